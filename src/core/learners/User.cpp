@@ -131,20 +131,20 @@ bool TUser::Save(const TUserFields& input, std::string* error) {
 bool TUser::LoggedIn() {
   if (!config_.Load(number_)) return false;
   center_.ApplyVoiceSettings(config_);
-  if (!logged_in_) {
-    const int today = DayOf(Now());
-    if (config_.Key(UserKey::kLastStudyDay) != today) {
-      const bool reset = channel_.InTransaction([&] {
-        for (int key = UserKey::kFirstStudyTime; key <= UserKey::kLastStudyTime; key += 2) {
-          if (!config_.SetKey(key, 0)) return false;
-        }
-        return config_.SetKey(UserKey::kLastStudyDay, today);
-      });
-      if (!reset) return false;
-    }
-  }
+  if (!logged_in_ && !StartNewDay()) return false;
   logged_in_ = true;
   return true;
+}
+
+bool TUser::StartNewDay() {
+  const int today = DayOf(Now());
+  if (config_.Key(UserKey::kLastStudyDay) == today) return true;
+  return channel_.InTransaction([&] {
+    for (int key = UserKey::kFirstStudyTime; key <= UserKey::kLastStudyTime; key += 2) {
+      if (!config_.SetKey(key, 0)) return false;
+    }
+    return config_.SetKey(UserKey::kLastStudyDay, today);
+  });
 }
 
 bool TUser::SaveQuestionOrder(const std::vector<std::string>& order) {

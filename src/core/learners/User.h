@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "learners/Tips.h"
 #include "learners/UserConfig.h"
 #include "learners/WordInfo.h"
 
@@ -59,6 +60,7 @@ class TUser {
   ~TUser();
 
   int Number() const { return number_; }
+  TAdoChannel& Channel() const { return channel_; }
   const std::string& Name() const { return fields_.name; }
   const TUserFields& Fields() const { return fields_; }
   bool IsAdministrator() const { return fields_.administrator; }
@@ -97,6 +99,13 @@ class TUser {
   // Adds a second of study to a today counter and its total; returns the today counter.
   int AddStudyTime(int today_key, int total_key);
   bool CountTipUse(int layer, int key, int kind);
+  // Today's study counters start again (at login on a new day, and when the day changes meanwhile).
+  bool StartNewDay();
+  // The shortcut tips of a layer, built once and cached; the book gives the state tips.
+  const std::vector<TTip>& TipsOfLayer(int layer, const TUserBook* book);
+  void DropTips(int layer);
+  void DropAllTips();
+  bool CountKeyUse(int layer, int key, int modifier) { return CountTipUse(layer, key, modifier); }
   std::vector<TLayoutRecord> LoadLayouts(int style);
   bool SaveLayouts(int style, const std::vector<TLayoutRecord>& records);
 

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zidezo {
+
+// A font as the modes name it for measuring.
+struct TFontSpec {
+  std::string name = "Arial";
+  int size = 10;
+  bool bold = false;
+};
+
+// Text measurement of the screen. Widths are in pixels; wrapped text breaks at spaces when it can.
+class ITextMetrics {
+ public:
+  virtual ~ITextMetrics() = default;
+  // Lines the text takes in a box of the width (line breaks count; empty text is one line).
+  virtual int LineCount(const TFontSpec& font, int width, std::string_view text) const = 0;
+  virtual int LineHeight(const TFontSpec& font) const = 0;
+  virtual int TextWidth(const TFontSpec& font, std::string_view text) const = 0;
+  // The byte offset of the character at (x, y) of the text wrapped in the width; -1 outside it.
+  virtual int CharacterAt(const TFontSpec& font, int width, std::string_view text, int x, int y) const = 0;
+};
+
+// A repeating timer of the user-interface thread.
+class ITimer {
+ public:
+  virtual ~ITimer() = default;
+  virtual void SetInterval(int milliseconds) = 0;
+  virtual int Interval() const = 0;
+  virtual void Start() = 0;  // restarts a running timer
+  virtual void Stop() = 0;
+  virtual bool Active() const = 0;
+  std::function<void()> OnTimer;
+};
+
+class ITimerFactory {
+ public:
+  virtual ~ITimerFactory() = default;
+  virtual std::unique_ptr<ITimer> CreateTimer() = 0;
+};
+
+// The modal dialogs the modes ask. Captions and texts are the program's own.
+class IEngineDialogs {
+ public:
+  virtual ~IEngineDialogs() = default;
+  virtual void Message(const std::string& text, const std::string& caption) = 0;
+  // OK/Cancel; true for OK. default_cancel makes Cancel the default button.
+  virtual bool Question(const std::string& text, const std::string& caption, bool default_cancel) = 0;
+  virtual std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
+                                               const std::string& text) = 0;
+  virtual std::optional<int> Number(const std::string& caption, const std::string& prompt, int minimum, int maximum,
+                                    int value) = 0;
+};
+
+// What the world needs of the window around it and of the machine.
+class IEngineHost {
+ public:
+  virtual ~IEngineHost() = default;
+  // The main window is the active window (the clock and study time run only then).
+  virtual bool WindowActive() const = 0;
+  // The window may count study time (false while it is hidden).
+  virtual bool AcceptsCounting() const { return true; }
+  virtual bool FileExists(const std::filesystem::path& path) const { return std::filesystem::exists(path); }
+  // Speaks or plays the word; nothing where there is no sound.
+  virtual void Pronounce(const std::string& /*word*/) {}
+  // The main window changed its size (the layout record of the main window).
+  virtual void WindowGeometryChanged(int /*left*/, int /*top*/, int /*width*/, int /*height*/, bool /*centre*/) {}
+};
+
+// The devices of one engine instance; the world does not own them.
+struct TEngineServices {
+  ITextMetrics* metrics = nullptr;
+  ITimerFactory* timers = nullptr;
+  IEngineDialogs* dialogs = nullptr;
+  IEngineHost* host = nullptr;
+  std::filesystem::path dataRoot;  // "Picture", "wav" and the user folders are inside
+};
+
+}  // namespace zidezo

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reciting/engine/EngineServices.h"
+
+namespace zidezo {
+
+// Metrics of a character grid: one cell per character, two for a wide (CJK) character, every
+// line the same height whatever the font. Tests and the command-line driver measure with it.
+class TFixedWidthMetrics final : public ITextMetrics {
+ public:
+  explicit TFixedWidthMetrics(int cell_width = 8, int line_height = 16)
+      : cell_width_(cell_width), line_height_(line_height) {}
+  int LineCount(const TFontSpec& font, int width, std::string_view text) const override;
+  int LineHeight(const TFontSpec& font) const override;
+  int TextWidth(const TFontSpec& font, std::string_view text) const override;
+  int CharacterAt(const TFontSpec& font, int width, std::string_view text, int x, int y) const override;
+
+  // Cells of a text on one line.
+  static int Cells(std::string_view text);
+
+ private:
+  struct TWrappedLine {
+    std::size_t begin = 0, end = 0;
+  };
+  std::vector<TWrappedLine> Wrap(int width, std::string_view text) const;
+
+  int cell_width_;
+  int line_height_;
+};
+
+// Timers that fire only when told to: the test or driver plays the clock.
+class TManualTimers final : public ITimerFactory {
+ public:
+  class TManualTimer final : public ITimer {
+   public:
+    explicit TManualTimer(TManualTimers& owner) : owner_(&owner) {}
+    ~TManualTimer() override;
+    void SetInterval(int milliseconds) override { interval_ = milliseconds; }
+    int Interval() const override { return interval_; }
+    void Start() override { active_ = true; }
+    void Stop() override { active_ = false; }
+    bool Active() const override { return active_; }
+    // Fires when active.
+    void Fire();
+
+   private:
+    friend class TManualTimers;
+    TManualTimers* owner_;
+    int interval_ = 1000;
+    bool active_ = false;
+  };
+
+  ~TManualTimers() override;
+  std::unique_ptr<ITimer> CreateTimer() override;
+  const std::vector<TManualTimer*>& Timers() const { return timers_; }
+  // Fires every active timer of the given interval once (all intervals for 0).
+  void FireAll(int interval = 0);
+
+ private:
+  std::vector<TManualTimer*> timers_;
+};
+
+// Dialogs answered from a script: each question takes the next answer (OK when none is left),
+// inputs the next text or number (cancelled when none is left). Messages are kept.
+class TScriptedDialogs final : public IEngineDialogs {
+ public:
+  void Message(const std::string& text, const std::string& caption) override;
+  bool Question(const std::string& text, const std::string& caption, bool default_cancel) override;
+  std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
+                                       const std::string& text) override;
+  std::optional<int> Number(const std::string& caption, const std::string& prompt, int minimum, int maximum,
+                            int value) override;
+
+  std::deque<bool> answers;
+  std::deque<std::string> texts;
+  std::deque<int> numbers;
+  std::vector<std::string> messages;   // every message and question text, in order
+};
+
+// A window that is always active and finds files on disk; it pronounces nothing but remembers.
+class THeadlessHost final : public IEngineHost {
+ public:
+  bool WindowActive() const override { return active; }
+  bool AcceptsCounting() const override { return counting; }
+  void Pronounce(const std::string& word) override { pronounced.push_back(word); }
+  bool active = true;
+  bool counting = true;
+  std::vector<std::string> pronounced;
+};
+
+}  // namespace zidezo

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "reciting/engine/NoteBookLink.h"
+#include "reciting/engine/Strategy.h"
+
+namespace zidezo {
+
+class TKorvanaGridModel;
+class TQueueWorld;
+class TScreenModel;
+class TUser;
+class TWord;
+struct TScreenElement;
+
+// A mouse press on the word list: the cell, the button, and the position inside the cell.
+struct TGridMouse {
+  int col = 0;
+  int row = 0;
+  bool right = false;
+  int x = 0;
+  int y = 0;
+};
+
+// The reset reasons a mode answers to, and its first-use flag.
+namespace ModeFlag {
+inline constexpr int kFirstUse = 0x10;
+inline constexpr int kInitial = 0x13;
+inline constexpr int kLayoutChanged = 0x01;
+}  // namespace ModeFlag
+
+// A reciting mode of the world's stack: lays out the shared screen elements, pages through its
+// items by page and screen part, keeps the status line and the command bar, and counts study time.
+class TQueueStrategy : public TStrategy {
+ public:
+  TQueueStrategy(TQueueWorld& world, TUserBook* book);
+  ~TQueueStrategy() override;
+
+  void Activate() override;
+  void Command(int code) override;
+  void Show() override;
+  void Deactivate() override;
+  TUserBook* CurrentBook() override { return book_; }
+  void Refresh() override { Display(page_, part_); }
+  void Reset() override { flags_ &= ~ModeFlag::kFirstUse; }
+  void Layout() override;
+
+  virtual void EditTranslation();
+  virtual void EditCategory();
+  virtual void GridCellEvent(const TGridMouse& /*mouse*/) {}
+  virtual void SelectPart(int /*page*/, int /*part*/) {}
+  virtual TWord* SelectedItem() { return nullptr; }
+  // Tip keys that make no sense for the item (R, C, Z, B, E, A).
+  virtual std::set<int> DisabledKeys(const TWord* item) const;
+  virtual void AddSelectedToNotebook();
+  virtual void AddExampleSentence();
+  virtual std::string DisplayName(const TWord& item) const;
+  int NotebookSize() const;
+  virtual bool PartExists(int /*page*/, int /*part*/) { return false; }
+  virtual void LoadPage(int /*page*/) {}
+  virtual void Display(int /*page*/, int /*part*/) {}
+  virtual int PageCount() { return 0; }
+  // Parts of the given page.
+  virtual int PartCount(int /*page*/) { return 0; }
+  virtual void TakeLink(const std::shared_ptr<TNoteBookLink>& link);
+  virtual void StudySecond();
+  // True when the item was stored in the notebook.
+  virtual bool AddToNotebook(TWord& item);
+  virtual bool MayClose() { return true; }
+  virtual void Previous();
+  virtual void Next();
+  virtual void First();
+  virtual void Last();
+
+  void GoTo(int page, int part);
+  // Writes a status label; width -1 keeps the layout's width. Nothing without such a label.
+  void SetStatus(const std::string& name, const std::string& text, int width = -1);
+  std::string Status(const std::string& name) const;
+  void ClearItemStatus();
+  // After the current part became empty: the next position, else the previous, else show again.
+  void AdvanceAfterEmpty();
+
+  int Page() const { return page_; }
+  int Part() const { return part_; }
+  int Layer() const { return layer_; }
+  int Flags() const { return flags_; }
+  const std::string& Title() const { return title_; }
+  const std::string& HelpTopic() const { return help_topic_; }
+  bool ResetRequested() const { return reset_requested_; }
+  void RequestReset() { reset_requested_ = true; }
+  void ClearResetRequest() { reset_requested_ = false; }
+  const std::shared_ptr<TNoteBookLink>& Link() const { return link_; }
+  TQueueWorld& World() const { return world_; }
+  // Shows the application's hint in "书本名称" until the ninth clock tick.
+  void ShowHint(const std::string& text);
+  // The shortcut tips of the command bar were rebuilt for the item's disabled keys.
+  void EnableTips(const TWord* item);
+
+ protected:
+  TScreenModel& Screen() const;
+  TKorvanaGridModel& Grid() const;
+  TUser& User() const;
+  int UserKeyValue(int key) const;
+  // The position searches of paging; nullopt-like false when there is none.
+  bool FindNext(int page, int part, int& found_page, int& found_part);
+  bool FindPrevious(int page, int part, int& found_page, int& found_part);
+  void LocatePage();
+  void RebuildCommandBar();
+  void UpdatePageButtons();
+  void RememberShownLink();
+  // The list area of the screen (the word list's position and size).
+  void PlaceWordList();
+
+  TQueueWorld& world_;
+  TUserBook* book_;
+  std::shared_ptr<TNoteBookLink> link_;
+  int page_ = 0;
+  int part_ = 0;
+  std::string title_;
+  std::string book_status_;
+  int layer_ = 13;
+  int layout_set_ = 0;
+  std::string help_topic_;
+  int flags_ = ModeFlag::kInitial;
+  bool reset_requested_ = false;
+  int hint_ticks_ = 0;
+  bool hint_shown_ = false;
+};
+
+}  // namespace zidezo

@@ -1,0 +1,403 @@
+#include "reciting/engine/QueueWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "base/Clock.h"
+#include "data/AdoChannel.h"
+#include "learners/DataCenter.h"
+#include "learners/StandardLayout.h"
+#include "learners/UserBook.h"
+#include "learners/Word.h"
+#include "reciting/engine/ScreenNames.h"
+#include "reciting/modes/BookModes.h"
+#include "reciting/modes/StandardStrategy.h"
+
+namespace zidezo {
+
+namespace {
+
+constexpr int kCtrlTipOffset = 600;
+constexpr int kMinimumWindowWidth = 712;
+constexpr int kMinimumWindowHeight = 718;
+
+}  // namespace
+
+TQueueWorld::TQueueWorld(TDataCenter& center, TUser& user, TScreenModel& screen, TEngineServices services)
+    : center_(center), user_(user), screen_(screen), services_(std::move(services)) {
+  CreateElements();
+  LoadLayout();
+  clock_ = services_.timers->CreateTimer();
+  clock_->SetInterval(kFirstInterval);
+  clock_->OnTimer = [this] { Tick(); };
+  day_ = DayOf(Now());
+}
+
+TQueueWorld::~TQueueWorld() {
+  clock_->Stop();
+  Reset();
+  listeners_.clear();
+}
+
+void TQueueWorld::CreateElements() {
+  screen_.Add(screen::Element(screen::kMainWindow), TElementKind::kWindow).visible = true;
+  screen_.Add(screen::Element(screen::kWordList), TElementKind::kWordList);
+  screen_.Add(screen::Element(screen::kWebView), TElementKind::kWebView);
+  screen_.Add(screen::Element(screen::kReading), TElementKind::kReading);
+  for (const char* line : {screen::kDecoration1, screen::kDecoration2}) {
+    screen_.Add(screen::Element(line), TElementKind::kLine);
+  }
+  for (const char* name : screen::kStatusNames) screen_.Add(screen::Status(name), TElementKind::kLabel);
+  TScreenElement& example_word = screen_.Add(screen::kExampleWord, TElementKind::kLabel);
+  example_word.fontSize = 20;
+  screen_.Add(screen::kExampleTranslation, TElementKind::kLabel).fontSize = 14;
+  TScreenElement& decoration = screen_.Add(screen::kExampleDecoration, TElementKind::kLine);
+  decoration.colour = 0xFFFF00;
+  decoration.height = 1;
+  TKorvanaGridModel& grid = screen_.Grid();
+  grid.SetFixedCols(0);
+  grid.SetFixedRows(0);
+  grid.SetColCount(2);
+  grid.SetRowCount(0);
+}
+
+void TQueueWorld::LoadLayout() {
+  layout_ = user_.LoadLayouts(0);
+  // A learner without stored records (an installation older than the records) gets the defaults;
+  // records the learner lacks are taken from the defaults too.
+  for (const TLayoutRecord& fallback : DefaultStandardLayout()) {
+    const bool stored = std::any_of(layout_.begin(), layout_.end(),
+                                    [&](const TLayoutRecord& record) { return record.name == fallback.name; });
+    if (!stored) layout_.push_back(fallback);
+  }
+}
+
+int TQueueWorld::WindowWidth() const {
+  const TScreenElement* window = screen_.Find(screen::Element(screen::kMainWindow));
+  return window && window->width > 0 ? window->width : kMinimumWindowWidth;
+}
+
+int TQueueWorld::WindowHeight() const {
+  const TScreenElement* window = screen_.Find(screen::Element(screen::kMainWindow));
+  return window && window->height > 0 ? window->height : kMinimumWindowHeight;
+}
+
+std::string TQueueWorld::ClockText() {
+  const double now = Now();
+  const int minutes = static_cast<int>(std::floor((now - std::floor(now)) * 24 * 60 + 1e-6));
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", (minutes / 60) % 24, minutes % 60);
+  return text;
+}
+
+void TQueueWorld::Activate() {}
+
+void TQueueWorld::Show() {
+  if (modes_.empty()) {
+    // No book yet: the screen says how to choose one.
+    for (const auto& element : screen_.Elements()) {
+      if (element->kind == TElementKind::kLabel) element->text.clear();
+    }
+    screen_.Grid().SetRowCount(0);
+    screen_.CommandBar().visible = false;
+    if (TScreenElement* name = screen_.Find(screen::Status(screen::kBookName))) {
+      name->text = kNoBookText;
+      name->width = std::max(name->width, WindowWidth() - 120);
+      name->visible = true;
+    }
+    screen_.Changed();
+    return;
+  }
+  ActivateTop();
+}
+
+TUserBook* TQueueWorld::CurrentBook() { return modes_.empty() ? nullptr : modes_.back()->CurrentBook(); }
+
+void TQueueWorld::Refresh() {
+  if (TQueueStrategy* top = TopMode()) top->Refresh();
+}
+
+void TQueueWorld::Layout() {
+  for (const char* name : {screen::kExampleWord, screen::kExampleTranslation, screen::kExampleDecoration}) {
+    if (TScreenElement* element = screen_.Find(name)) element->visible = false;
+  }
+  if (TQueueStrategy* top = TopMode()) top->Layout();
+}
+
+void TQueueWorld::Reset() {
+  while (!modes_.empty()) DestroyTop();
+}
+
+void TQueueWorld::DestroyTop() {
+  // Take the mode off the stack first: its destructor may still look at the world.
+  std::unique_ptr<TQueueStrategy> mode = std::move(modes_.back());
+  modes_.pop_back();
+  mode->Deactivate();
+  mode.reset();
+}
+
+void TQueueWorld::KeyDown(int key, int modifier) {
+  ResetIdle();
+  TQueueStrategy* top = TopMode();
+  if (top == nullptr) return;
+  StartNewDayIfNeeded();
+  WhileCommandRuns([&] {
+    user_.CountKeyUse(top->Layer(), key, modifier);
+    const int code = CommandCode(key);
+    top->HandleCommand(code, modifier);
+    // The mode may have closed itself; the world's own command runs for the same key.
+    HandleCommand(code, modifier);
+    return 0;
+  });
+  screen_.Changed();
+}
+
+void TQueueWorld::TipClicked(const TTip& tip, bool ctrl) {
+  if (ctrl) return;  // the help of a tip opens with the help mode
+  if (tip.key > kCtrlTipOffset) {
+    KeyDown(tip.key - kCtrlTipOffset, vk::kModifierCtrl);
+  } else {
+    KeyDown(tip.key, 0);
+  }
+}
+
+void TQueueWorld::GridMouse(const TGridMouse& mouse) {
+  ResetIdle();
+  if (TQueueStrategy* top = TopMode()) {
+    WhileCommandRuns([&] {
+      top->GridCellEvent(mouse);
+      return 0;
+    });
+    screen_.Changed();
+  }
+}
+
+void TQueueWorld::ResetIdle() {
+  if (TQueueStrategy* top = TopMode(); top && top->Link()) top->Link()->idleSeconds = 0;
+}
+
+void TQueueWorld::ShowHint(const std::string& text) {
+  if (TQueueStrategy* top = TopMode(); top && screen_.CommandBar().visible) {
+    top->ShowHint(text);
+    screen_.Changed();
+  }
+}
+
+void TQueueWorld::Command(int code) {
+  switch (code - vk::kCommandBase) {
+    case vk::kEscape: PopMode(); break;
+    case 'N': NotebookListCommand(code); break;
+    case 'S':
+      if (CtrlHeld()) NotebookListCommand(code);
+      break;
+    default: break;  // the look-up, statistics, help and design modes arrive with their own work
+  }
+}
+
+void TQueueWorld::NotebookListCommand(int code) {
+  TQueueStrategy* top = TopMode();
+  if (top == nullptr) return;
+  if (TStandardStrategy* book_mode = AsBookMode(top); book_mode && book_mode->BookModeNow() == kSpecificMode) {
+    if (code == CommandCode('N')) {
+      book_mode->ForgetSpecificList();
+    } else {
+      book_mode->StoreShownAsNotebookList();
+    }
+  }
+}
+
+TResultSet* TQueueWorld::BookService(TUserBook& book, const std::string& result_name, int kind, std::string* error) {
+  if (kind != 1 && kind != 2) return nullptr;
+  return SelectDueItems(book, result_name, error);
+}
+
+void TQueueWorld::PushMode(std::unique_ptr<TQueueStrategy> mode) {
+  if (TQueueStrategy* top = TopMode()) {
+    top->Deactivate();
+    if (top->Link()) mode->TakeLink(top->Link());
+  }
+  modes_.push_back(std::move(mode));
+  ActivateTop();
+}
+
+bool TQueueWorld::PopMode() {
+  if (modes_.size() < 2) return false;
+  if (!modes_.back()->MayClose()) return false;
+  DestroyTop();
+  ActivateTop();
+  return true;
+}
+
+void TQueueWorld::RequestReset(int mask) {
+  for (const auto& mode : modes_) {
+    if ((mode->Flags() & mask) != 0) mode->RequestReset();
+  }
+}
+
+void TQueueWorld::ActivateTop() {
+  TQueueStrategy* top = TopMode();
+  if (top == nullptr) {
+    Show();
+    return;
+  }
+  if (top->ResetRequested() || (top->Flags() & ModeFlag::kFirstUse) != 0) {
+    top->ClearResetRequest();
+    top->Reset();
+  }
+  Layout();
+  top->Activate();
+  top->Show();
+  screen_.Changed();
+}
+
+int TQueueWorld::FindModeOfBook(const TUserBook& book) const {
+  for (std::size_t i = 0; i < modes_.size(); ++i) {
+    const TUserBook* open = modes_[i]->CurrentBook();
+    if (open && AsBookMode(modes_[i].get()) && open->User().Number() == book.User().Number() &&
+        open->Number() == book.Number()) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+bool TQueueWorld::OpenBook(TUserBook& book) {
+  return WhileCommandRuns([&] {
+    const int open = FindModeOfBook(book);
+    if (open >= 0) {
+      // One mode per book: close what covers it, then select its items afresh.
+      while (ModeCount() - 1 > open) {
+        if (!modes_.back()->MayClose()) return false;
+        DestroyTop();
+      }
+      TQueueStrategy* mode = TopMode();
+      mode->Deactivate();
+      mode->RequestReset();
+      user_.MarkBookActive(book.Number());
+      ActivateTop();
+      return true;
+    }
+    std::string error;
+    if (!book.OpenForReciting(error)) {
+      Dialogs().Message("书本《" + book.Name() + "》不能打开：" + error, "提醒");
+      return false;
+    }
+    user_.MarkBookActive(book.Number());
+    PushMode(CreateBookMode(*this, book));
+    return true;
+  });
+}
+
+std::vector<TUserBook*> TQueueWorld::ChoosableBooks() const {
+  std::vector<TUserBook*> books;
+  for (const auto* list : {&user_.WordBooks(), &user_.SentenceBooks()}) {
+    for (const auto& book : *list) books.push_back(book.get());
+  }
+  return books;
+}
+
+bool TQueueWorld::OpenStartBook() {
+  TUserBook* chosen = nullptr;
+  for (TUserBook* book : ChoosableBooks()) {
+    if (book->ActiveSequence() > 0 && (chosen == nullptr || book->ActiveSequence() > chosen->ActiveSequence())) {
+      chosen = book;
+    }
+  }
+  if (chosen == nullptr) {
+    for (const auto& book : user_.WordBooks()) {
+      const auto records = user_.Channel().QueryInteger(
+          "select count(*) from Zidezo where User_ID = ? and BOOK_ID = ?", {Int(user_.Number()), Int(book->Number())});
+      if (records.value_or(0) > 0) {
+        chosen = book.get();
+        break;
+      }
+    }
+  }
+  if (chosen == nullptr) {
+    Show();
+    return false;
+  }
+  return OpenBook(*chosen);
+}
+
+TWord* TQueueWorld::CurrentItem() const { return modes_.empty() ? nullptr : modes_.back()->SelectedItem(); }
+
+void TQueueWorld::Flash(const std::string& text) {
+  flash_text_ = text;
+  flash_ticks_ = 2;
+  clock_->SetInterval(kFlashInterval);
+  clock_->Start();
+}
+
+void TQueueWorld::AddListener(const void* key, std::function<void()> handler) {
+  for (auto& listener : listeners_) {
+    if (listener.first == key) {
+      listener.second = std::move(handler);
+      return;
+    }
+  }
+  listeners_.emplace_back(key, std::move(handler));
+}
+
+void TQueueWorld::RemoveListener(const void* key) {
+  std::erase_if(listeners_, [key](const auto& listener) { return listener.first == key; });
+}
+
+void TQueueWorld::NoteRelationsChanged(int word) {
+  relationsChanged.insert(word);
+  refreshCounter = ModeCount();
+}
+
+void TQueueWorld::Tick() {
+  // A listener may remove listeners: run a copy.
+  const auto listeners = listeners_;
+  for (const auto& listener : listeners) {
+    const bool present = std::any_of(listeners_.begin(), listeners_.end(),
+                                     [&](const auto& current) { return current.first == listener.first; });
+    if (present) listener.second();
+  }
+  StartNewDayIfNeeded();
+  TQueueStrategy* top = TopMode();
+  if (top != nullptr) {
+    if (flash_ticks_ == 0) clock_->SetInterval(kSteadyInterval);
+    if (Host().WindowActive()) top->SetStatus(screen::kCurrentTime, ClockText());
+  }
+  if (flash_ticks_ > 0 && top != nullptr) {
+    TScreenElement* markers = screen_.Find(screen::Status(screen::kWordMarkers));
+    if (flash_ticks_ == 2) {
+      if (markers) {
+        markers->text = flash_text_;
+        markers->colour = kFlashColour;
+        markers->transparent = false;
+        markers->visible = true;
+        screen_.BringToFront(*markers);
+      }
+    } else if (markers) {
+      for (const TLayoutRecord& record : layout_) {
+        if (record.name == markers->name) markers->colour = record.colour;
+      }
+      markers->transparent = true;
+    }
+    if (--flash_ticks_ == 0) clock_->SetInterval(kSteadyInterval);
+  } else if (flash_ticks_ > 0) {
+    flash_ticks_ = 0;
+  }
+  screen_.Changed();
+}
+
+void TQueueWorld::StartNewDayIfNeeded() {
+  const int today = DayOf(Now());
+  if (today == day_) return;
+  day_ = today;
+  // Today's counters start again when the day changes while the program runs.
+  user_.StartNewDay();
+  for (const auto& mode : modes_) {
+    if (TUserBook* book = mode->CurrentBook()) {
+      std::string error;
+      book->OpenForReciting(error);
+    }
+  }
+}
+
+}  // namespace zidezo

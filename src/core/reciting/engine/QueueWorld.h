@@ -1,0 +1,146 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "learners/User.h"
+#include "reciting/ReviewSchedule.h"
+#include "reciting/engine/EngineServices.h"
+#include "reciting/engine/QueueStrategy.h"
+#include "reciting/engine/ScreenModel.h"
+
+namespace zidezo {
+
+class TDataCenter;
+class TResultSet;
+
+// The reciting workspace of one learner: a stack of modes of which the top owns the screen, the
+// shared screen elements, the clock, study time and the routing of every key to the top mode and
+// then to the world's own commands.
+class TQueueWorld : public TStrategy {
+ public:
+  TQueueWorld(TDataCenter& center, TUser& user, TScreenModel& screen, TEngineServices services);
+  ~TQueueWorld() override;
+  TQueueWorld(const TQueueWorld&) = delete;
+  TQueueWorld& operator=(const TQueueWorld&) = delete;
+
+  // Strategy operations of the world.
+  void Activate() override;
+  void Command(int code) override;
+  void Show() override;
+  TUserBook* CurrentBook() override;
+  void Refresh() override;
+  // Frees every mode of the stack (their given states are recorded first).
+  void Reset() override;
+  void Layout() override;
+
+  // A key-down of the main window (virtual key, 4 with Ctrl). Nothing while the stack is empty.
+  void KeyDown(int key, int modifier);
+  // A command-bar button or overflow item: the tip's key, or with Ctrl its help.
+  void TipClicked(const TTip& tip, bool ctrl);
+  // A mouse press on the word list.
+  void GridMouse(const TGridMouse& mouse);
+  // Any key or mouse press anywhere in the program: study time goes on.
+  void ResetIdle();
+  // The application's hint text (a tool tip that appeared), shown for a while in "书本名称".
+  void ShowHint(const std::string& text);
+
+  // Selects the book's items (kinds 1 and 2) into the named result; nullptr on failure.
+  TResultSet* BookService(TUserBook& book, const std::string& result_name, int kind, std::string* error = nullptr);
+
+  void PushMode(std::unique_ptr<TQueueStrategy> mode);
+  // With at least two modes, closes the top when it agrees and shows the uncovered one.
+  bool PopMode();
+  void ActivateTop();
+  // Opens the book in the mode its book key 6 names (or reopens it when it is open already).
+  bool OpenBook(TUserBook& book);
+  // The learner's last opened book, else his first word book with records; false when none.
+  bool OpenStartBook();
+  // The word and sentence books a learner can choose from the tool bar.
+  std::vector<TUserBook*> ChoosableBooks() const;
+
+  int ModeCount() const { return static_cast<int>(modes_.size()); }
+  TQueueStrategy* TopMode() const { return modes_.empty() ? nullptr : modes_.back().get(); }
+  TQueueStrategy* ModeAt(int index) const { return modes_[index].get(); }
+  TWord* CurrentItem() const;
+  void Flash(const std::string& text);
+  bool FlashPending() const { return flash_ticks_ > 0; }
+
+  // Listeners run on every clock tick; at most one per key.
+  void AddListener(const void* key, std::function<void()> handler);
+  void RemoveListener(const void* key);
+  // One clock tick (the clock timer calls it).
+  void Tick();
+  ITimer& ClockTimer() { return *clock_; }
+
+  // The setup and design dialogs ask modes answering to the mask to reset when next shown.
+  void RequestReset(int mask);
+  // A command or modal dialog of the world is running: study time does not count meanwhile.
+  bool CommandRunning() const { return command_running_ > 0; }
+  // Runs a modal piece of work with CommandRunning set.
+  template <typename Body>
+  auto WhileCommandRuns(Body body) {
+    ++command_running_;
+    struct TLeave {
+      int& count;
+      ~TLeave() { --count; }
+    } leave{command_running_};
+    return body();
+  }
+
+  // Words whose relations, categories or translation changed since the modes below last refreshed.
+  std::set<int> relationsChanged;
+  std::set<int> translationChanged;
+  int refreshCounter = 0;
+  bool refreshTranslation = false;
+  void NoteRelationsChanged(int word);
+
+  TDataCenter& Center() const { return center_; }
+  TUser& User() const { return user_; }
+  TScreenModel& Screen() const { return screen_; }
+  const TEngineServices& Services() const { return services_; }
+  ITextMetrics& Metrics() const { return *services_.metrics; }
+  IEngineDialogs& Dialogs() const { return *services_.dialogs; }
+  IEngineHost& Host() const { return *services_.host; }
+  TReviewSchedule& Schedule() { return schedule_; }
+  const std::vector<TLayoutRecord>& SavedLayout() const { return layout_; }
+  // The main window's size as its layout record gives it.
+  int WindowWidth() const;
+  int WindowHeight() const;
+  // "hh:mm" of the program clock.
+  static std::string ClockText();
+
+  static constexpr int kFirstInterval = 100;
+  static constexpr int kSteadyInterval = 1000;
+  static constexpr int kFlashInterval = 10;
+  static constexpr TColour kFlashColour = 0x808080;
+  static constexpr const char* kNoBookText = "请点击工具栏的“选择书本”按钮，选择要背记的书本。";
+
+ private:
+  void CreateElements();
+  void LoadLayout();
+  void DestroyTop();
+  void StartNewDayIfNeeded();
+  // N and Ctrl+S on a book mode in the specific book mode.
+  void NotebookListCommand(int code);
+  int FindModeOfBook(const TUserBook& book) const;
+
+  TDataCenter& center_;
+  TUser& user_;
+  TScreenModel& screen_;
+  TEngineServices services_;
+  TReviewSchedule schedule_;
+  std::vector<TLayoutRecord> layout_;
+  std::vector<std::unique_ptr<TQueueStrategy>> modes_;
+  std::unique_ptr<ITimer> clock_;
+  std::vector<std::pair<const void*, std::function<void()>>> listeners_;
+  std::string flash_text_;
+  int flash_ticks_ = 0;
+  int command_running_ = 0;
+  int day_ = 0;
+};
+
+}  // namespace zidezo

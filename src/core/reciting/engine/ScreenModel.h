@@ -1,0 +1,113 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "learners/Tips.h"
+#include "reciting/CellProperty.h"
+#include "reciting/KorvanaGridModel.h"
+
+namespace zidezo {
+
+// What an element of the reciting screen is; the renderer draws each kind its own way.
+enum class TElementKind { kWindow, kWordList, kWebView, kReading, kLabel, kLine, kPicture };
+
+// One named element of the reciting screen with the seven layout attributes and what it shows.
+// Positions are in pixels inside the main window.
+struct TScreenElement {
+  std::string name;
+  TElementKind kind = TElementKind::kLabel;
+  int left = 0, top = 0, width = 0, height = 0;
+  TColour colour = kWhite;
+  int fontSize = 9;
+  TColour fontColour = kBlack;
+  bool visible = false;
+  bool enabled = true;
+  // Status labels are see-through; the design dialog makes them opaque for a while.
+  bool transparent = true;
+  bool rightAligned = false;
+  std::string text;
+  std::string picture;  // a file shown by picture elements
+  int stacking = 0;     // higher is drawn above lower
+};
+
+// One button of the command bar. The overflow button carries no tip.
+struct TCommandButton {
+  std::string caption, hint;
+  int left = 0, width = 0;
+  bool visible = false;
+  bool enabled = true;
+  bool overflow = false;
+  std::optional<TTip> tip;
+};
+
+// An item of the command bar's overflow menu.
+struct TCommandMenuItem {
+  std::string caption, hint;
+  bool enabled = true;
+  TTip tip;
+};
+
+// The transparent panel of shortcut buttons above the word list.
+struct TCommandBar {
+  static constexpr int kButtonCount = 50;
+  static constexpr int kHeight = 24;
+  static constexpr int kOverflowWidth = 16;
+  bool visible = false;
+  int left = 45, top = 50, width = 0, height = kHeight;
+  std::vector<TCommandButton> buttons = std::vector<TCommandButton>(kButtonCount);
+  std::vector<TCommandMenuItem> overflowMenu;
+  // The visible buttons, the overflow button included.
+  std::vector<const TCommandButton*> VisibleButtons() const;
+};
+
+// The main window's four page buttons.
+struct TPageButtons {
+  bool first = false, prior = false, next = false, last = false;
+};
+
+// Everything the reciting screen shows, without a screen: the modes write here and the app draws
+// it. Elements are registered once by name and keep their address for the model's lifetime.
+class TScreenModel {
+ public:
+  TScreenModel();
+
+  TScreenElement& Add(const std::string& name, TElementKind kind);
+  // None when no element has the name.
+  TScreenElement* Find(const std::string& name);
+  const TScreenElement* Find(const std::string& name) const;
+  // Registration order.
+  const std::vector<std::unique_ptr<TScreenElement>>& Elements() const { return elements_; }
+  // Draws the element above every other one.
+  void BringToFront(TScreenElement& element);
+
+  TKorvanaGridModel& Grid() { return grid_; }
+  const TKorvanaGridModel& Grid() const { return grid_; }
+  TCommandBar& CommandBar() { return command_bar_; }
+  const TCommandBar& CommandBar() const { return command_bar_; }
+  TPageButtons& PageButtons() { return page_buttons_; }
+  const TPageButtons& PageButtons() const { return page_buttons_; }
+
+  // The word list has the keyboard focus (the modes focus it after displaying a screen).
+  bool gridFocused = false;
+  // A wait cursor while a long command runs.
+  bool busy = false;
+
+  // Tells the renderer to draw again; cheap, so the modes call it after every change they make.
+  std::function<void()> OnChanged;
+  void Changed() const;
+
+ private:
+  std::vector<std::unique_ptr<TScreenElement>> elements_;
+  std::map<std::string, TScreenElement*> by_name_;
+  TKorvanaGridModel grid_;
+  TCommandBar command_bar_;
+  TPageButtons page_buttons_;
+  int stacking_ = 0;
+};
+
+}  // namespace zidezo

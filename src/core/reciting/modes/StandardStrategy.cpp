@@ -1,0 +1,524 @@
+#include "reciting/modes/StandardStrategy.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/Text.h"
+#include "data/AdoChannel.h"
+#include "learners/User.h"
+#include "learners/UserBook.h"
+#include "learners/Word.h"
+#include "reciting/ReviewSchedule.h"
+#include "reciting/engine/QueueWorld.h"
+#include "reciting/engine/ScreenNames.h"
+#include "reciting/modes/BookModes.h"
+
+namespace zidezo {
+
+namespace {
+
+constexpr int kStandardLayer = 4;
+constexpr const char* kStateMessageCaption = "提醒";
+
+// Help topics of the word-book formats 0 to 9 and the sentence-book formats 0 to 3.
+constexpr std::array<const char*, 10> kWordHelp = {
+    "4212A2F0F5747667760FD1CACAF8626A", "1345C691F648FDFDE743FF2CF4245389", "EE982E5EFF8596711A8C94F87C11D6E7",
+    "A44E356D716B1F9DEAD725B11DA7CF99", "CC252C6BEB2E9841C9AE59F5C4EC56A0", "3B6B28CCFCC23CBE92786920D141852D",
+    "6E1BE95A40D6B23E0FFB9600ECD7FCA9", "DB7AE6093C32A091125F3A3BB0D63ACD", "6040C9A524831A0EF5053665E17E5F2A",
+    "0284429DC2F53A77EDA5637A33CDD849"};
+constexpr std::array<const char*, 4> kSentenceHelp = {
+    "F9D96310A80DDF5E2964562D28F2E154", "31AB27033A1FD0A1C5A6E63F785B1F27", "F2125E48B699F812C26837298171A201",
+    "6B642A8EB57206D7967F5A72B319BC0B"};
+
+std::string WithoutLineBreaks(std::string text) {
+  std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+  return text;
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+}  // namespace
+
+TStandardStrategy::TStandardStrategy(TQueueWorld& world, TUserBook& book)
+    : TTwoLineStrategy(world, &book), book_ref_(book) {
+  const int format = book.Config().Key(BookKey::kReciteFormat);
+  requested_format_ = format;
+  interim_ = book.IsSentenceBook() || format != kStandardFormat;
+  title_ = "计划";
+  picture_flag_ = !book.IsSentenceBook();
+  TNoteBookLink& link = *link_;
+  link.noteBook = 1;
+  link.caption = "加入阅读笔记本";
+  link.todayCounter = 43;
+  link.totalCounter = 44;
+  if (!book.IsSentenceBook() && (format == kListenFormat || format == kOralFormat || format == kDictationFormat ||
+                                 format == kTimedListeningFormat)) {
+    link.noteBook = 2;
+    link.caption = "加入听说笔记本";
+    link.todayCounter = format == kOralFormat ? 49 : 47;
+    link.totalCounter = link.todayCounter + 1;
+  }
+  // Formats without a mode of their own run here, with the standard shortcut tips.
+  layer_ = kStandardLayer;
+  if (book.IsSentenceBook()) {
+    help_topic_ = kSentenceHelp[format >= 0 && format < 4 ? format : 0];
+  } else {
+    help_topic_ = kWordHelp[format >= 0 && format < 10 ? format : 0];
+  }
+  book.Opened();
+}
+
+TStandardStrategy::~TStandardStrategy() {
+  RecordGivenStates();
+  HidePictures();
+  world_.Schedule().Forget(book_ref_);
+  book_ref_.Closed();
+}
+
+int TStandardStrategy::BookModeNow() const { return book_ref_.BookMode(); }
+
+int TStandardStrategy::PageSize() {
+  const int size = book_ref_.Config().Key(BookKey::kItemsPerPage);
+  return size < 1 ? 50 : size;
+}
+
+int TStandardStrategy::FirstColumnWidth() {
+  const int width = book_ref_.Config().Key(BookKey::kFirstColumnWidth);
+  return width > 0 ? width : TTwoLineStrategy::FirstColumnWidth();
+}
+
+void TStandardStrategy::TakeLink(const std::shared_ptr<TNoteBookLink>& link) {
+  if (!link) return;
+  link_->listNumber = link->listNumber;
+  link_->channel = link->channel;
+}
+
+void TStandardStrategy::Deactivate() {
+  HidePictures();
+  TTwoLineStrategy::Deactivate();
+}
+
+void TStandardStrategy::Reset() {
+  RecordGivenStates();
+  TTwoLineStrategy::Reset();
+  show_state_ = book_ref_.Config().Key(BookKey::kTranslationOnOpen) == 1;
+  std::string error;
+  // A failed selection leaves the mode without rows.
+  world_.BookService(book_ref_, result_name_, 1, &error);
+  User().DropTips(layer_);
+}
+
+void TStandardStrategy::Reload() {
+  Reset();
+  Layout();
+  Activate();
+  Show();
+}
+
+void TStandardStrategy::RecordGivenStates() {
+  if (book_ref_.Config().Flag(BookKey::kFixedBook)) return;
+  for (auto& [number, page] : pages_) {
+    for (const auto& item : page.items) {
+      if (!item->stateGiven) continue;
+      std::string error;
+      if (RecordAnswer(book_ref_, *item->word, error)) {
+        item->stateGiven = false;
+      } else {
+        world_.Dialogs().Message(error, kStateMessageCaption);
+        return;  // one message is enough; the other states stay given
+      }
+    }
+  }
+}
+
+void TStandardStrategy::Show() {
+  TTwoLineStrategy::Show();
+  std::string state = BookModeName(BookModeNow()) + std::to_string(world_.ModeCount());
+  if (interim_) {
+    state += "（" + ReciteFormatName(requested_format_, book_ref_.IsSentenceBook()) + "：暂用标准方式）";
+  }
+  SetStatus(screen::kBookState, state);
+  const int category = book_ref_.Config().Key(BookKey::kCategoryFilter);
+  if (category > 0) {
+    const std::string name = User().WordInformation().CategoryName(category);
+    if (!name.empty()) {
+      book_status_ = "[" + User().Name() + "]" + name + "(" + book_ref_.Name() + ")";
+      SetStatus(screen::kBookName, book_status_);
+    }
+  }
+  SetStatus(screen::kLearnedToday, book_ref_.TodayCountsText());
+  Screen().Changed();
+}
+
+void TStandardStrategy::HidePictures() {
+  for (const auto& element : Screen().Elements()) {
+    if (element->kind == TElementKind::kPicture) element->visible = false;
+  }
+}
+
+void TStandardStrategy::RefreshStateColours() {
+  const bool highlight = book_ref_.Config().Flag(BookKey::kUseHighlighter);
+  const TColour list = Grid().Colour;
+  for (int state = 0; state < static_cast<int>(state_colours_.size()); ++state) {
+    TColour colour = list;
+    if (state != 0 && highlight) {
+      colour = User().Config().ColourKey(state % 11) & 0xFFFFFF;
+      // A highlighted row always differs from an unhighlighted one.
+      if (colour == list) colour ^= 1;
+    }
+    state_colours_[state] = colour;
+  }
+}
+
+TColour TStandardStrategy::StateColour(int state) const {
+  if (state < 0 || state >= static_cast<int>(state_colours_.size())) return Grid().Colour;
+  return state_colours_[state];
+}
+
+int TStandardStrategy::ScreenDefaultState() const {
+  if (screen_ != nullptr && screen_->defaultState != 0) return screen_->defaultState;
+  return book_ref_.DefaultGrade();
+}
+
+void TStandardStrategy::Display(int page, int part) {
+  HidePictures();
+  RefreshStateColours();
+  if (screen_ != nullptr && !screen_->displayed) {
+    screen_->defaultState = book_ref_.DefaultGrade();
+    const int listening_colour = book_ref_.Config().Key(BookKey::kListeningColour);
+    const bool locked = book_ref_.Config().Flag(BookKey::kFixedBook);
+    for (TShownItem* item : screen_->items) {
+      item->word->colour = listening_colour;
+      if (locked) item->word->grade = item->word->state1;
+    }
+  }
+  TTwoLineStrategy::Display(page, part);
+}
+
+int TStandardStrategy::RowHeight(TShownItem& item) {
+  item.hasPicture = false;
+  if (picture_flag_ && book_ref_.Config().Flag(BookKey::kShowPicture) && !item.word->name.empty()) {
+    const auto file = world_.Services().dataRoot / "Picture" / (item.word->name + ".jpg");
+    if (world_.Host().FileExists(file)) {
+      item.hasPicture = true;
+      item.pictureWidth = book_ref_.Config().Key(BookKey::kPictureWidth);
+      item.pictureHeight = book_ref_.Config().Key(BookKey::kPictureHeight) + 5;
+    }
+  }
+  return TTwoLineStrategy::RowHeight(item);
+}
+
+std::string TStandardStrategy::DisplayName(const TWord& item) const {
+  std::string name;
+  std::string mark = ".";
+  if (item.isSentence) {
+    name = item.sentenceText;
+  } else {
+    switch (name_content_) {
+      case TNameContent::kTranslation:
+        name = item.translation;
+        mark = "...";
+        break;
+      case TNameContent::kRowNumber: {
+        int row = 0;
+        if (screen_ != nullptr) {
+          for (std::size_t i = 0; i < screen_->items.size(); ++i) {
+            if (screen_->items[i]->word.get() == &item) row = static_cast<int>(i);
+          }
+        }
+        name = std::to_string(row + 1);
+        break;
+      }
+      default: name = item.name; break;
+    }
+  }
+  const int needed = book_ref_.Config().Key(BookKey::kCategoryFilter) > 0 ? 2 : 1;
+  if (UserKeyValue(UserKey::kShowCategories) == 1 && item.CategoryCount() >= needed) name += mark;
+  return WithoutLineBreaks(name);
+}
+
+std::string TStandardStrategy::AnswerText(const TWord& item, bool full_example) const {
+  const TUserBookConfig& config = book_ref_.Config();
+  if (item.isSentence) {
+    std::string text = item.explanation;
+    if (config.Flag(BookKey::kShowExplanation) && !Trim(item.sentenceAnalysis).empty()) {
+      text += "\r\n" + item.sentenceAnalysis;
+    }
+    return Trim(text);
+  }
+  std::string symbol;
+  if (config.Flag(BookKey::kShowPhonetics)) {
+    const std::string phonetic = Trim(item.phonetic).empty() ? item.newPhonetic : item.phonetic;
+    symbol = phonetic + "$$";
+  }
+  std::string rest;
+  if (config.Flag(BookKey::kShowTranslation)) rest += "\r\n" + item.translation;
+  const auto add = [&](int key, const char* mark, const std::string& text) {
+    if (config.Flag(key) && !Trim(text).empty()) rest += std::string("\r\n") + mark + text;
+  };
+  add(BookKey::kShowExplanation, "【英】", item.explanation);
+  add(BookKey::kShowMemoryAid, "【助】", item.memoryAid);
+  add(BookKey::kShowSynonyms, "【近】", item.DecryptedSynonyms());
+  add(BookKey::kShowAntonyms, "【反】", item.DecryptedAntonyms());
+  add(BookKey::kShowFurtherRelated, "【G反】", item.related);
+  add(BookKey::kShowAnalogous, "【类】", item.analogous);
+  add(BookKey::kShowExample, "【例】", full_example ? item.example : FirstLine(item.example));
+  // Only the left of what follows the symbol is trimmed: line breaks inside stay.
+  const std::size_t first = rest.find_first_not_of(" \t\r\n");
+  return symbol + (first == std::string::npos ? std::string() : rest.substr(first));
+}
+
+void TStandardStrategy::PlacePicture(TShownItem& item, int row) {
+  const std::string name = screen::kWordPicture + std::to_string(row);
+  TScreenElement& picture = Screen().Add(name, TElementKind::kPicture);
+  const TScreenElement* list = Screen().Find(screen::Element(screen::kWordList));
+  int top = list ? list->top : 0;
+  for (int i = 0; i < row; ++i) top += Grid().RowHeight(i);
+  picture.left = (list ? list->left : 0) + Grid().ColWidth(0);
+  picture.top = top;
+  picture.width = item.pictureWidth;
+  picture.height = item.pictureHeight - 5;
+  if (item.revealed) {
+    picture.picture = (world_.Services().dataRoot / "Picture" / (item.word->name + ".jpg")).string();
+  }
+  picture.visible = item.revealed;
+  Screen().BringToFront(picture);
+}
+
+void TStandardStrategy::ShowRow(TShownItem& item, int row) {
+  TCellProperty& answer = Grid().CellProperty(1, row);
+  answer.HasPicture = item.hasPicture;
+  answer.PictureWidth = item.hasPicture ? item.pictureWidth : 0;
+  Grid().CellProperty(0, row).SetBackgroundColour(item.word->grade != 0 ? StateColour(item.word->grade) : Grid().Colour);
+  if (item.hasPicture) PlacePicture(item, row);
+  TTwoLineStrategy::ShowRow(item, row);
+}
+
+bool TStandardStrategy::ValidState(int state) const {
+  return (state >= 1 && state <= book_ref_.Config().Key(BookKey::kGradesInUse) + 2) || state == BookKey::kRememberedGrade;
+}
+
+void TStandardStrategy::SetState(int state) {
+  if (!ValidState(state)) return;
+  if (CtrlHeld()) {
+    if (screen_ != nullptr) screen_->defaultState = state;
+    ShowMemoryStatus(SelectedShownItem());
+    return;
+  }
+  TShownItem* item = SelectedShownItem();
+  if (item == nullptr) return;
+  item->word->grade = state;
+  item->stateGiven = true;
+  Grid().CellProperty(0, item->row).SetBackgroundColour(StateColour(state));
+  ShowMemoryStatus(item);
+  if (book_ref_.Config().Flag(BookKey::kDropOnHighlighter)) RemoveRowAndRefresh(item->row);
+}
+
+void TStandardStrategy::ShowMemoryStatus(const TShownItem* item) {
+  SetStatus(screen::kMemoryState, "");
+  SetStatus(screen::kMemoryScore, "");
+  if (item == nullptr) return;
+  const TWord& word = *item->word;
+  const int mode = BookModeNow();
+  const bool previews = mode == kPlanMode || mode == kSpecificMode ||
+                        (mode == kReviewMode && book_ref_.Config().Key(BookKey::kReviewAnswer) == 2);
+  if (!previews) {
+    SetStatus(screen::kMemoryScore, std::to_string(word.ability));
+    return;
+  }
+  const int state = word.grade != 0 ? word.grade : ScreenDefaultState();
+  const bool by_name = book_ref_.Config().Key(BookKey::kGradeDisplay) == 1;
+  const auto shown = [&](int s) { return by_name ? book_ref_.GradeCaption(s) : std::to_string(book_ref_.GradeValue(s)); };
+  std::string text = shown(state);
+  if (screen_ != nullptr) text += "(" + shown(ScreenDefaultState()) + ")";
+  SetStatus(screen::kMemoryState, text);
+  std::string error;
+  const auto preview = world_.Schedule().PreviewScore(book_ref_, word, state, &error);
+  SetStatus(screen::kMemoryScore, std::to_string(word.ability) + "->" + (preview ? std::to_string(*preview) : "?"));
+}
+
+void TStandardStrategy::RowSelected(int row) {
+  TTwoLineStrategy::RowSelected(row);
+  ShowMemoryStatus(SelectedShownItem());
+}
+
+bool TStandardStrategy::RecordRow(TShownItem& item) {
+  std::string error;
+  if (!RecordAnswer(book_ref_, *item.word, error)) {
+    world_.Dialogs().Message(error, kStateMessageCaption);
+    return false;
+  }
+  item.stateGiven = false;
+  SetStatus(screen::kLearnedToday, book_ref_.TodayCountsText());
+  return true;
+}
+
+bool TStandardStrategy::RemoveRow(int row) {
+  if (screen_ == nullptr || row < 0 || row >= static_cast<int>(screen_->items.size())) return false;
+  TShownItem& item = *screen_->items[row];
+  const bool defaulted = item.word->grade == 0;
+  if (defaulted) item.word->grade = ScreenDefaultState();
+  if (!RecordRow(item)) {
+    if (defaulted) item.word->grade = 0;
+    return false;
+  }
+  // The lock book keeps its rows: they can be recorded again.
+  if (book_ref_.Config().Flag(BookKey::kFixedBook)) return true;
+  return TTwoLineStrategy::RemoveRow(row);
+}
+
+void TStandardStrategy::PassScreen() {
+  if (screen_ == nullptr || (screen_->items.empty() && page_ < PageCount())) return;
+  const bool graded_only = book_ref_.Config().Key(BookKey::kMarkingActsOn) == 1;
+  Screen().busy = true;
+  for (int row = static_cast<int>(screen_->items.size()) - 1; row >= 0; --row) {
+    const bool graded = screen_->items[row]->word->grade != 0;
+    if (graded != graded_only) continue;
+    if (!RemoveRow(row)) break;  // the first failure stops the pass; its message was shown
+  }
+  Screen().busy = false;
+  if (!screen_->items.empty()) {
+    screen_->cursorRow = std::min(screen_->cursorRow, static_cast<int>(screen_->items.size()) - 1);
+    ActivateAndShow();
+  } else {
+    AdvanceAfterEmpty();
+  }
+}
+
+void TStandardStrategy::ToggleGradedAnswers() {
+  if (screen_ == nullptr || screen_->items.empty()) return;
+  screen_->gradedShown = !screen_->gradedShown;
+  for (TShownItem* item : screen_->items) {
+    const bool graded = item->word->grade != 0;
+    item->revealed = screen_->gradedShown ? graded : !graded;
+  }
+  WriteRows();
+}
+
+void TStandardStrategy::CycleBookMode() {
+  RecordGivenStates();
+  const int mode = BookModeNow();
+  int next = mode + 1;
+  if (mode == kSpecificMode) {
+    next = kPlanMode;
+  } else if (mode == kAllMode) {
+    next = book_ref_.ChosenItems().empty() ? kPlanMode : kSpecificMode;
+  } else if (mode < 0 || mode >= kBookModeCount) {
+    next = kPlanMode;
+  }
+  // Only the mode in memory changes: the stored book key keeps the learner's choice.
+  book_ref_.Config().Set(BookKey::kBookMode, next);
+  title_ = BookModeName(next);
+  Reset();
+  Show();
+}
+
+void TStandardStrategy::DeleteItem() {
+  if (book_ref_.Number() == kHelpBook) return;
+  TShownItem* item = SelectedShownItem();
+  if (item == nullptr) return;
+  const bool confirmed = world_.WhileCommandRuns(
+      [&] { return world_.Dialogs().Question("您是否删除这个单词？", kStateMessageCaption, false); });
+  if (!confirmed) return;
+  if (!item->word->RemoveFromBook()) {
+    world_.Dialogs().Message("删除失败：" + User().Channel().LastError(), kStateMessageCaption);
+    return;
+  }
+  const int row = item->row;
+  item->stateGiven = false;
+  TTwoLineStrategy::RemoveRow(row);
+  const int count = static_cast<int>(screen_->items.size());
+  if (count == 0) {
+    SelectPart(page_, part_);
+    HidePictures();
+    RowSelected(-1);
+    return;
+  }
+  screen_->cursorRow = std::min(row, count - 1);
+  SelectPart(page_, part_);
+  Display(page_, part_);
+}
+
+void TStandardStrategy::ForgetSpecificList() {
+  const bool confirmed = world_.WhileCommandRuns(
+      [&] { return world_.Dialogs().Question("您是否删除这个关联？", kStateMessageCaption, true); });
+  if (!confirmed) return;
+  if (link_->listNumber >= 0) {
+    if (!User().Channel().RunSql("delete from LinkWords where User_ID = ? and Link_ID = ?",
+                                 {Int(User().Number()), Int(link_->listNumber)})) {
+      world_.Dialogs().Message("关联没有删除：" + User().Channel().LastError(), kStateMessageCaption);
+      return;
+    }
+  }
+  book_ref_.ChosenItems().clear();
+  if (world_.ModeCount() == 1) {
+    Reset();
+    Show();
+  } else {
+    world_.PopMode();
+  }
+}
+
+void TStandardStrategy::StoreShownAsNotebookList() {
+  TAdoChannel& channel = User().Channel();
+  const int user = User().Number();
+  int list = 0;
+  const bool stored = channel.InTransaction([&] {
+    const auto highest = channel.QueryInteger("select coalesce(max(Link_ID), 0) from LinkWords where User_ID = ?", {Int(user)});
+    if (!highest) return false;
+    list = static_cast<int>(*highest) + 1;
+    for (const auto& [number, page] : pages_) {
+      for (const auto& item : page.items) {
+        if (item->word->number <= 0) continue;
+        if (!channel.RunSql("insert into LinkWords(User_ID, Link_ID, Word_ID) values(?, ?, ?)",
+                            {Int(user), Int(list), Int(item->word->number)})) {
+          return false;
+        }
+      }
+    }
+    return true;
+  });
+  if (!stored) {
+    world_.Dialogs().Message("笔记没有保存：" + channel.LastError(), kStateMessageCaption);
+    return;
+  }
+  link_->listNumber = list;
+  world_.ActivateTop();
+}
+
+void TStandardStrategy::StudySecond() {
+  TTwoLineStrategy::StudySecond();
+  ++book_seconds_;
+  TUserBookConfig& config = book_ref_.Config();
+  const int today = config.Key(BookKey::kStudySecondsToday) + 1;
+  const int total = config.Key(BookKey::kStudySecondsTotal) + 1;
+  config.Set(BookKey::kStudySecondsToday, today);
+  config.Set(BookKey::kStudySecondsTotal, total);
+  config.SetKey(User().Number(), book_ref_.Number(), today, BookKey::kStudySecondsToday);
+  config.SetKey(User().Number(), book_ref_.Number(), total, BookKey::kStudySecondsTotal);
+  char text[48];
+  std::snprintf(text, sizeof text, "%d(%d)M", book_seconds_ / 60, today / 60);
+  SetStatus(screen::kStudyTime, text);
+}
+
+void TStandardStrategy::Command(int code) {
+  const int key = code - vk::kCommandBase;
+  if (key >= '1' && key <= '9') {
+    SetState(key - '0');
+    return;
+  }
+  switch (key) {
+    case vk::kDelete: DeleteItem(); return;
+    case '0': SetState(10); return;
+    case vk::kOemPlus: SetState(BookKey::kRememberedGrade); return;
+    case 'H': ToggleGradedAnswers(); return;
+    case 'K': PassScreen(); return;
+    case 'M': CycleBookMode(); return;
+    case 'P': return;  // printing arrives with the print windows
+    case vk::kF5: Reload(); return;
+    default: break;
+  }
+  TTwoLineStrategy::Command(code);
+}
+
+}  // namespace zidezo

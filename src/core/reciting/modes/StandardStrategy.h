@@ -1,0 +1,81 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "reciting/CellProperty.h"
+#include "reciting/modes/TwoLineStrategy.h"
+
+namespace zidezo {
+
+// What the name column of a book mode shows.
+enum class TNameContent { kWord = 0, kTranslation = 1, kRowNumber = 2, kWordAgain = 3 };
+
+// Reciting a book from English to Chinese: the learner gives each row a memory state with the
+// digit keys, sees what the state would do to the memory score, and the answer is recorded when
+// the row leaves the screen (or at once). Also the interim mode of the book modes not offered yet.
+class TStandardStrategy : public TTwoLineStrategy {
+ public:
+  // requested_format is the book's key 6; a format without its own mode runs here and says so.
+  TStandardStrategy(TQueueWorld& world, TUserBook& book);
+  ~TStandardStrategy() override;
+
+  void Command(int code) override;
+  void Show() override;
+  void Deactivate() override;
+  void Reset() override;
+  int RowHeight(TShownItem& item) override;
+  std::string DisplayName(const TWord& item) const override;
+  void Display(int page, int part) override;
+  void TakeLink(const std::shared_ptr<TNoteBookLink>& link) override;
+  void StudySecond() override;
+  int PageSize() override;
+  void ShowRow(TShownItem& item, int row) override;
+  std::string AnswerText(const TWord& item, bool full_example) const override;
+  bool RemoveRow(int row) override;
+  void RowSelected(int row) override;
+  int FirstColumnWidth() override;
+
+  virtual void SetState(int state);
+  virtual void ToggleGradedAnswers();
+
+  void PassScreen();
+  void CycleBookMode();
+  void DeleteItem();
+  TColour StateColour(int state) const;
+  void ShowMemoryStatus(const TShownItem* item);
+  // Stores the item's pending state; false (with the message shown) when it was not stored.
+  bool RecordRow(TShownItem& item);
+  void Reload();
+  // States given with the digit keys and not recorded yet are recorded (never under the lock book).
+  void RecordGivenStates();
+
+  int BookModeNow() const;
+  // N in the specific book mode: the notebook list and the book's specific list are emptied.
+  void ForgetSpecificList();
+  // Ctrl+S in the specific book mode: the words of every page shown so far become a new notebook list.
+  void StoreShownAsNotebookList();
+  // The book's key 6 and whether it has a mode of its own yet.
+  int RequestedFormat() const { return requested_format_; }
+  bool Interim() const { return interim_; }
+  int BookSecondsSinceOpening() const { return book_seconds_; }
+
+ private:
+  int ScreenDefaultState() const;
+  bool ValidState(int state) const;
+  void RefreshStateColours();
+  void PlacePicture(TShownItem& item, int row);
+  void HidePictures();
+
+  TUserBook& book_ref_;
+  int requested_format_ = 0;
+  bool interim_ = false;
+  TNameContent name_content_ = TNameContent::kWord;
+  bool picture_flag_ = true;
+  int book_seconds_ = 0;
+  // The state colours of the page on the screen, by state 0 to 11.
+  std::array<TColour, 12> state_colours_{};
+};
+
+}  // namespace zidezo

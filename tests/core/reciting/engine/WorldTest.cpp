@@ -1,0 +1,168 @@
+#include "EngineFixture.h"
+
+namespace zidezo::testing {
+namespace {
+
+using World = EngineFixture;
+
+TEST_F(World, OpeningTheSameBookTwiceKeepsOneModeAndOneOpenCount) {
+  TUserBook& book = MakeBook("两次打开", 10);
+  Open(book);
+  Press(vk::kDown);
+  Open(book);
+  EXPECT_EQ(world->ModeCount(), 1);
+  EXPECT_EQ(book.OpenCount(), 1);
+  EXPECT_EQ(SelectedRow(), 0) << "the book reopens with a fresh selection";
+}
+
+TEST_F(World, OpeningAnOpenBookClosesTheModesAboveIt) {
+  TUserBook& first = MakeBook("第一本", 5);
+  TUserBook& second = MakeBook("第二本", 5);
+  Open(first);
+  Open(second);
+  ASSERT_EQ(world->ModeCount(), 2);
+  Open(first);
+  EXPECT_EQ(world->ModeCount(), 1);
+  EXPECT_EQ(first.OpenCount(), 1);
+  EXPECT_EQ(second.OpenCount(), 0) << "the closed mode lowered its book's count once";
+}
+
+TEST_F(World, EscOnTheOnlyModeLeavesItInPlace) {
+  TUserBook& book = MakeBook("唯一", 5);
+  Open(book);
+  Press(vk::kEscape);
+  EXPECT_EQ(world->ModeCount(), 1);
+  EXPECT_EQ(book.OpenCount(), 1);
+}
+
+TEST_F(World, EscOnACoveringModeReturnsWithPageAndSelectionIntact) {
+  TUserBook& below = MakeBook("下面", 60);
+  TUserBook& above = MakeBook("上面", 5);
+  SetListHeight(300);
+  Open(below);
+  Press(vk::kNext);  // the second screen of page 1
+  PressTimes(vk::kDown, 3);
+  const std::vector<std::string> shown = Names();
+  Open(above);
+  ASSERT_EQ(world->ModeCount(), 2);
+  Press(vk::kEscape);
+  EXPECT_EQ(world->ModeCount(), 1);
+  EXPECT_EQ(above.OpenCount(), 0);
+  EXPECT_EQ(Top().Part(), 1);
+  EXPECT_EQ(Names(), shown);
+  EXPECT_EQ(SelectedRow(), 3);
+}
+
+TEST_F(World, CommandsWithAnEmptyStackDoNothing) {
+  StartWorld();
+  world->Show();
+  Press('K');
+  Press(vk::kEscape);
+  EXPECT_EQ(world->ModeCount(), 0);
+  EXPECT_EQ(Status(screen::kBookName), TQueueWorld::kNoBookText);
+}
+
+TEST_F(World, TheLearnersLastOpenedBookOpensAtStart) {
+  TUserBook& older = MakeBook("旧书", 5);
+  TUserBook& newer = MakeBook("新书", 5);
+  StartWorld();
+  ASSERT_TRUE(world->OpenBook(older));
+  ASSERT_TRUE(world->OpenBook(newer));
+  world.reset();
+  learner->LoadBooks();
+  StartWorld();
+  ASSERT_TRUE(world->OpenStartBook());
+  EXPECT_EQ(world->CurrentBook()->Name(), "新书");
+}
+
+TEST_F(World, TheFirstTickSlowsTheClockWhetherOrNotTheWindowIsActive) {
+  TUserBook& book = MakeBook("时钟", 5);
+  host.active = false;
+  Open(book);
+  EXPECT_EQ(world->ClockTimer().Interval(), TQueueWorld::kFirstInterval);
+  world->Tick();
+  EXPECT_EQ(world->ClockTimer().Interval(), TQueueWorld::kSteadyInterval);
+}
+
+TEST_F(World, AFlashShowsGreyForOneTickAndEndsOnTheNext) {
+  TUserBook& book = MakeBook("闪烁", 5);
+  Open(book);
+  world->Tick();
+  world->Flash("单词关联");
+  EXPECT_EQ(world->ClockTimer().Interval(), TQueueWorld::kFlashInterval);
+  world->Tick();
+  const TScreenElement* markers = screen.Find(screen::Status(screen::kWordMarkers));
+  EXPECT_EQ(markers->text, "单词关联");
+  EXPECT_EQ(markers->colour, TQueueWorld::kFlashColour);
+  EXPECT_FALSE(markers->transparent);
+  world->Tick();
+  EXPECT_TRUE(markers->transparent);
+  EXPECT_FALSE(world->FlashPending());
+  EXPECT_EQ(world->ClockTimer().Interval(), TQueueWorld::kSteadyInterval);
+}
+
+TEST_F(World, EachCoveredModeIsResetOnceWhenUncoveredHoweverOftenModesComeAndGo) {
+  TUserBook& a = MakeBook("甲", 5);
+  TUserBook& b = MakeBook("乙", 5);
+  TUserBook& c = MakeBook("丙", 5);
+  TUserBook& d = MakeBook("丁", 5);
+  Open(a);
+  Open(b);
+  Open(c);
+  Press(vk::kDown);
+  ASSERT_EQ(world->ModeCount(), 3);
+  world->RequestReset(ModeFlag::kLayoutChanged);
+  // A fourth mode comes and goes before the covered ones are uncovered.
+  Open(d);
+  Press(vk::kEscape);
+  EXPECT_EQ(SelectedRow(), 0) << "c was reset when it was uncovered";
+  for (int i = 0; i < 2; ++i) {
+    TQueueStrategy* covered = world->ModeAt(world->ModeCount() - 2);
+    EXPECT_TRUE(covered->ResetRequested());
+    Press(vk::kEscape);
+    EXPECT_FALSE(world->TopMode()->ResetRequested());
+  }
+  EXPECT_EQ(world->ModeCount(), 1);
+}
+
+TEST_F(World, StudyTimeStopsAfterThreeHundredIdleSecondsAndAKeyRestartsIt) {
+  TUserBook& book = MakeBook("时间", 5);
+  Open(book);
+  const auto tick_seconds = [&](int seconds) {
+    for (int i = 0; i < seconds; ++i) world->TopMode()->Link()->Timer().OnTimer();
+  };
+  tick_seconds(310);
+  EXPECT_EQ(world->TopMode()->Link()->seconds, 300);
+  Press(vk::kDown);
+  tick_seconds(2);
+  EXPECT_EQ(world->TopMode()->Link()->seconds, 302);
+  EXPECT_EQ(book.Config().Key(BookKey::kStudySecondsToday), 302);
+}
+
+TEST_F(World, StudyTimeDoesNotCountWhileACommandRuns) {
+  TUserBook& book = MakeBook("忙", 5);
+  Open(book);
+  world->WhileCommandRuns([&] {
+    world->TopMode()->Link()->Timer().OnTimer();
+    return 0;
+  });
+  EXPECT_EQ(world->TopMode()->Link()->seconds, 0);
+}
+
+TEST_F(World, TodaysCountersStartAgainWhenTheDayChangesWhileRunning) {
+  TUserBook& book = MakeBook("跨天", 5);
+  Open(book);
+  world->TopMode()->Link()->Timer().OnTimer();
+  ASSERT_EQ(StudyCounter(UserKey::kFirstStudyTime), 1);
+  Press('1');
+  Press(vk::kReturn);
+  ASSERT_EQ(book.LearnedToday(), 1);
+  clock.Clock().AdvanceDays(1);
+  world->Tick();
+  EXPECT_EQ(StudyCounter(UserKey::kFirstStudyTime), 0);
+  EXPECT_EQ(book.Config().Key(BookKey::kStudySecondsToday), 0);
+  EXPECT_EQ(book.LearnedToday(), 0);
+}
+
+}  // namespace
+}  // namespace zidezo::testing
