@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include "controls/Fonts.h"
 #include "controls/KorvanaComponent.h"
@@ -56,6 +57,24 @@ TEST(WordSymbol, SymbolFontSizeAboveTheCaptionsIsIgnoredAndThickBracketsAboveFou
   EXPECT_EQ(label.BracketPenWidth(), 2);
 }
 
+TEST(WordSymbol, SymbolFontSizeRegressionCaptionFontSetInPixelsIsComparedInPoints) {
+  TWordSymbol label;
+  QFont pixels = FaceFont("Arial", 9);
+  pixels.setPixelSize(label.logicalDpiY() * 15 / 72);  // 15 points
+  label.SetLabelFont(pixels);
+  ASSERT_EQ(label.font().pointSize(), -1);
+  label.SetSymbolFontSize(15);
+  EXPECT_EQ(label.SymbolFontSize(), 15);
+  EXPECT_EQ(label.BracketPenWidth(), 2);
+  label.SetSymbolFontSize(16);
+  EXPECT_EQ(label.SymbolFontSize(), 15);
+
+  QWidget window;
+  window.setFont(pixels);
+  TWordSymbol inherited(&window);
+  EXPECT_EQ(inherited.SymbolFontSize(), 15);  // starts at the caption's size, in points
+}
+
 TEST(KorvanaChoice, LetterFollowsTheIndexAndIndexZeroHasNoLetter) {
   QWidget page;
   TKorvanaChoice choice(&page);
@@ -95,6 +114,45 @@ TEST(KorvanaChoice, MultipleChoiceTickShowsTheChoiceAndTheLetterTheKey) {
   EXPECT_TRUE(choice.LetterLabel()->Transparent());
   choice.SetCorrect(true);
   EXPECT_EQ(choice.LetterLabel()->Colour(), choice.CorrectColor);
+}
+
+// A test page freed with its choices still on it: the page frees the parts, and a choice freed on
+// its own frees them too. Runs under AddressSanitizer in the sanitizer app build.
+TEST(KorvanaChoice, DoubleFreeRegressionDeletingThePageWithChoicesOnIt) {
+  for (const bool raise_choice : {false, true}) {
+    auto* page = new QWidget;
+    auto* multiple = new TKorvanaMultiChoice(page);
+    auto* single = new TKorvanaChoice(page);
+    multiple->SetChoiceLeft(10);
+    if (raise_choice) {
+      multiple->raise();  // the choice after its parts: the page frees the parts first
+      single->raise();
+    }
+    QPointer<TMultiChoice> tick = multiple->TickBox();
+    QPointer<TWordSymbol> letter = multiple->LetterLabel();
+    delete page;
+    EXPECT_TRUE(tick.isNull());
+    EXPECT_TRUE(letter.isNull());
+  }
+  QWidget page;
+  auto* choice = new TKorvanaMultiChoice(&page);
+  QPointer<TMultiChoice> tick = choice->TickBox();
+  QPointer<TWordSymbol> text = choice->TextLabel();
+  delete choice;
+  EXPECT_TRUE(tick.isNull());
+  EXPECT_TRUE(text.isNull());
+  EXPECT_TRUE(page.children().isEmpty());
+}
+
+TEST(KorvanaChoice, TickBoxLiesUnderTheLabelsAndAboveWhatThePageHeldBefore) {
+  QWidget page;
+  auto* earlier = new QWidget(&page);
+  TKorvanaMultiChoice choice(&page);
+  const QObjectList& order = page.children();  // stacking order, bottom first
+  const auto at = [&](QObject* child) { return order.indexOf(child); };
+  EXPECT_LT(at(earlier), at(choice.TickBox()));
+  EXPECT_LT(at(choice.TickBox()), at(choice.LetterLabel()));
+  EXPECT_LT(at(choice.LetterLabel()), at(choice.TextLabel()));
 }
 
 TEST(OrderLabel, MenuOffersTheLettersThatAreNotExcluded) {

@@ -4,7 +4,11 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 
+#include "TestSupport.h"
 #include "controls/ForwardedKey.h"
 #include "controls/KorvanaStringGrid.h"
 
@@ -45,6 +49,24 @@ class GridTest : public ::testing::Test {
       }
     }
     return false;
+  }
+  // Pixels that are clearly red (font colour 0x0000FF) inside the area.
+  static int RedIn(const QImage& image, QRect area) {
+    int red = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() > 150 && c.green() < 100 && c.blue() < 100) ++red;
+      }
+    }
+    return red;
+  }
+  // The leftmost column in the area with a dark pixel, or -1.
+  static int FirstDarkColumn(const QImage& image, QRect area) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (DarkIn(image, QRect(x, area.top(), 1, area.height()))) return x;
+    }
+    return -1;
   }
   TKorvanaStringGrid grid;
 };
@@ -157,6 +179,141 @@ TEST_F(GridTest, CurrentCellUnderlineRunsUnderTheFirstLineInTheMarkColumn) {
   EXPECT_EQ(lines[0].rect.top(), grid.CellRect(1, 1).bottom());
   grid.Model().CellProperty(1, 1).Markable = false;
   EXPECT_TRUE(Pieces(TGridPiece::kUnderline).empty());
+}
+
+TEST_F(GridTest, SymbolColourRegressionTheSymbolTakesTheFontColourAndOnlyTheBracketsAreBlack) {
+  grid.Model().ShowMark = false;
+  grid.Model().CellProperty(1, 1).SetFontColour(0x0000FF);  // red
+  grid.Model().SetCells(1, 1, "ˈæpl$$苹果");
+  const auto brackets = Pieces(TGridPiece::kBrackets);
+  ASSERT_EQ(brackets.size(), 1u);
+  EXPECT_EQ(brackets[0].colour, QColor(Qt::red));
+  EXPECT_EQ(brackets[0].pen, QColor(Qt::black));
+  const QImage image = grid.grab().toImage();
+  const QRect box = brackets[0].rect;
+  EXPECT_GT(RedIn(image, QRect(box.left() + 5, box.top(), box.width() - 6, box.height())), 0);
+  EXPECT_EQ(RedIn(image, QRect(box.left(), box.top(), 1, box.height())), 0);  // the left bracket
+}
+
+TEST_F(GridTest, TabLengthRegressionTabsStopEveryTwoAverageCharacters) {
+  grid.Model().ShowMark = false;
+  grid.Model().SetCells(1, 1, "\tX");
+  const QRect rect = grid.TextRect(1, 1);
+  const QFontMetrics metrics(grid.CellFont(1, 1));
+  const int stop = 2 * metrics.averageCharWidth();
+  ASSERT_EQ(TKorvanaStringGrid::TabStop(grid.CellFont(1, 1)), stop);
+  const int first = FirstDarkColumn(grid.grab().toImage(), rect);
+  ASSERT_GE(first, 0);
+  EXPECT_GE(first - rect.left(), stop - 1);
+  EXPECT_LE(first - rect.left(), stop + metrics.horizontalAdvance('X'));
+}
+
+TEST_F(GridTest, PictureOfACellIsDrawnInItsBoxShrunkWithItsProportions) {
+  testing::TemporaryFolder folder;
+  const QString file = QString::fromStdString(folder.File("apple.png"));
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(file));
+  grid.Model().ShowMark = false;
+  grid.Model().SetCells(1, 1, "1");
+  grid.Model().SetCellPicture(1, 1, {file.toStdString(), 20, 5, 20, 20});
+  auto pictures = Pieces(TGridPiece::kPicture);
+  ASSERT_EQ(pictures.size(), 1u);
+  const QRect cell = grid.CellRect(1, 1);
+  EXPECT_EQ(pictures[0].rect, QRect(cell.left() + 20, cell.top() + 5, 20, 15));
+  const QImage image = grid.grab().toImage();
+  EXPECT_EQ(RedIn(image, pictures[0].rect), 20 * 15);
+  EXPECT_EQ(RedIn(image, pictures[0].rect.translated(0, 15)), 0);
+
+  grid.Model().SetCellPicture(1, 1, {file.toStdString(), 0, 0, 100, 100});  // smaller than its box: own size
+  EXPECT_EQ(Pieces(TGridPiece::kPicture).at(0).rect.size(), QSize(40, 30));
+  grid.Model().SetCellPicture(1, 1, {folder.File("missing.jpg"), 0, 0, 100, 100});
+  EXPECT_TRUE(Pieces(TGridPiece::kPicture).empty());
+}
+
+TEST_F(GridTest, DrawCellEventPaintsOverEveryDrawnCellAlsoWithoutDefaultDrawing) {
+  std::vector<std::pair<int, int>> drawn;
+  grid.OnDrawCell = [&](QPainter& painter, int col, int row, const QRect& rect) {
+    drawn.push_back({col, row});
+    EXPECT_EQ(rect, grid.CellRect(col, row));
+    if (col == 1 && row == 1) painter.fillRect(rect.adjusted(0, 0, 0, -30), Qt::red);
+  };
+  grid.Model().SetCells(1, 1, "word");
+  grid.Model().DefaultDrawing = false;
+  const QImage image = grid.grab().toImage();
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::make_pair(1, 1)), drawn.end());
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::make_pair(0, 0)), drawn.end());
+  const QRect top = QRect(grid.CellRect(1, 1).topLeft(), QSize(100, 10));
+  EXPECT_EQ(RedIn(image, top), 100 * 10);
+}
+
+// The two-line list and the statistics tables have no fixed columns or rows.
+TEST(KorvanaStringGrid, NoFixedCellsRegressionColumnZeroAndRowZeroAreDrawn) {
+  TKorvanaStringGrid grid;
+  grid.resize(300, 200);
+  grid.Model().SetColCount(2);
+  grid.Model().SetFixedCols(0);
+  grid.Model().SetFixedRows(0);
+  grid.Model().SetCells(0, 0, "first");
+  EXPECT_EQ(grid.CellRect(0, 0), QRect(0, 0, 64, 18));
+  EXPECT_EQ(grid.CellRect(1, 0).left(), 65);
+  EXPECT_EQ(grid.CellRect(0, 1).top(), 19);
+  std::vector<TGridPiece> texts;
+  for (const auto& piece : grid.PlanCell(0, 0)) {
+    if (piece.kind == TGridPiece::kText) texts.push_back(piece);
+  }
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "first");
+  EXPECT_EQ(grid.Model().Row(), 0);
+  EXPECT_EQ(grid.Model().Col(), 0);
+}
+
+TEST(KorvanaStringGrid, VerticalScrollBarShowsOnlyWhileTheRowsDoNotFitAndMovesTheOrigin) {
+  TKorvanaStringGrid grid;
+  grid.resize(300, 200);
+  TKorvanaGridModel& model = grid.Model();
+  EXPECT_EQ(model.ScrollBarWidth, grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  model.SetRowCount(30);
+  EXPECT_TRUE(grid.VerticalScrollBar()->isHidden());  // no scroll bars by default
+  model.SetScrollBars(ssVertical);
+  ASSERT_FALSE(grid.VerticalScrollBar()->isHidden());
+  EXPECT_TRUE(grid.HorizontalScrollBar()->isHidden());
+  EXPECT_EQ(grid.CellArea().width(), 300 - model.ScrollBarWidth);
+  grid.VerticalScrollBar()->setValue(4);
+  EXPECT_EQ(model.TopRow(), model.FixedRows() + 4);
+  EXPECT_EQ(model.Row(), 1);  // scrolling leaves the current cell where it is
+  EXPECT_TRUE(grid.CellRect(1, 2).isEmpty());
+  EXPECT_EQ(grid.CellRect(1, 5).top(), 19);
+  model.FocusCell(1, 2, true);  // the view follows a moved current cell
+  EXPECT_EQ(model.TopRow(), 2);
+  model.SetRowCount(4);
+  EXPECT_EQ(model.TopRow(), 1);  // everything fits again
+  EXPECT_TRUE(grid.VerticalScrollBar()->isHidden());
+  EXPECT_EQ(grid.CellArea().width(), 300);
+}
+
+TEST(KorvanaStringGrid, DrawsAModelItDoesNotOwnAndLetsItGoWhenDestroyed) {
+  TKorvanaGridModel screen;
+  screen.SetCells(1, 1, "before");
+  {
+    TKorvanaStringGrid grid(screen);
+    grid.resize(300, 200);
+    EXPECT_EQ(&grid.Model(), &screen);
+    EXPECT_TRUE(static_cast<bool>(screen.OnChanged));
+    screen.SetCells(1, 2, "外部");
+    std::vector<QString> texts;
+    for (const auto& piece : grid.PlanCell(1, 2)) texts.push_back(piece.text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "外部"), texts.end());
+    grid.FocusCell(1, 3, true);
+    EXPECT_EQ(screen.Row(), 3);
+    grid.SetModel(nullptr);  // back to a model of its own
+    EXPECT_NE(&grid.Model(), &screen);
+    EXPECT_FALSE(static_cast<bool>(screen.OnChanged));
+    grid.SetModel(&screen);
+  }
+  EXPECT_FALSE(static_cast<bool>(screen.OnChanged));
+  screen.SetCells(1, 1, "after");  // nobody left to repaint
+  EXPECT_EQ(screen.Cells(1, 1), "after");
 }
 
 TEST(KorvanaStringGrid, EveryKeyIsPostedToTheOwnerAndPageKeysMoveNothing) {

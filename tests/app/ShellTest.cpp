@@ -328,6 +328,36 @@ TEST_F(ShellTest, MissingTempFolderIsCreatedAndTheLeftStripIsSeeThrough) {
   EXPECT_LE(dialogs.shown.size(), 1u);  // the audio message, at most once
 }
 
+// The window grabbed into a picture, as the screen shows it through its shape: no pixel the shape
+// keeps may carry the see-through key colour, and the page edges end in black at the outermost
+// kept pixels.
+TEST_F(ShellTest, GreenHairlinesRegressionNoKeyColourInsideTheWindowShape) {
+  auto window = Window();
+  const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(image.size(), window->size());
+  const QRegion shape = window->ShapeRegion();
+  const QRgb key = window->KeyColour().rgb();
+  int keyed = 0;
+  QPoint first(-1, -1);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (!shape.contains(QPoint(x, y)) || image.pixel(x, y) != key) continue;
+      if (keyed++ == 0) first = QPoint(x, y);
+    }
+  }
+  EXPECT_EQ(keyed, 0) << "first key-coloured pixel at " << first.x() << "," << first.y();
+  const int w = window->width(), h = window->height();
+  const QRect bounds = shape.boundingRect();
+  // The right and bottom edges and the bottom-left corner that showed the hairlines.
+  for (const QPoint edge : {QPoint(bounds.right(), h / 2), QPoint(w / 2, bounds.bottom()),
+                            QPoint(bounds.left() + 9, bounds.bottom())}) {
+    EXPECT_TRUE(shape.contains(edge)) << edge.x() << "," << edge.y();
+    EXPECT_EQ(image.pixel(edge), qRgb(0, 0, 0)) << edge.x() << "," << edge.y();
+  }
+  EXPECT_FALSE(shape.contains(QPoint(w - 1, h / 2)));
+  EXPECT_FALSE(shape.contains(QPoint(5, h - 10)));  // the stub below the see-through strip
+}
+
 TEST(UserDialog, InputFiltersAndTheMessagesOfConfirm) {
   ScriptedDialogs dialogs;
   const TUserValidator validate = [](const std::string& name, const std::string& password, const std::string& confirmation) {

@@ -35,6 +35,12 @@ void InstallFontSubstitutions() {
   }
 }
 
+int PointSizeOf(const QFont& font, int dpi) {
+  if (font.pointSize() > 0) return font.pointSize();
+  if (font.pixelSize() > 0 && dpi > 0) return (font.pixelSize() * 72 + dpi / 2) / dpi;
+  return 9;
+}
+
 QFont FaceFont(const QString& face, int point_size, bool bold) {
   QFont font(face);
   font.setPointSize(point_size > 0 ? point_size : 9);

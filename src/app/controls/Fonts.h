@@ -14,6 +14,10 @@ inline const QString kSongTiFace = QStringLiteral("宋体");
 // Liberation Mono, Phonetic Plain to an IPA-capable face. Safe to call more than once.
 void InstallFontSubstitutions();
 
+// The font's size in points, also for a font set in pixels (converted at the given dots per inch,
+// rounded); 9 when the font has neither.
+int PointSizeOf(const QFont& font, int dpi);
+
 // A font of the given face and point size (bold when asked).
 QFont FaceFont(const QString& face, int point_size, bool bold = false);
 

@@ -36,7 +36,7 @@ QString LetterOf(int n) { return QString(QChar(64 + n)); }
 
 TCustomSymbol::TCustomSymbol(QWidget* parent) : QWidget(parent) {
   resize(65, 17);
-  symbol_font_size_ = font().pointSize() > 0 ? font().pointSize() : 9;
+  symbol_font_size_ = PointSizeOf(font(), logicalDpiY());
   colour_ = palette().color(QPalette::Window);
   AdjustBounds();
 }
@@ -67,7 +67,8 @@ void TCustomSymbol::SetSymbol(const QString& symbol) {
 }
 
 void TCustomSymbol::SetSymbolFontSize(int size) {
-  if (size > font().pointSize()) return;
+  // The symbol's size is in points; a caption font set in pixels is compared in points too.
+  if (size > PointSizeOf(font(), logicalDpiY())) return;
   symbol_font_size_ = size;
   AdjustBounds();
   update();
@@ -369,8 +370,17 @@ void TMultiChoice::paintEvent(QPaintEvent*) {
 
 TKorvanaChoice::TKorvanaChoice(QWidget* owner) : TKorvanaChoice(owner, false) { Arrange(); }
 
-TKorvanaChoice::TKorvanaChoice(QWidget* owner, bool) : QWidget(owner) {
+TKorvanaChoice::TKorvanaChoice(QWidget* owner, bool with_tick_box) : QWidget(owner) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  if (with_tick_box) {
+    tick_box_ = new TMultiChoice(owner);
+    tick_box_->SetAlignment(Qt::AlignHCenter);
+    tick_box_->SetLayout(tlCenterEx);
+    tick_box_->SetAutoSize(false);
+    tick_box_->resize(16, tick_box_->height());
+    tick_box_->SetColour(Qt::red);
+    tick_box_->raise();
+  }
   letter_label_ = new TWordSymbol(owner);
   letter_label_->SetAlignment(Qt::AlignHCenter);
   letter_label_->SetLayout(tlCenterEx);
@@ -388,8 +398,9 @@ TKorvanaChoice::TKorvanaChoice(QWidget* owner, bool) : QWidget(owner) {
 }
 
 TKorvanaChoice::~TKorvanaChoice() {
-  delete letter_label_;
-  delete text_label_;
+  delete tick_box_.data();
+  delete letter_label_.data();
+  delete text_label_.data();
 }
 
 int TKorvanaChoice::LetterHeight() const { return QFontMetrics(font()).height() + 2; }
@@ -425,6 +436,7 @@ void TKorvanaChoice::SetChoiceFont(const QFont& font) {
 }
 
 void TKorvanaChoice::Arrange() {
+  if (!letter_label_ || !text_label_) return;
   letter_label_->SetLabelFont(font());
   text_label_->SetLabelFont(font());
   letter_label_->setGeometry(x(), y(), LetterWidth(), LetterHeight());
@@ -463,21 +475,10 @@ void TKorvanaChoice::SetPartsVisible(bool visible) {
 void TKorvanaChoice::ShowChoice() { SetPartsVisible(true); }
 void TKorvanaChoice::HideChoice() { SetPartsVisible(false); }
 
-TKorvanaMultiChoice::TKorvanaMultiChoice(QWidget* owner) : TKorvanaChoice(owner, true) {
-  tick_box_ = new TMultiChoice(owner);
-  tick_box_->SetAlignment(Qt::AlignHCenter);
-  tick_box_->SetLayout(tlCenterEx);
-  tick_box_->SetAutoSize(false);
-  tick_box_->resize(16, tick_box_->height());
-  tick_box_->SetColour(Qt::red);
-  tick_box_->lower();
-  Arrange();
-}
-
-TKorvanaMultiChoice::~TKorvanaMultiChoice() { delete tick_box_; }
+TKorvanaMultiChoice::TKorvanaMultiChoice(QWidget* owner) : TKorvanaChoice(owner, true) { Arrange(); }
 
 void TKorvanaMultiChoice::Arrange() {
-  if (tick_box_ == nullptr) return;
+  if (!tick_box_ || !letter_label_ || !text_label_) return;
   letter_label_->SetLabelFont(font());
   text_label_->SetLabelFont(font());
   tick_box_->SetLabelFont(font());

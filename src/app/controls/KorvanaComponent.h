@@ -205,8 +205,8 @@ class TKorvanaChoice : public QWidget {
   explicit TKorvanaChoice(QWidget* owner);
   ~TKorvanaChoice() override;
 
-  TWordSymbol* LetterLabel() const { return letter_label_; }
-  TWordSymbol* TextLabel() const { return text_label_; }
+  TWordSymbol* LetterLabel() const { return letter_label_.data(); }
+  TWordSymbol* TextLabel() const { return text_label_.data(); }
   int Index() const { return index_; }
   void SetIndex(int index);
   bool Checked() const { return checked_; }
@@ -228,14 +228,18 @@ class TKorvanaChoice : public QWidget {
   virtual void Arrange();
 
  protected:
+  // The multiple choice's tick box is created first, so that the labels lie above it.
   TKorvanaChoice(QWidget* owner, bool with_tick_box);
   void Paint(TCustomSymbol* label, bool opaque, QColor colour);
   int LetterHeight() const;
   int LetterWidth() const;
   virtual void SetPartsVisible(bool visible);
 
-  TWordSymbol* letter_label_ = nullptr;
-  TWordSymbol* text_label_ = nullptr;
+  // The parts live on the owner C beside the choice, so C frees them when it goes first; the
+  // choice frees only those still alive.
+  QPointer<TWordSymbol> letter_label_;
+  QPointer<TWordSymbol> text_label_;
+  QPointer<TMultiChoice> tick_box_;  // multiple choices only
   int index_ = 1;
   bool checked_ = false;
   bool correct_ = false;
@@ -246,8 +250,7 @@ class TKorvanaMultiChoice : public TKorvanaChoice {
   Q_OBJECT
  public:
   explicit TKorvanaMultiChoice(QWidget* owner);
-  ~TKorvanaMultiChoice() override;
-  TMultiChoice* TickBox() const { return tick_box_; }
+  TMultiChoice* TickBox() const { return tick_box_.data(); }
 
   int OptionLeft() const override;
   void SetChecked(bool on) override;
@@ -256,9 +259,6 @@ class TKorvanaMultiChoice : public TKorvanaChoice {
 
  protected:
   void SetPartsVisible(bool visible) override;
-
- private:
-  TMultiChoice* tick_box_ = nullptr;
 };
 
 // A panel that paints nothing itself: only its child controls show over the backdrop.

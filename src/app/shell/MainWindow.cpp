@@ -181,14 +181,14 @@ void TfrmZavoDuzade::CheckAudio() {
 }
 
 QRegion TfrmZavoDuzade::ShapeRegion() const {
-  const int w = width(), h = height();
-  QRegion shape(0, 0, w, h);
-  shape -= QRegion(0, 0, kEdge, h - kEdge);  // the see-through strip
-  // The corners beyond the stacked page edges.
-  for (int i = 1; i <= 3; ++i) {
-    shape -= QRegion(w - kEdge + (i - 1) * kPageStep + 1, 0, w, i * kPageStep);
-    shape -= QRegion(0, h - kEdge + (i - 1) * kPageStep + 1, kEdge + i * kPageStep, h);
-  }
+  // Exactly the pixels the page stack covers: the front page, the three pages beneath it reaching
+  // kStack pixels further right and down, cut at 45 degrees at the top-right and bottom-left
+  // corners along the connectors. The strip left of the pages is see-through.
+  const int right = width() - kEdge - 1, bottom = height() - kEdge - 1;
+  const int stack = 3 * kPageStep;
+  QRegion shape(QRect(QPoint(kEdge, stack), QPoint(right + stack, bottom)));
+  for (int k = 0; k < stack; ++k) shape += QRect(QPoint(kEdge, k), QPoint(right + k, k));
+  for (int k = 1; k <= stack; ++k) shape += QRect(QPoint(kEdge + k, bottom + k), QPoint(right + stack, bottom + k));
   return shape;
 }
 
@@ -206,7 +206,9 @@ void TfrmZavoDuzade::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const int w = width(), h = height();
   const int right = w - kEdge - 1, bottom = h - kEdge - 1;
-  p.fillRect(rect(), key_colour_);
+  // The pages beneath are white paper: every pixel the shape keeps gets a real colour, never the
+  // see-through key colour, which would show as a hairline.
+  p.fillRect(rect(), Qt::white);
   p.fillRect(QRect(QPoint(kEdge, 0), QPoint(right, bottom)), world_ ? world_->BackgroundColour() : kPageColour);
   p.setPen(Qt::black);
   p.drawLine(kEdge, 0, right, 0);
@@ -216,14 +218,11 @@ void TfrmZavoDuzade::paintEvent(QPaintEvent*) {
   // Three pages beneath: each edge 3 pixels further out, joined at the corners.
   for (int i = 1; i <= 3; ++i) {
     const int step = i * kPageStep, last = (i - 1) * kPageStep;
-    p.fillRect(QRect(QPoint(kEdge + step, bottom + last + 1), QPoint(right + step, bottom + step)), Qt::white);
-    p.fillRect(QRect(QPoint(right + last + 1, step), QPoint(right + step, bottom + step)), Qt::white);
     p.drawLine(right + step, step, right + step, bottom + step);
     p.drawLine(kEdge + step, bottom + step, right + step, bottom + step);
     p.drawLine(right + last, last, right + step, step);
     p.drawLine(kEdge + last, bottom + last, kEdge + step, bottom + step);
   }
-  p.fillRect(QRect(0, 0, kEdge, h - kEdge), key_colour_);
 }
 
 void TfrmZavoDuzade::showEvent(QShowEvent* event) {

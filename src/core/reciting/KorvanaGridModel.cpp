@@ -73,8 +73,18 @@ void TKorvanaGridModel::Resize() {
   fixed_rows_ = std::min(fixed_rows_, std::max(row_count_ - 1, 0));
   col_ = std::clamp(col_, std::min(fixed_cols_, col_count_ - 1), std::max(col_count_ - 1, 0));
   row_ = std::clamp(row_, std::min(fixed_rows_, row_count_ - 1), std::max(row_count_ - 1, 0));
+  left_col_ = std::clamp(left_col_, fixed_cols_, std::max(col_count_ - 1, fixed_cols_));
+  top_row_ = std::clamp(top_row_, fixed_rows_, std::max(row_count_ - 1, fixed_rows_));
   selection_ = {col_, row_, col_, row_};
+  // Texts of cells that left the grid go with them: growing again shows empty cells.
+  std::erase_if(cells_, [this](const auto& cell) { return !Inside(cell.first.first, cell.first.second); });
+  std::erase_if(cell_pictures_, [this](const auto& cell) { return !Inside(cell.first.first, cell.first.second); });
   Changed();
+}
+
+void TKorvanaGridModel::ResetOrigin() {
+  left_col_ = col_ = fixed_cols_;
+  top_row_ = row_ = fixed_rows_;
 }
 
 void TKorvanaGridModel::SetColCount(int count) {
@@ -88,15 +98,38 @@ void TKorvanaGridModel::SetRowCount(int count) {
 }
 
 void TKorvanaGridModel::SetFixedCols(int count) {
+  if (count == fixed_cols_) return;
   if (count < 0 || count >= col_count_) throw std::out_of_range(kIndexError);
   fixed_cols_ = count;
+  ResetOrigin();
   Resize();
 }
 
 void TKorvanaGridModel::SetFixedRows(int count) {
+  if (count == fixed_rows_) return;
   if (count < 0 || count >= row_count_) throw std::out_of_range(kIndexError);
   fixed_rows_ = count;
+  ResetOrigin();
   Resize();
+}
+
+void TKorvanaGridModel::SetLeftCol(int col) {
+  col = std::clamp(col, fixed_cols_, std::max(col_count_ - 1, fixed_cols_));
+  if (col == left_col_) return;
+  left_col_ = col;
+  Changed();
+}
+
+void TKorvanaGridModel::SetTopRow(int row) {
+  row = std::clamp(row, fixed_rows_, std::max(row_count_ - 1, fixed_rows_));
+  if (row == top_row_) return;
+  top_row_ = row;
+  Changed();
+}
+
+void TKorvanaGridModel::SetScrollBars(int style) {
+  scroll_bars_ = std::clamp(style, static_cast<int>(ssNone), static_cast<int>(ssBoth));
+  Changed();
 }
 
 void TKorvanaGridModel::SetDefaultColWidth(int width) {
@@ -142,12 +175,13 @@ void TKorvanaGridModel::SetGridLineWidth(int width) {
 }
 
 std::string TKorvanaGridModel::Cells(int col, int row) const {
+  if (!Inside(col, row)) return {};
   const auto found = cells_.find({col, row});
   return found == cells_.end() ? std::string() : found->second;
 }
 
 void TKorvanaGridModel::SetCells(int col, int row, const std::string& text) {
-  if (col < 0 || row < 0 || col >= col_count_ || row >= row_count_) return;
+  if (!Inside(col, row)) return;
   auto& stored = cells_[{col, row}];
   // A change of letter case alone is a change too: what is stored is what is drawn.
   if (stored == text) return;
@@ -170,7 +204,7 @@ std::unique_ptr<TCellProperty> TKorvanaGridModel::NewProperty(int col, int row) 
 }
 
 TCellProperty& TKorvanaGridModel::CellProperty(int col, int row) {
-  if (col < 0 || row < 0 || col >= col_count_ || row >= row_count_) throw std::out_of_range(kIndexError);
+  if (!Inside(col, row)) throw std::out_of_range(kIndexError);
   auto& slot = cell_properties_[{col, row}];
   if (!slot) slot = NewProperty(col, row);
   return *slot;
@@ -187,6 +221,24 @@ void TKorvanaGridModel::RemoveCellProperty(int col, int row) {
   if (cell_properties_.erase({col, row}) > 0) Changed(col, row);
 }
 
+void TKorvanaGridModel::SetCellPicture(int col, int row, const TCellPicture& picture) {
+  if (!Inside(col, row)) return;
+  auto& stored = cell_pictures_[{col, row}];
+  if (stored == picture) return;
+  stored = picture;
+  Changed(col, row);
+}
+
+const TCellPicture* TKorvanaGridModel::CellPicture(int col, int row) const {
+  if (!Inside(col, row)) return nullptr;
+  const auto found = cell_pictures_.find({col, row});
+  return found == cell_pictures_.end() ? nullptr : &found->second;
+}
+
+void TKorvanaGridModel::RemoveCellPicture(int col, int row) {
+  if (cell_pictures_.erase({col, row}) > 0) Changed(col, row);
+}
+
 const TCellProperty& TKorvanaGridModel::DrawingProperty(int col, int row) const {
   if (const auto cell = cell_properties_.find({col, row}); cell != cell_properties_.end()) return *cell->second;
   if (const auto column = column_properties_.find(col); column != column_properties_.end()) return *column->second;
@@ -194,7 +246,7 @@ const TCellProperty& TKorvanaGridModel::DrawingProperty(int col, int row) const 
 }
 
 bool TKorvanaGridModel::FocusCell(int col, int row, bool collapse) {
-  if (col < 0 || row < 0 || col >= col_count_ || row >= row_count_) throw std::out_of_range(kIndexError);
+  if (!Inside(col, row)) throw std::out_of_range(kIndexError);
   if (CanSelectCell && !CanSelectCell(col, row)) return false;
   col_ = col;
   row_ = row;

@@ -24,6 +24,20 @@ struct TGridRect {
 // The drawing modes of the cell texts with marks.
 enum TGridDrawMode : int { gdmStandard = 0, gdmReverse = 1, gdmPicture = 2 };
 
+// Which scroll bars the grid may show; a bar shows only while its cells do not all fit.
+enum TScrollStyle : int { ssNone = 0, ssHorizontal = 1, ssVertical = 2, ssBoth = 3 };
+
+// A picture drawn inside a cell: the file, its place from the cell's top-left corner and the box
+// it is fitted into (never enlarged, proportions kept). A file that cannot be read draws nothing.
+struct TCellPicture {
+  std::string File;
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+  bool operator==(const TCellPicture&) const = default;
+};
+
 // What the word list grid shows, without a screen: the reciting modes write cells, properties,
 // selection and mark settings here, and the widget draws them and reports keys back.
 class TKorvanaGridModel {
@@ -40,6 +54,8 @@ class TKorvanaGridModel {
   int FixedRows() const { return fixed_rows_; }
   void SetColCount(int count);
   void SetRowCount(int count);
+  // A new number of fixed columns or rows moves the scroll origin and the current cell to the
+  // first non-fixed column or row (column 0 and row 0 when there are none).
   void SetFixedCols(int count);
   void SetFixedRows(int count);
   int DefaultColWidth() const { return default_col_width_; }
@@ -54,7 +70,19 @@ class TKorvanaGridModel {
   int GridLineWidth() const { return grid_line_width_; }
   void SetGridLineWidth(int width);
 
-  // Cells; outside the grid reads are empty and writes ignored; a changed text repaints its cell.
+  // The scroll origin: the first non-fixed column and row on screen, kept within the grid.
+  int LeftCol() const { return left_col_; }
+  int TopRow() const { return top_row_; }
+  void SetLeftCol(int col);
+  void SetTopRow(int row);
+  int ScrollBars() const { return scroll_bars_; }
+  void SetScrollBars(int style);
+  // The thickness of a scroll bar on this screen, for sizing columns beside one; the widget that
+  // draws the grid writes its style's value here.
+  int ScrollBarWidth = 17;
+
+  // Cells; outside the grid (also after the counts shrank) reads are empty and writes ignored;
+  // a changed text repaints its cell.
   std::string Cells(int col, int row) const;
   void SetCells(int col, int row, const std::string& text);
   bool IsFixed(int col, int row) const { return col < fixed_cols_ || row < fixed_rows_; }
@@ -66,6 +94,11 @@ class TKorvanaGridModel {
   const TCellProperty& DrawingProperty(int col, int row) const;
   bool IsDefaultProperty(const TCellProperty& property) const { return &property == default_property_.get(); }
   void RemoveCellProperty(int col, int row);
+
+  // Pictures drawn in cells; outside the grid setting does nothing and reading gives none.
+  void SetCellPicture(int col, int row, const TCellPicture& picture);
+  const TCellPicture* CellPicture(int col, int row) const;
+  void RemoveCellPicture(int col, int row);
 
   // The current cell and the selection. FocusCell asks CanSelectCell first.
   int Col() const { return col_; }
@@ -97,15 +130,18 @@ class TKorvanaGridModel {
   int TextExtent(int col, int row, const TTextWidth& width) const;
   static constexpr int kNoLimit = 0x3FFFFFFF;
 
-  // Who repaints: one cell (col, row), or everything (-1, -1).
+  // Who repaints: one cell (col, row), or everything (-1, -1). The widget that draws the model
+  // takes this slot while it draws it.
   std::function<void(int col, int row)> OnChanged;
   void Changed(int col = -1, int row = -1) const;
 
  private:
   void CheckCol(int col) const;
   void CheckRow(int row) const;
+  bool Inside(int col, int row) const { return col >= 0 && row >= 0 && col < col_count_ && row < row_count_; }
   std::unique_ptr<TCellProperty> NewProperty(int col, int row) const;
   void Resize();
+  void ResetOrigin();
 
   int col_count_ = 5;
   int row_count_ = 5;
@@ -120,8 +156,12 @@ class TKorvanaGridModel {
   std::map<std::pair<int, int>, std::unique_ptr<TCellProperty>> cell_properties_;
   std::map<int, std::unique_ptr<TCellProperty>> column_properties_;
   std::unique_ptr<TCellProperty> default_property_;
+  std::map<std::pair<int, int>, TCellPicture> cell_pictures_;
   int col_ = 1;
   int row_ = 1;
+  int left_col_ = 1;
+  int top_row_ = 1;
+  int scroll_bars_ = ssNone;
   TGridRect selection_{1, 1, 1, 1};
 };
 

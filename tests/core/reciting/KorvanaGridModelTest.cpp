@@ -36,6 +36,79 @@ TEST(KorvanaGridModel, CellsOutsideTheGridReadEmptyAndIgnoreWrites) {
   EXPECT_EQ(repaints, 2);
 }
 
+TEST(KorvanaGridModel, StaleTextRegressionReadsBeyondShrunkCountsAreEmpty) {
+  TKorvanaGridModel grid;
+  grid.SetCells(4, 1, "right");
+  grid.SetCells(1, 4, "below");
+  grid.SetCells(1, 1, "kept");
+  grid.SetColCount(3);
+  grid.SetRowCount(3);
+  EXPECT_EQ(grid.Cells(4, 1), "");
+  EXPECT_EQ(grid.Cells(1, 4), "");
+  EXPECT_EQ(grid.Cells(1, 1), "kept");
+  grid.SetColCount(5);
+  grid.SetRowCount(5);
+  EXPECT_EQ(grid.Cells(4, 1), "");  // growing again brings no old text back
+  EXPECT_EQ(grid.Cells(1, 4), "");
+}
+
+TEST(KorvanaGridModel, NoFixedCellsRegressionNewFixedCountsResetOriginAndCurrentCell) {
+  struct Case {
+    const char* name;
+    int fixed_cols, fixed_rows;
+  } cases[] = {{"no fixed cells", 0, 0}, {"no fixed columns", 0, 1}, {"no fixed rows", 1, 0}, {"two and three", 2, 3}};
+  for (const auto& c : cases) {
+    TKorvanaGridModel grid;
+    grid.FocusCell(3, 3, true);
+    grid.SetLeftCol(2);
+    grid.SetTopRow(2);
+    grid.SetFixedCols(c.fixed_cols);
+    grid.SetFixedRows(c.fixed_rows);
+    EXPECT_EQ(grid.LeftCol(), c.fixed_cols) << c.name;
+    EXPECT_EQ(grid.TopRow(), c.fixed_rows) << c.name;
+    EXPECT_EQ(grid.Col(), c.fixed_cols) << c.name;
+    EXPECT_EQ(grid.Row(), c.fixed_rows) << c.name;
+    EXPECT_EQ(grid.Selection(), (TGridRect{c.fixed_cols, c.fixed_rows, c.fixed_cols, c.fixed_rows})) << c.name;
+  }
+  TKorvanaGridModel grid;
+  grid.FocusCell(3, 3, true);
+  grid.SetFixedRows(1);  // unchanged: nothing moves
+  EXPECT_EQ(grid.Row(), 3);
+}
+
+TEST(KorvanaGridModel, OriginStaysInsideTheGridAndScrollBarsAreASetting) {
+  TKorvanaGridModel grid;
+  EXPECT_EQ(grid.ScrollBars(), ssNone);
+  grid.SetScrollBars(ssVertical);
+  EXPECT_EQ(grid.ScrollBars(), ssVertical);
+  grid.SetTopRow(0);
+  EXPECT_EQ(grid.TopRow(), 1);  // never a fixed row
+  grid.SetTopRow(9);
+  EXPECT_EQ(grid.TopRow(), 4);
+  grid.SetRowCount(3);
+  EXPECT_EQ(grid.TopRow(), 2);
+}
+
+TEST(KorvanaGridModel, CellPicturesLiveInsideTheGridOnly) {
+  TKorvanaGridModel grid;
+  int repaints = 0;
+  grid.OnChanged = [&](int col, int row) { repaints += (col == 1 && row == 4) ? 1 : 0; };
+  const TCellPicture apple{"/data/Picture/apple.jpg", 20, 5, 100, 100};
+  grid.SetCellPicture(1, 4, apple);
+  grid.SetCellPicture(1, 4, apple);  // unchanged: no repaint
+  EXPECT_EQ(repaints, 1);
+  ASSERT_NE(grid.CellPicture(1, 4), nullptr);
+  EXPECT_EQ(*grid.CellPicture(1, 4), apple);
+  grid.SetCellPicture(9, 1, apple);
+  EXPECT_EQ(grid.CellPicture(9, 1), nullptr);
+  grid.SetRowCount(4);
+  grid.SetRowCount(5);
+  EXPECT_EQ(grid.CellPicture(1, 4), nullptr);
+  grid.SetCellPicture(1, 3, apple);
+  grid.RemoveCellPicture(1, 3);
+  EXPECT_EQ(grid.CellPicture(1, 3), nullptr);
+}
+
 TEST(KorvanaGridModel, DrawingPropertyIsTheCellsThenTheColumnsThenTheDefault) {
   TKorvanaGridModel grid;
   EXPECT_TRUE(grid.IsDefaultProperty(grid.DrawingProperty(2, 2)));
