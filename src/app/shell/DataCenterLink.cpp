@@ -9,6 +9,7 @@
 #include "data/Ini.h"
 #include "learners/NewInstallation.h"
 #include "shell/Entry.h"
+#include "views/ReciteWorld.h"
 #include "shell/LoginDialog.h"
 #include "shell/Pictures.h"
 
@@ -149,6 +150,7 @@ int RunProgram(int argc, char** argv) {
   TMessageBoxes message_boxes;
   TPrintedMessages printed;
   TEntryOptions options;
+  options.world_factory = ReciteWorldFactory(data.Center());
   const QString shots = parser.value(screenshot);
   IDialogs& dialogs = shots.isEmpty() ? static_cast<IDialogs&>(message_boxes) : printed;
   if (!shots.isEmpty()) {
@@ -165,6 +167,16 @@ int RunProgram(int argc, char** argv) {
       window.ToolBar()->show();  // what the pointer on the top strip shows
       QTimer::singleShot(1500, &window, [&window, shots] {
         SaveShot(window, QDir(shots).filePath("main.png"));
+        window.ToolBar()->hide();
+        // A reciting screen with every answer shown, then with states given to its first rows.
+        window.HandleKey(Qt::Key_S, Qt::NoModifier);
+        QCoreApplication::processEvents();
+        SaveShot(window, QDir(shots).filePath("reciting-answers.png"));
+        for (const int key : {Qt::Key_1, Qt::Key_Down, Qt::Key_2, Qt::Key_Down, Qt::Key_3, Qt::Key_Down, Qt::Key_4}) {
+          window.HandleKey(key, Qt::NoModifier);
+        }
+        QCoreApplication::processEvents();
+        SaveShot(window, QDir(shots).filePath("reciting-states.png"));
         window.close();
       });
     };

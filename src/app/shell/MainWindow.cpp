@@ -118,6 +118,7 @@ void TfrmZavoDuzade::CreateToolBar() {
   tool_bar_->setObjectName("KorvanaToolBar");
   tool_bar_->setGeometry(QRect(kToolBarPlace, kToolBarSize));
   auto* user = AddToolButton("btnUser", QStringLiteral("选择用户"), kPictureUser);
+  auto* books = AddToolButton("btnBooks", QStringLiteral("选择书本"), kPictureKeys);
   AddSeparator();
   AddToolButton("btnExercise", QStringLiteral("做练习"), kPictureExercise);
   AddSeparator();
@@ -139,6 +140,17 @@ void TfrmZavoDuzade::CreateToolBar() {
     BuildUserMenu();
     user_menu_->popup(CursorPosition());
   });
+  connect(books, &TKorvanaToolButton::clicked, this, [this] {
+    if (world_) world_->ChooseBook(CursorPosition());
+  });
+  // The page buttons send the page keys to the world.
+  const std::pair<const char*, int> page_keys[] = {
+      {"btnFirst", vk::kHome}, {"btnPrior", vk::kLeft}, {"btnNext", vk::kRight}, {"btnLast", vk::kEnd}};
+  for (const auto& [name, key] : page_keys) {
+    connect(Button(name), &TKorvanaToolButton::clicked, this, [this, key = key] {
+      if (world_) world_->KeyDown(key, 0);
+    });
+  }
   connect(pin, &TKorvanaToolButton::clicked, pin, [pin] { pin->SetDown(!pin->Down()); });
   connect(quit, &TKorvanaToolButton::clicked, this, &QWidget::close);
 }
@@ -404,6 +416,11 @@ void TfrmZavoDuzade::UpdateToolBarVisibility(QPoint global) {
 void TfrmZavoDuzade::OnToolBarTimer() { UpdateToolBarVisibility(CursorPosition()); }
 
 bool TfrmZavoDuzade::eventFilter(QObject* watched, QEvent* event) {
+  if (world_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)) world_->UserActed();
+  if (world_ && event->type() == QEvent::ToolTip && watched->isWidgetType()) {
+    const QString tip = static_cast<QWidget*>(watched)->toolTip();
+    if (!tip.isEmpty()) world_->ShowHint(tip);
+  }
   if (event->type() == QEvent::MouseMove && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this) {
     UpdateToolBarVisibility(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QPoint>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -24,6 +26,12 @@ class IWorld {
   virtual void KeyDown(int virtual_key, int modifiers) = 0;
   virtual bool AllowHide() const { return true; }
   virtual QColor BackgroundColour() const = 0;
+  // Any key or mouse press anywhere in the program (study time goes on).
+  virtual void UserActed() {}
+  // A tool tip appeared: the world may show it in its status line.
+  virtual void ShowHint(const QString& /*text*/) {}
+  // The tool bar's "选择书本": the learner's books as a menu at the position.
+  virtual void ChooseBook(QPoint /*global*/) {}
 };
 
 // Creates the world for the window's current learner; returns null while there is no world.

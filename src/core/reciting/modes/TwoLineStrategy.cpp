@@ -197,6 +197,7 @@ void TTwoLineStrategy::SelectPart(int page, int part) {
       cell.SetFontStyle(col == 0 ? fsBold : fsNone);
       cell.HasPicture = false;
       cell.PictureWidth = 0;
+      cell.VerticalAlignment = 1;  // answers of several lines start at the top, beside the name
     }
   }
   if (count == 0) {

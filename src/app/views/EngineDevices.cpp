@@ -1,0 +1,142 @@
+#include "views/EngineDevices.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTextLayout>
+
+#include "controls/Fonts.h"
+
+namespace zidezo::app {
+
+namespace {
+
+QFont FontOf(const TFontSpec& spec) {
+  return FaceFont(QString::fromStdString(spec.name), spec.size, spec.bold);
+}
+
+QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// Lays the text out in lines of the width, breaking at spaces where it can.
+void LayOut(QTextLayout& layout, int width) {
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(width);
+  layout.endLayout();
+}
+
+// QTextLayout takes no line breaks: each paragraph is laid out alone.
+QStringList Paragraphs(std::string_view text) {
+  QString plain = ToQt(text);
+  plain.replace("\r\n", "\n").replace('\r', '\n');
+  return plain.split('\n');
+}
+
+class TQtTimer final : public ITimer {
+ public:
+  TQtTimer() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (OnTimer) OnTimer();
+    });
+  }
+  void SetInterval(int milliseconds) override { timer_.setInterval(milliseconds); }
+  int Interval() const override { return timer_.interval(); }
+  void Start() override { timer_.start(); }
+  void Stop() override { timer_.stop(); }
+  bool Active() const override { return timer_.isActive(); }
+
+ private:
+  QTimer timer_;
+};
+
+}  // namespace
+
+int TQtTextMetrics::LineCount(const TFontSpec& spec, int width, std::string_view text) const {
+  const QFont font = FontOf(spec);
+  int lines = 0;
+  for (const QString& paragraph : Paragraphs(text)) {
+    QTextLayout layout(paragraph, font);
+    LayOut(layout, std::max(1, width));
+    lines += std::max(1, layout.lineCount());
+  }
+  return lines;
+}
+
+// The list draws lines at the font's line spacing, inside cell margins: a little more than the height.
+int TQtTextMetrics::LineHeight(const TFontSpec& spec) const { return QFontMetrics(FontOf(spec)).lineSpacing() + 2; }
+
+int TQtTextMetrics::TextWidth(const TFontSpec& spec, std::string_view text) const {
+  return QFontMetrics(FontOf(spec)).horizontalAdvance(ToQt(text));
+}
+
+int TQtTextMetrics::CharacterAt(const TFontSpec& spec, int width, std::string_view text, int x, int y) const {
+  const QFont font = FontOf(spec);
+  const int line_height = QFontMetrics(font).height();
+  int top = 0;
+  qsizetype offset = 0;  // characters before the paragraph, line breaks counted as one
+  const QString whole = ToQt(text);
+  for (const QString& paragraph : Paragraphs(text)) {
+    QTextLayout layout(paragraph, font);
+    LayOut(layout, std::max(1, width));
+    for (int i = 0; i < layout.lineCount(); ++i, top += line_height) {
+      if (y < top || y >= top + line_height) continue;
+      const QTextLine line = layout.lineAt(i);
+      if (x < 0 || x > line.naturalTextWidth()) return -1;
+      const int at = line.xToCursor(x, QTextLine::CursorOnCharacter);
+      // The byte offset in the original text.
+      return static_cast<int>(whole.left(offset + at).toUtf8().size());
+    }
+    if (layout.lineCount() == 0) top += line_height;
+    offset += paragraph.size() + 1;
+  }
+  return -1;
+}
+
+std::unique_ptr<ITimer> TQtTimers::CreateTimer() { return std::make_unique<TQtTimer>(); }
+
+void TQtEngineDialogs::Message(const std::string& text, const std::string& caption) {
+  QMessageBox::information(parent_, QString::fromStdString(caption), QString::fromStdString(text));
+}
+
+bool TQtEngineDialogs::Question(const std::string& text, const std::string& caption, bool default_cancel) {
+  return QMessageBox::question(parent_, QString::fromStdString(caption), QString::fromStdString(text),
+                               QMessageBox::Ok | QMessageBox::Cancel,
+                               default_cancel ? QMessageBox::Cancel : QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+std::optional<std::string> TQtEngineDialogs::InputText(const std::string& caption, const std::string& prompt,
+                                                       const std::string& text) {
+  bool ok = false;
+  const QString value = QInputDialog::getMultiLineText(parent_, QString::fromStdString(caption),
+                                                       QString::fromStdString(prompt), QString::fromStdString(text), &ok);
+  if (!ok) return std::nullopt;
+  return value.toStdString();
+}
+
+std::optional<int> TQtEngineDialogs::Number(const std::string& caption, const std::string& prompt, int minimum,
+                                            int maximum, int value) {
+  bool ok = false;
+  const int chosen = QInputDialog::getInt(parent_, QString::fromStdString(caption), QString::fromStdString(prompt), value,
+                                          minimum, maximum, 1, &ok);
+  if (!ok) return std::nullopt;
+  return chosen;
+}
+
+bool TQtEngineHost::WindowActive() const { return window_ && window_->isActiveWindow(); }
+
+bool TQtEngineHost::AcceptsCounting() const { return window_ && window_->isVisible(); }
+
+void TQtEngineHost::WindowGeometryChanged(int, int, int width, int height, bool centre) {
+  if (!window_ || width <= 0 || height <= 0) return;
+  if (window_->size() != QSize(width, height)) window_->resize(width, height);
+  if (centre && window_->screen()) {
+    const QRect area = window_->screen()->availableGeometry();
+    window_->move(area.center() - window_->rect().center());
+  }
+}
+
+}  // namespace zidezo::app

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include "reciting/engine/EngineServices.h"
+
+namespace zidezo::app {
+
+// Text measurement with the fonts the screen draws in.
+class TQtTextMetrics final : public ITextMetrics {
+ public:
+  int LineCount(const TFontSpec& font, int width, std::string_view text) const override;
+  int LineHeight(const TFontSpec& font) const override;
+  int TextWidth(const TFontSpec& font, std::string_view text) const override;
+  int CharacterAt(const TFontSpec& font, int width, std::string_view text, int x, int y) const override;
+};
+
+// Timers of the event loop.
+class TQtTimers final : public ITimerFactory {
+ public:
+  std::unique_ptr<ITimer> CreateTimer() override;
+};
+
+// Message boxes and input dialogs over the main window.
+class TQtEngineDialogs final : public IEngineDialogs {
+ public:
+  explicit TQtEngineDialogs(QWidget* parent) : parent_(parent) {}
+  void Message(const std::string& text, const std::string& caption) override;
+  bool Question(const std::string& text, const std::string& caption, bool default_cancel) override;
+  std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
+                                       const std::string& text) override;
+  std::optional<int> Number(const std::string& caption, const std::string& prompt, int minimum, int maximum,
+                            int value) override;
+
+ private:
+  QPointer<QWidget> parent_;
+};
+
+// The main window as the engine sees it.
+class TQtEngineHost final : public IEngineHost {
+ public:
+  explicit TQtEngineHost(QWidget* window) : window_(window) {}
+  bool WindowActive() const override;
+  bool AcceptsCounting() const override;
+  void WindowGeometryChanged(int left, int top, int width, int height, bool centre) override;
+
+ private:
+  QPointer<QWidget> window_;
+};
+
+}  // namespace zidezo::app

@@ -1,0 +1,84 @@
+#include "views/ReciteWorld.h"
+
+#include <QMenu>
+
+#include "controls/Colours.h"
+#include "learners/DataCenter.h"
+#include "learners/UserBook.h"
+#include "reciting/engine/ScreenNames.h"
+#include "reciting/VirtualKeys.h"
+#include "shell/MainWindow.h"
+
+namespace zidezo::app {
+
+TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& window)
+    : user_(user), window_(window), dialogs_(&window), host_(&window) {
+  renderer_ = std::make_unique<TScreenRenderer>(screen_, &window);
+  TEngineServices services{&metrics_, &timers_, &dialogs_, &host_, center.Paths().root};
+  engine_ = std::make_unique<TQueueWorld>(center, user, screen_, services);
+  renderer_->OnTip = [this](const TTip& tip, bool ctrl) { engine_->TipClicked(tip, ctrl); };
+  renderer_->OnGridMouse = [this](const TGridMouse& mouse) { engine_->GridMouse(mouse); };
+  screen_.OnChanged = [this] {
+    renderer_->Sync();
+    SyncPageButtons();
+    window_.update();
+  };
+}
+
+TReciteWorld::~TReciteWorld() {
+  // The modes record what is still given before the screen goes.
+  engine_.reset();
+  screen_.OnChanged = nullptr;
+}
+
+void TReciteWorld::Start() {
+  if (!user_.IsLoggedIn()) user_.LoggedIn();
+  engine_->OpenStartBook();
+}
+
+void TReciteWorld::Redisplay() { screen_.Changed(); }
+
+void TReciteWorld::KeyDown(int virtual_key, int modifiers) { engine_->KeyDown(virtual_key, modifiers); }
+
+QColor TReciteWorld::BackgroundColour() const {
+  const TScreenElement* window = screen_.Find(screen::Element(screen::kMainWindow));
+  return window && window->colour != 0 ? ColourOf(window->colour) : QColor(0xfb, 0xf8, 0xee);
+}
+
+void TReciteWorld::UserActed() { engine_->ResetIdle(); }
+
+void TReciteWorld::ShowHint(const QString& text) { engine_->ShowHint(text.toStdString()); }
+
+void TReciteWorld::ChooseBook(QPoint global) {
+  QMenu menu(&window_);
+  menu.setObjectName("pmBooks");
+  const auto books = engine_->ChoosableBooks();
+  for (TUserBook* book : books) {
+    const QString kind = book->IsSentenceBook() ? QStringLiteral("（句子）") : QString();
+    QAction* action = menu.addAction(QString::fromStdString(book->Name()) + kind);
+    action->setCheckable(true);
+    action->setChecked(engine_->CurrentBook() == book);
+    QObject::connect(action, &QAction::triggered, &menu, [this, book] { engine_->OpenBook(*book); });
+  }
+  if (books.empty()) menu.addAction(QStringLiteral("没有书本"))->setEnabled(false);
+  menu.exec(global);
+}
+
+void TReciteWorld::SyncPageButtons() {
+  const TPageButtons& pages = screen_.PageButtons();
+  const std::pair<const char*, bool> buttons[] = {
+      {"btnFirst", pages.first}, {"btnPrior", pages.prior}, {"btnNext", pages.next}, {"btnLast", pages.last}};
+  for (const auto& [name, enabled] : buttons) {
+    if (auto* button = window_.Button(name)) button->setEnabled(enabled);
+  }
+}
+
+TWorldFactory ReciteWorldFactory(TDataCenter& center) {
+  return [&center](TfrmZavoDuzade& window) -> std::unique_ptr<IWorld> {
+    TUser* user = center.CurrentUser();
+    if (user == nullptr) return nullptr;
+    return std::make_unique<TReciteWorld>(center, *user, window);
+  };
+}
+
+}  // namespace zidezo::app

@@ -1,0 +1,230 @@
+#include "views/ScreenRenderer.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QTextBrowser>
+#include <algorithm>
+
+#include "controls/Colours.h"
+#include "controls/Fonts.h"
+#include "controls/KorvanaStringGrid.h"
+
+namespace zidezo::app {
+
+namespace {
+
+QString ToQt(const std::string& text) { return QString::fromStdString(text); }
+
+// The stored texts break lines with CR LF.
+QString PlainText(const std::string& text) {
+  QString plain = ToQt(text);
+  plain.replace("\r\n", "\n");
+  return plain;
+}
+
+void Paint(QWidget* widget, TColour colour, bool transparent) {
+  widget->setAutoFillBackground(!transparent);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, ColourOf(colour));
+  palette.setColor(QPalette::Base, ColourOf(colour));
+  widget->setPalette(palette);
+}
+
+}  // namespace
+
+TScreenRenderer::TScreenRenderer(TScreenModel& model, QWidget* window) : model_(model), window_(window) {
+  grid_ = new TKorvanaStringGrid(window);
+  grid_->setObjectName("lstWords");
+  grid_->SetModel(&model_.Grid());
+  grid_->installEventFilter(this);
+  grid_->hide();
+  bar_ = new QWidget(window);
+  bar_->setObjectName("pnlTips");
+  bar_->hide();
+  overflow_ = new QMenu(bar_);
+  for (int i = 0; i < TCommandBar::kButtonCount; ++i) {
+    auto* button = new QToolButton(bar_);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFont(FaceFont(kSongTiFace, 9));
+    button->hide();
+    connect(button, &QToolButton::clicked, this, [this, i] {
+      const TCommandBar& bar = model_.CommandBar();
+      const TCommandButton& model_button = bar.buttons[i];
+      if (model_button.overflow) {
+        overflow_->popup(buttons_[i]->mapToGlobal(QPoint(0, buttons_[i]->height())));
+      } else if (model_button.tip && OnTip) {
+        OnTip(*model_button.tip, QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+      }
+    });
+    buttons_.push_back(button);
+  }
+  model_.OnChanged = [this] { Sync(); };
+}
+
+TScreenRenderer::~TScreenRenderer() {
+  model_.OnChanged = nullptr;
+  for (auto& [element, widget] : widgets_) delete widget.data();
+  delete grid_;
+  delete bar_;
+}
+
+QWidget* TScreenRenderer::WidgetOf(const std::string& name) const {
+  const TScreenElement* element = model_.Find(name);
+  if (element == nullptr) return nullptr;
+  if (element->kind == TElementKind::kWordList) return grid_;
+  const auto found = widgets_.find(element);
+  return found == widgets_.end() ? nullptr : found->second.data();
+}
+
+QWidget* TScreenRenderer::Create(const TScreenElement& element) {
+  QWidget* widget = nullptr;
+  switch (element.kind) {
+    case TElementKind::kReading:
+    case TElementKind::kWebView: {
+      auto* browser = new QTextBrowser(window_);
+      browser->setFrameShape(QFrame::NoFrame);
+      browser->setFocusPolicy(Qt::NoFocus);
+      widget = browser;
+      break;
+    }
+    case TElementKind::kPicture: {
+      auto* picture = new QLabel(window_);
+      picture->setScaledContents(true);
+      widget = picture;
+      break;
+    }
+    default: {
+      auto* label = new QLabel(window_);
+      label->setTextFormat(Qt::PlainText);
+      widget = label;
+      break;
+    }
+  }
+  widget->setObjectName(ToQt(element.name));
+  widget->setAttribute(Qt::WA_TransparentForMouseEvents, element.kind != TElementKind::kReading &&
+                                                             element.kind != TElementKind::kWebView);
+  widget->hide();
+  return widget;
+}
+
+void TScreenRenderer::SyncElement(const TScreenElement& element, QWidget* widget) {
+  widget->setGeometry(element.left, element.top, element.width, std::max(element.height, 0));
+  switch (element.kind) {
+    case TElementKind::kLabel: {
+      auto* label = static_cast<QLabel*>(widget);
+      label->setText(PlainText(element.text));
+      label->setFont(FaceFont(kSongTiFace, element.fontSize > 0 ? element.fontSize : 9));
+      QPalette palette = label->palette();
+      palette.setColor(QPalette::WindowText, ColourOf(element.fontColour));
+      label->setPalette(palette);
+      Paint(label, element.colour, element.transparent);
+      label->setAlignment((element.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+      break;
+    }
+    case TElementKind::kLine: Paint(widget, element.colour, false); break;
+    case TElementKind::kPicture: {
+      auto* picture = static_cast<QLabel*>(widget);
+      if (picture->property("file").toString() != ToQt(element.picture)) {
+        picture->setProperty("file", ToQt(element.picture));
+        picture->setPixmap(element.picture.empty() ? QPixmap() : QPixmap(ToQt(element.picture)));
+      }
+      break;
+    }
+    case TElementKind::kReading:
+    case TElementKind::kWebView: {
+      auto* browser = static_cast<QTextBrowser*>(widget);
+      if (browser->toPlainText() != PlainText(element.text)) browser->setPlainText(PlainText(element.text));
+      Paint(browser, element.colour, element.transparent);
+      break;
+    }
+    default: break;
+  }
+  widget->setVisible(element.visible && element.width > 0 && element.height > 0);
+}
+
+void TScreenRenderer::SyncGrid(const TScreenElement& list) {
+  grid_->setGeometry(list.left, list.top, list.width, list.height);
+  grid_->setVisible(list.visible);
+  if (model_.gridFocused && list.visible && window_ && window_->isVisible() && !grid_->hasFocus()) {
+    grid_->setFocus(Qt::OtherFocusReason);
+  }
+  grid_->update();
+}
+
+void TScreenRenderer::SyncCommandBar() {
+  const TCommandBar& bar = model_.CommandBar();
+  bar_->setVisible(bar.visible);
+  if (!bar.visible) return;
+  bar_->setGeometry(bar.left, bar.top, bar.width, bar.height);
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    const TCommandButton& model_button = bar.buttons[i];
+    QToolButton* button = buttons_[i];
+    button->setVisible(model_button.visible);
+    if (!model_button.visible) continue;
+    button->setText(model_button.overflow ? QStringLiteral("▼") : ToQt(model_button.caption));
+    button->setToolTip(ToQt(model_button.hint));
+    button->setEnabled(model_button.enabled);
+    button->setGeometry(model_button.left, 1, model_button.width, bar.height - 2);
+  }
+  overflow_->clear();
+  for (const TCommandMenuItem& item : bar.overflowMenu) {
+    QAction* action = overflow_->addAction(ToQt(item.caption));
+    action->setToolTip(ToQt(item.hint));
+    action->setEnabled(item.enabled);
+    const TTip tip = item.tip;
+    connect(action, &QAction::triggered, this, [this, tip] {
+      if (OnTip) OnTip(tip, QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+    });
+  }
+}
+
+void TScreenRenderer::Sync() {
+  if (!window_) return;
+  std::vector<const TScreenElement*> order;
+  for (const auto& element : model_.Elements()) {
+    if (element->kind == TElementKind::kWindow) continue;
+    order.push_back(element.get());
+    if (element->kind == TElementKind::kWordList) {
+      SyncGrid(*element);
+      continue;
+    }
+    QPointer<QWidget>& widget = widgets_[element.get()];
+    if (!widget) widget = Create(*element);
+    SyncElement(*element, widget);
+  }
+  // Later stacking is drawn above; the command bar above everything.
+  std::stable_sort(order.begin(), order.end(),
+                   [](const TScreenElement* a, const TScreenElement* b) { return a->stacking < b->stacking; });
+  for (const TScreenElement* element : order) {
+    if (QWidget* widget = element->kind == TElementKind::kWordList ? grid_ : widgets_[element].data()) widget->raise();
+  }
+  SyncCommandBar();
+  bar_->raise();
+  if (model_.busy) {
+    if (!QApplication::overrideCursor()) QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  }
+}
+
+bool TScreenRenderer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid_ && event->type() == QEvent::MouseButtonPress && OnGridMouse) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
+    const TKorvanaGridModel& grid = model_.Grid();
+    for (int row = 0; row < grid.RowCount(); ++row) {
+      for (int col = 0; col < grid.ColCount(); ++col) {
+        const QRect cell = grid_->TextRect(col, row);
+        if (!grid_->CellRect(col, row).contains(at)) continue;
+        OnGridMouse(TGridMouse{col, row, mouse->button() == Qt::RightButton, at.x() - cell.left(), at.y() - cell.top()});
+        return true;
+      }
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace zidezo::app

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "reciting/engine/QueueStrategy.h"
+#include "reciting/engine/ScreenModel.h"
+
+namespace zidezo::app {
+
+class TKorvanaStringGrid;
+
+// Draws a screen model into the main window: one widget per element, the word list grid over the
+// model's own grid, and the command bar. Sync() makes the widgets match the model; the modes call
+// it through the model's change notice.
+class TScreenRenderer : public QObject {
+  Q_OBJECT
+ public:
+  TScreenRenderer(TScreenModel& model, QWidget* window);
+  ~TScreenRenderer() override;
+
+  void Sync();
+  TKorvanaStringGrid* Grid() const { return grid_; }
+  QWidget* CommandBar() const { return bar_; }
+  QMenu* OverflowMenu() const { return overflow_; }
+  QWidget* WidgetOf(const std::string& name) const;
+
+  // A command-bar button or overflow item was clicked (with Ctrl: its help).
+  std::function<void(const TTip& tip, bool ctrl)> OnTip;
+  // A mouse press on a cell of the word list.
+  std::function<void(const TGridMouse& mouse)> OnGridMouse;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* Create(const TScreenElement& element);
+  void SyncElement(const TScreenElement& element, QWidget* widget);
+  void SyncCommandBar();
+  void SyncGrid(const TScreenElement& list);
+
+  TScreenModel& model_;
+  QPointer<QWidget> window_;
+  std::map<const TScreenElement*, QPointer<QWidget>> widgets_;
+  TKorvanaStringGrid* grid_ = nullptr;
+  QWidget* bar_ = nullptr;
+  std::vector<QToolButton*> buttons_;
+  QMenu* overflow_ = nullptr;
+};
+
+}  // namespace zidezo::app
