@@ -217,7 +217,7 @@ TEST_F(ShellTest, ToolBarShowsOnTheTopStripAndHidesAtTheFirstTickAfterUnlessPinn
 TEST_F(ShellTest, ToolBarButtonsStandInTheirOrderWithTheirHints) {
   auto window = Window();
   const std::vector<std::pair<const char*, const char*>> expected{
-      {"btnUser", "选择用户"},          {"", ""},
+      {"btnUser", "选择用户"},          {"btnBooks", "选择书本"}, {"", ""},
       {"btnExercise", "做练习"},        {"", ""},
       {"btnFirst", "第一页(Home键)"},   {"btnPrior", "前一页(左方向键)"},
       {"btnNext", "后一页(右方向键)"}, {"btnLast", "最后页(End键)"},

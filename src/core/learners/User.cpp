@@ -164,9 +164,14 @@ int TUser::AddStudyTime(int today_key, int total_key) {
   return value ? value->AsInt("NUMBEREX") : 0;
 }
 
-bool TUser::CountTipUse(int layer, int key, int kind) {
-  return channel_.RunSql("update PressCount set ClickCount = ClickCount + 1 where UserID = ? and LayerID = ? and LayerKey = ?",
-                         {Int(number_), Int(layer), Int(kind == 4 ? key + 600 : key)});
+const std::vector<TTip>& TUser::TipsOfLayer(int layer, const TUserBook* book) {
+  auto found = tips_.find(layer);
+  if (found == tips_.end()) found = tips_.emplace(layer, ReadTipsOfLayer(channel_, number_, layer, book)).first;
+  return found->second;
+}
+
+bool TUser::CountKeyUse(int layer, int key, int modifier) {
+  return zidezo::CountKeyUse(channel_, number_, layer, key, modifier);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -98,14 +99,15 @@ class TUser {
 
   // Adds a second of study to a today counter and its total; returns the today counter.
   int AddStudyTime(int today_key, int total_key);
-  bool CountTipUse(int layer, int key, int kind);
   // Today's study counters start again (at login on a new day, and when the day changes meanwhile).
   bool StartNewDay();
-  // The shortcut tips of a layer, built once and cached; the book gives the state tips.
+  // The command bar's tips of a layer (see ReadTipsOfLayer), read on first use and then kept for the
+  // layer whatever book is given, until DropTips or DropAllTips; the reference stays valid until then.
   const std::vector<TTip>& TipsOfLayer(int layer, const TUserBook* book);
-  void DropTips(int layer);
-  void DropAllTips();
-  bool CountKeyUse(int layer, int key, int modifier) { return CountTipUse(layer, key, modifier); }
+  void DropTips(int layer) { tips_.erase(layer); }
+  void DropAllTips() { tips_.clear(); }
+  // One more use of a key in a layer (key + 600 with modifier 4, Ctrl); see zidezo::CountKeyUse.
+  bool CountKeyUse(int layer, int key, int modifier);
   std::vector<TLayoutRecord> LoadLayouts(int style);
   bool SaveLayouts(int style, const std::vector<TLayoutRecord>& records);
 
@@ -161,6 +163,7 @@ class TUser {
   std::vector<std::unique_ptr<TUserBook>> sentence_books_;
   int book_activity_ = 0;
   bool logged_in_ = false;
+  std::map<int, std::vector<TTip>> tips_;  // by layer
 };
 
 }  // namespace zidezo

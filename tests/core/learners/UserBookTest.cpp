@@ -202,7 +202,8 @@ TEST_F(UserBookTest, ARecordOnlySelectionGetsItsTextsPageByPageAndKeepsItsRecord
 }
 
 TEST_F(UserBookTest, GradesCaptionsAndHelpBook) {
-  EXPECT_EQ(book->DefaultGrade(), 11);
+  EXPECT_EQ(book->DefaultGrade(), 1) << "shipped: items passed without a state are remembered (state 1)";
+  EXPECT_EQ(book->GradeValue(0), book->GradeValue(1));
   EXPECT_EQ(book->GradeValue(11), book->Config().Key(BookKey::kAbilityLimit));
   EXPECT_EQ(book->GradeCaption(11), "牢记");
   ASSERT_TRUE(book->SetGradeCaption(22, "记住了"));

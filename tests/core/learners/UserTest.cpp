@@ -141,7 +141,7 @@ TEST_F(UserTest, QuestionOrderIsCompletedInTheFixedOrder) {
   EXPECT_EQ(order[14], "多项选择题");
 }
 
-TEST_F(UserTest, LayoutsRoundTripAndTipUsesCount) {
+TEST_F(UserTest, LayoutsRoundTripAndKeyUsesCount) {
   std::vector<TLayoutRecord> layouts = {{"单词", 1, 2, 3, 4, 5, 6, 7}, {"释义", 10, 20, 30, 40, 50, 60, 70}};
   ASSERT_TRUE(learner->SaveLayouts(3, layouts));
   const auto loaded = learner->LoadLayouts(3);
@@ -151,7 +151,7 @@ TEST_F(UserTest, LayoutsRoundTripAndTipUsesCount) {
   EXPECT_EQ(loaded[0].top, 2);
   EXPECT_EQ(Count("select max(SEQUENCE) from Interface where USER_ID = ? and Style = 3", {Int(learner->Number())}), 27);
   ASSERT_TRUE(center->Channel().ExecSql("insert into PressCount values (?, 5, 610, 0, 1)", {Int(learner->Number())}));
-  EXPECT_TRUE(learner->CountTipUse(5, 10, 4));
+  EXPECT_TRUE(learner->CountKeyUse(5, 10, 4));
   EXPECT_EQ(Count("select ClickCount from PressCount where UserID = ? and LayerKey = 610", {Int(learner->Number())}), 1);
 }
 

@@ -18,7 +18,7 @@ namespace zidezo {
 
 namespace {
 
-constexpr int kCtrlTipOffset = 600;
+
 constexpr int kMinimumWindowWidth = 712;
 constexpr int kMinimumWindowHeight = 718;
 
@@ -155,8 +155,8 @@ void TQueueWorld::KeyDown(int key, int modifier) {
 
 void TQueueWorld::TipClicked(const TTip& tip, bool ctrl) {
   if (ctrl) return;  // the help of a tip opens with the help mode
-  if (tip.key > kCtrlTipOffset) {
-    KeyDown(tip.key - kCtrlTipOffset, vk::kModifierCtrl);
+  if (tip.key > kCtrlKeyOffset) {
+    KeyDown(tip.key - kCtrlKeyOffset, vk::kModifierCtrl);
   } else {
     KeyDown(tip.key, 0);
   }

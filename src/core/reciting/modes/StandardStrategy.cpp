@@ -17,7 +17,6 @@ namespace zidezo {
 
 namespace {
 
-constexpr int kStandardLayer = 4;
 constexpr const char* kStateMessageCaption = "提醒";
 
 // Help topics of the word-book formats 0 to 9 and the sentence-book formats 0 to 3.
