@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTextLayout>
+#include <cmath>
 
 #include "controls/Fonts.h"
 
@@ -66,8 +67,14 @@ int TQtTextMetrics::LineCount(const TFontSpec& spec, int width, std::string_view
   return lines;
 }
 
-// The list draws lines at the font's line spacing, inside cell margins: a little more than the height.
-int TQtTextMetrics::LineHeight(const TFontSpec& spec) const { return QFontMetrics(FontOf(spec)).lineSpacing() + 2; }
+// A line as the list draws it: Chinese text falls back to a CJK face whose lines are taller than the
+// named face's, so a line holding both is measured; a little room is left for the cell margins.
+int TQtTextMetrics::LineHeight(const TFontSpec& spec) const {
+  QTextLayout layout(QStringLiteral("G国"), FontOf(spec));
+  LayOut(layout, 1000);
+  const int height = layout.lineCount() > 0 ? static_cast<int>(std::ceil(layout.lineAt(0).height())) : 0;
+  return std::max(height, QFontMetrics(FontOf(spec)).lineSpacing()) + 2;
+}
 
 int TQtTextMetrics::TextWidth(const TFontSpec& spec, std::string_view text) const {
   return QFontMetrics(FontOf(spec)).horizontalAdvance(ToQt(text));
