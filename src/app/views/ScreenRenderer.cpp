@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QTextBrowser>
@@ -9,6 +10,7 @@
 
 #include "controls/Colours.h"
 #include "controls/Fonts.h"
+#include "controls/ForwardedKey.h"
 #include "controls/KorvanaStringGrid.h"
 
 namespace zidezo::app {
@@ -211,6 +213,12 @@ void TScreenRenderer::Sync() {
 }
 
 bool TScreenRenderer::eventFilter(QObject* watched, QEvent* event) {
+  // The world moves the cursor: every key of the list goes to the window, the list moves nothing.
+  if (watched == grid_ && event->type() == QEvent::KeyPress && window_) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    QCoreApplication::postEvent(window_, new TForwardedKeyEvent(key->key(), key->modifiers(), key->text()));
+    return true;
+  }
   if (watched == grid_ && event->type() == QEvent::MouseButtonPress && OnGridMouse) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint at = mouse->position().toPoint();
