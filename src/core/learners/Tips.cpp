@@ -35,7 +35,7 @@ std::vector<TTip> ReadTipsOfLayer(TAdoChannel& channel, int user, int layer, con
     const int states = std::min(book->GradeCount(), kLastDigitState);
     for (int state = 1; state <= states; ++state) {
       const int key = state == kLastDigitState ? kDigitZero : kDigitZero + state;
-      tips.push_back({key, "E8E257B54C45500F4612392DB7B2030D", "设置记忆状态", StateCaption(book->GradeCaption(state), state)});
+      tips.push_back({key, "E8E257B54C45500F4612392DB7B2030D", "设置记忆状态", StateCaption(book->GradeCaption(state), state % 10)});  // the key pressed: "0" for 10
     }
   }
   // A tip the user has no PressCount row for is still offered: visible, never used.

@@ -92,11 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DigitCase{"NoStatesNoDigits", -2, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TipsTest, StateTenIsCaptionedWithItsNameAndNumber) {
+TEST_F(TipsTest, StateTenIsCaptionedWithItsNameAndTheKeyZero) {
   book->Config().Set(BookKey::kGradesInUse, 8);
   const auto& tips = learner->TipsOfLayer(kStandardLayer, book);
   EXPECT_EQ(tips[10].key, 48);
-  EXPECT_EQ(tips[10].caption, book->GradeCaption(10) + "(10)");
+  EXPECT_EQ(tips[10].caption, book->GradeCaption(10) + "(0)");
 }
 
 TEST_F(TipsTest, DigitsOnlyForBookLayersWithABook) {
