@@ -17,7 +17,6 @@ namespace zidezo {
 
 namespace {
 
-constexpr int kScrollBarWidth = 17;
 constexpr int kMemoExtraWidth = 6;
 constexpr const char* kListFont = "Arial";
 
@@ -87,7 +86,7 @@ void TTwoLineStrategy::Layout() {
   grid.SetColCount(2);
   grid.SetDefaultRowHeight(std::max(1, DefaultRowHeight()));
   grid.SetColWidth(0, first);
-  grid.SetColWidth(1, std::max(10, width - first - kScrollBarWidth));
+  grid.SetColWidth(1, std::max(10, width - first - grid.ScrollBarWidth));
   grid.DrawMode = gdmStandard;
   grid.MarkColumn = 0;
   answer_line_height_ = world_.Metrics().LineHeight(AnswerFont()) + 2;
