@@ -11,6 +11,7 @@ ColumnDefinition D(std::string name) { return {std::move(name), ColumnType::Date
 ColumnDefinition T(std::string name) { return {std::move(name), ColumnType::Text}; }
 ColumnDefinition M(std::string name) { return {std::move(name), ColumnType::Memo}; }
 ColumnDefinition B(std::string name) { return {std::move(name), ColumnType::Blob}; }
+ColumnDefinition F(std::string name) { return {std::move(name), ColumnType::Float}; }
 
 DatabaseDefinition ConfigDatabase() {
   return {"Config",
@@ -83,10 +84,45 @@ DatabaseDefinition DictionaryDatabase() {
   return {"REVeru", {{"Dictionary", {I("WORD_ID"), B("WORD_NOTE")}, {"WORD_ID"}}}};
 }
 
+// Question banks. Indexes follow the keys the bank's statements look up: questions by subject,
+// material and identity; papers by learner and class; sheets and answers by sheet and question.
+DatabaseDefinition ExerciseDatabase() {
+  return {"Exercise",
+          {
+              {"Feature", {M("Content")}, {}},
+              {"Question",
+               {I("QuestionID"), T("QuestionGUID"), I("Version"), T("QuestionTitle"), I("QuestionType"), I("SubType"),
+                T("QuestionSubject"), I("QuestionOrder"), I("QuestionSuiteFlag"), I("MaterialID"), I("Number"),
+                M("QuestionContent"), M("QuestionExplain"), M("QuestionKey"), I("KeyIndex"), I("QuestionCategory"),
+                I("CharCount"), I("Versatile")},
+               {"QuestionID", "QuestionGUID", "QuestionSubject,QuestionOrder", "MaterialID"}},
+              {"Choice", {I("QuestionID"), I("ChoiceIndex"), M("ChoiceContent"), I("IsKey")}, {"QuestionID,ChoiceIndex"}},
+              {"Material", {I("QuestionID"), B("Mp3")}, {"QuestionID"}},
+              {"List", {T("ID"), T("PID"), T("TITLE"), I("SORTID")}, {"ID", "PID,SORTID"}},
+              {"Suite",
+               {I("SuiteID"), I("UserID"), T("Title"), T("HashCode"), I("Sequence"), I("TheClass"), I("HaveAnswer")},
+               {"SuiteID", "UserID,TheClass", "HashCode"}},
+              {"SuiteClass", {I("ID"), I("UserID"), T("Title"), I("Sequence")}, {"ID", "UserID,Sequence"}},
+              {"SuiteQuestion", {I("UserID"), I("SuiteID"), I("QuestionID")}, {"SuiteID,QuestionID", "QuestionID"}},
+              {"AnswerSuite",
+               {I("ID"), I("UserID"), I("SuiteID"), I("QuestionCount"), I("CorrectCount"), I("TotalTime"),
+                D("FinishDate"), T("HashCode"), I("AMend"), M("Remark")},
+               {"ID", "UserID,SuiteID", "HashCode"}},
+              {"Answer",
+               {I("UserID"), I("SuiteID"), I("QuestionID"), I("AnswerKey"), M("AnswerContent"), I("AnswerScore"),
+                I("AnswerOrder")},
+               {"SuiteID,QuestionID", "UserID,QuestionID"}},
+              {"QuestionInfo", {I("UserID"), I("QuestionID"), I("AnswerCount"), I("Hardness"), F("Accuracy"), I("LastDate")},
+               {"UserID,QuestionID", "QuestionID"}},
+              {"LinkWords", {I("User_ID"), I("Link_ID"), I("Word_ID")}, {"User_ID,Link_ID"}},
+          }};
+}
+
 std::string SqlType(ColumnType type) {
   switch (type) {
     case ColumnType::Integer: return "INTEGER";
-    case ColumnType::DateTime: return "REAL";
+    case ColumnType::DateTime:
+    case ColumnType::Float: return "REAL";
     case ColumnType::Text:
     case ColumnType::Memo: return "TEXT COLLATE NOCASE";
     case ColumnType::Blob: return "BLOB";
@@ -101,9 +137,12 @@ std::string IndexName(const std::string& table, const std::string& columns) {
 }  // namespace
 
 const std::vector<DatabaseDefinition>& Catalogue() {
-  static const std::vector<DatabaseDefinition> databases = {ConfigDatabase(), ExampleDatabase(), DictionaryDatabase()};
+  static const std::vector<DatabaseDefinition> databases = {ConfigDatabase(), ExampleDatabase(), DictionaryDatabase(),
+                                                            ExerciseDatabase()};
   return databases;
 }
+
+const DatabaseDefinition& ExerciseDatabaseDefinition() { return *FindDatabase("Exercise"); }
 
 const DatabaseDefinition* FindDatabase(const std::string& base_name) {
   for (const auto& database : Catalogue()) {

@@ -7,7 +7,7 @@ namespace zidezo {
 
 class TAdoChannel;
 
-enum class ColumnType { Integer, DateTime, Text, Memo, Blob };
+enum class ColumnType { Integer, DateTime, Text, Memo, Blob, Float };
 
 struct ColumnDefinition {
   std::string name;
@@ -39,5 +39,12 @@ bool CreateTables(TAdoChannel& channel, const DatabaseDefinition& database);
 
 // What is missing from an open database: tables and columns; empty when it is complete.
 std::vector<std::string> MissingSchema(TAdoChannel& channel, const DatabaseDefinition& database);
+
+// The kind marks an exercise database carries in the first row of its "Feature" table.
+inline constexpr const char* kExerciseBankMark = "{D6590CBE-A7FB-407D-817E-FDDC6523B5DD}";
+inline constexpr const char* kGrammarBankMark = "{0DA20B9F-2650-4FF6-BCD3-4FB8E04CAD14}";
+inline constexpr const char* kTestPaperMark = "{D5064A6D-4CB7-42DB-8D49-E0E858891E62}";
+// The exercise tables: the default bank, every other bank, grammar databases and paper contents.
+const DatabaseDefinition& ExerciseDatabaseDefinition();
 
 }  // namespace zidezo

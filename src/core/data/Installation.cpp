@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "base/Text.h"
 #include "data/AdoChannel.h"
 #include "data/Catalogue.h"
 #include "data/ReferenceContent.h"
@@ -140,6 +141,10 @@ InstallationReport CheckInstallation(const DataPaths& paths) {
         problems.push_back(name + "：版本 " + version->AsText("MajorVersion") + "." + version->AsText("MinorVersion") +
                            "：" + kVersionMismatchMessage);
       }
+    }
+    if (database.base_name == "Exercise") {
+      const auto mark = channel.QueryText("select Content from Feature order by rowid limit 1");
+      if (!mark || !EqualsNoCase(Trim(*mark), kExerciseBankMark)) problems.push_back(name + "：不是习题库（表 Feature 没有习题库的标记）");
     }
     report.lines.push_back(name + (problems.empty() ? "：正常" : "：有问题"));
     report.problems.insert(report.problems.end(), problems.begin(), problems.end());

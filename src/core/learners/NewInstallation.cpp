@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include "crypto/CipherKeys.h"
 #include "data/AdoChannel.h"
+#include "data/SampleBank.h"
 #include "learners/DataCenter.h"
 #include "learners/Library.h"
 #include "learners/UserBook.h"
@@ -102,11 +104,33 @@ void CheckContent(TAdoChannel& channel, InstallationReport& report) {
   }
 }
 
+// The sample question bank, enciphered with the installation's key, its listening audio spoken now.
+bool AddSampleBank(const DataPaths& paths, const DataPaths& staged, std::string& error) {
+  std::string key;
+  try {
+    key = TCipherKeys::Load(paths.Setting() / kKeyFileName).testContent;
+  } catch (const std::exception& failure) {
+    error = failure.what();
+    return false;
+  }
+  TVoices voices;
+  voices.Select(0);
+  auto speak = [&](const std::string& text, std::vector<std::int16_t>& samples, int& rate) {
+    TSpeechPcm pcm = voices.Synthesise(text);
+    samples = std::move(pcm.samples);
+    rate = pcm.sample_rate;
+    return !samples.empty();
+  };
+  return InstallSampleBank(staged.ExerciseDatabase(), ReferenceDataDir(), key, speak, error);
+}
+
 }  // namespace
 
 bool EnsureInstallation(const DataPaths& paths, std::string& error, const ProgressCallback& progress) {
   bool already_installed = false;
-  auto populate = [](const DataPaths& staged, std::string& why) { return AddLibrary(staged, why) && AddReadyLearner(staged, why); };
+  auto populate = [&paths](const DataPaths& staged, std::string& why) {
+    return AddLibrary(staged, why) && AddReadyLearner(staged, why) && AddSampleBank(paths, staged, why);
+  };
   return CreateInstallation(paths, error, already_installed, progress, populate);
 }
 

@@ -1,0 +1,49 @@
+#include "exercises/bank/ExerciseBank.h"
+
+#include <filesystem>
+
+#include "base/Text.h"
+#include "crypto/CipherKeys.h"
+#include "data/AdoChannel.h"
+#include "data/Catalogue.h"
+
+namespace zidezo::exercises {
+
+TBankKind BankKind(TAdoChannel& channel) {
+  const auto mark = channel.QueryText("select Content from Feature order by rowid limit 1");
+  if (!mark) return TBankKind::Unknown;
+  const std::string text = Trim(*mark);
+  if (EqualsNoCase(text, kExerciseBankMark)) return TBankKind::Exercise;
+  if (EqualsNoCase(text, kGrammarBankMark)) return TBankKind::Grammar;
+  if (EqualsNoCase(text, kTestPaperMark)) return TBankKind::TestPaper;
+  return TBankKind::Unknown;
+}
+
+bool OpenBank(TAdoChannel& channel, const std::string& path, std::string& error) {
+  if (!std::filesystem::exists(path)) {
+    error = "文件不存在：" + path;
+    return false;
+  }
+  if (!channel.OpenDatabase(path)) {
+    error = kNotABankMessage + std::string("（") + channel.LastError() + "）";
+    return false;
+  }
+  const TBankKind kind = BankKind(channel);
+  if (kind != TBankKind::Exercise && kind != TBankKind::Grammar) {
+    channel.Close();
+    error = kNotABankMessage;
+    return false;
+  }
+  if (!CreateTables(channel, ExerciseDatabaseDefinition())) {
+    error = "无法补全习题库 " + path + " 的表：" + channel.LastError();
+    channel.Close();
+    return false;
+  }
+  return true;
+}
+
+std::string TestContentKey(const DataPaths& paths) {
+  return TCipherKeys::Load(paths.Setting() / kKeyFileName).testContent;
+}
+
+}  // namespace zidezo::exercises

@@ -1,0 +1,302 @@
+#include "exercises/bank/SuiteStore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "crypto/Cipher.h"
+#include "data/AdoChannel.h"
+#include "exercises/bank/Question.h"
+#include "exercises/bank/Vocabulary.h"
+
+namespace zidezo::exercises {
+namespace {
+
+int Sign(long long difference) { return difference < 0 ? -1 : (difference > 0 ? 1 : 0); }
+
+int TypePosition(int type, const std::vector<std::string>& type_order) {
+  const std::string& title = QuestionTypeTitle(type);
+  for (std::size_t i = 0; i < type_order.size(); ++i) {
+    if (type_order[i] == title) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool TSuiteStore::EnsureSuiteClass(int learner, int class_id) {
+  if (bank_.QueryInteger("select count(*) from SuiteClass where ID = ? and UserID = ?", {Int(class_id), Int(learner)}).value_or(0) > 0) {
+    return true;
+  }
+  return bank_.RunSql("insert into SuiteClass (ID, UserID, Title, Sequence) values (?, ?, ?, 1)",
+                      {Int(class_id), Int(learner), Text(YearTermClassTitle(class_id))});
+}
+
+std::optional<int> TSuiteStore::NextHandMadeClassID() {
+  const SqlParams range = {Int(kFirstHandMadeClass), Int(kLastHandMadeClass)};
+  const auto highest = bank_.QueryInteger("select max(ID) from SuiteClass where ID between ? and ?", range);
+  if (!highest) return kFirstHandMadeClass;
+  if (*highest < kLastHandMadeClass) return static_cast<int>(*highest + 1);
+  // The top of the range is taken: the lowest free number below it.
+  const auto gap = bank_.QueryInteger(
+      "select min(c.ID) + 1 from SuiteClass c where c.ID between ? and ? and not exists "
+      "(select 1 from SuiteClass d where d.ID = c.ID + 1)",
+      range);
+  if (bank_.QueryInteger("select count(*) from SuiteClass where ID = ?", {Int(kFirstHandMadeClass)}).value_or(1) == 0) {
+    return kFirstHandMadeClass;
+  }
+  if (!gap || *gap > kLastHandMadeClass) return std::nullopt;
+  return static_cast<int>(*gap);
+}
+
+std::optional<int> TSuiteStore::NewPaperClass(int learner) {
+  const auto found = bank_.QueryInteger("select min(ID) from SuiteClass where ID between ? and ? and UserID = ?",
+                                        {Int(kFirstHandMadeClass), Int(kLastHandMadeClass), Int(learner)});
+  if (found) return static_cast<int>(*found);
+  const auto id = NextHandMadeClassID();
+  if (!id) return std::nullopt;
+  if (!bank_.RunSql("insert into SuiteClass (ID, UserID, Title, Sequence) values (?, ?, '新增试卷类', 1)", {Int(*id), Int(learner)})) {
+    return std::nullopt;
+  }
+  return id;
+}
+
+int TSuiteStore::NextSuiteID() {
+  return static_cast<int>(bank_.QueryInteger("select max(SuiteID) from Suite").value_or(0) + 1);
+}
+
+std::optional<int> TSuiteStore::CreatePaper(int learner, const std::string& title) {
+  std::optional<int> made;
+  bank_.InTransaction([&] {
+    const auto class_id = NewPaperClass(learner);
+    if (!class_id) return false;
+    const int suite_id = NextSuiteID();
+    if (!bank_.RunSql("insert into Suite (SuiteID, UserID, Title, HashCode, Sequence, TheClass, HaveAnswer) values (?, ?, ?, ?, ?, ?, 1)",
+                      {Int(suite_id), Int(learner), Text(title), Text(NewHashCode()), Int(suite_id), Int(*class_id)})) {
+      return false;
+    }
+    made = suite_id;
+    return true;
+  });
+  return made;
+}
+
+bool TSuiteStore::OwnsPaper(int learner, int suite_id) {
+  return bank_.QueryInteger("select count(*) from Suite where SuiteID = ? and UserID = ?", {Int(suite_id), Int(learner)}).value_or(0) > 0;
+}
+
+bool TSuiteStore::AddAnswerable(int learner, int suite_id, int question_id) {
+  if (bank_.QueryInteger("select count(*) from SuiteQuestion where UserID = ? and SuiteID = ? and QuestionID = ?",
+                         {Int(learner), Int(suite_id), Int(question_id)}).value_or(1) > 0) {
+    return false;
+  }
+  return bank_.RunSql("insert into SuiteQuestion (UserID, SuiteID, QuestionID) values (?, ?, ?)",
+                      {Int(learner), Int(suite_id), Int(question_id)});
+}
+
+bool TSuiteStore::AddQuestionToPaper(int learner, int suite_id, bool expand_ordering, bool answerable, int question_id) {
+  // Headings and the remark row carry no stored question.
+  if (question_id <= 0 || !OwnsPaper(learner, suite_id)) return false;
+  auto row = bank_.Query("select QuestionType, QuestionSuiteFlag, MaterialID from Question where QuestionID = ?", {Int(question_id)});
+  if (!row || row->IsEmpty()) return false;
+  const int type = row->AsInt("QuestionType");
+  const bool stored_answerable = row->AsInt("QuestionSuiteFlag") != 0;
+  const int material = row->AsInt("MaterialID");
+  bool added = false;
+  bank_.InTransaction([&] {
+    int expand = 0;
+    if (expand_ordering && type == kOrdering) {
+      expand = stored_answerable ? material : question_id;
+    } else if (answerable && stored_answerable) {
+      added = AddAnswerable(learner, suite_id, question_id);
+      return true;
+    } else if (!stored_answerable) {
+      expand = question_id;
+    }
+    if (expand <= 0) return true;
+    auto items = bank_.Query(type == kOrdering
+                                 ? "select QuestionID from Question where MaterialID = ? and SubType = 0 and QuestionSuiteFlag <> 0 order by Number, QuestionID"
+                                 : "select QuestionID from Question where MaterialID = ? and QuestionSuiteFlag <> 0 order by QuestionOrder, QuestionID",
+                             {Int(expand)});
+    if (!items) return false;
+    for (items->First(); !items->Eof(); items->Next()) {
+      if (AddAnswerable(learner, suite_id, items->AsInt("QuestionID"))) added = true;
+    }
+    return true;
+  });
+  return added;
+}
+
+bool TSuiteStore::DeletePaper(int learner, int suite_id) {
+  if (!OwnsPaper(learner, suite_id)) return false;
+  return bank_.ExecSqlList({
+      {"delete from Answer where exists (select 1 from AnswerSuite s where s.ID = Answer.SuiteID and s.SuiteID = ? and s.UserID = ?)",
+       {Int(suite_id), Int(learner)}},
+      {"delete from SuiteQuestion where SuiteID = ? and UserID = ?", {Int(suite_id), Int(learner)}},
+      {"delete from AnswerSuite where SuiteID = ? and UserID = ?", {Int(suite_id), Int(learner)}},
+      {"delete from Suite where SuiteID = ? and UserID = ?", {Int(suite_id), Int(learner)}},
+  });
+}
+
+bool TSuiteStore::DeleteClass(int learner, int class_id) {
+  return bank_.InTransaction([&] {
+    auto papers = bank_.Query("select SuiteID from Suite where TheClass = ? and UserID = ? order by Sequence desc, SuiteID desc",
+                              {Int(class_id), Int(learner)});
+    if (!papers) return false;
+    for (papers->First(); !papers->Eof(); papers->Next()) {
+      if (!DeletePaper(learner, papers->AsInt("SuiteID"))) return false;
+    }
+    const auto left = bank_.QueryInteger("select count(*) from Suite where TheClass = ?", {Int(class_id)});
+    if (!left) return false;
+    if (*left == 0) return bank_.RunSql("delete from SuiteClass where ID = ? and UserID = ?", {Int(class_id), Int(learner)});
+    return true;
+  });
+}
+
+bool TSuiteStore::MakeBrowsePaper(int learner, const std::vector<std::pair<int, bool>>& questions_and_answerable) {
+  return bank_.InTransaction([&] {
+    if (OwnsPaper(learner, kBrowsePaper) && !DeletePaper(learner, kBrowsePaper)) return false;
+    const auto class_id = NewPaperClass(learner);
+    if (!class_id) return false;
+    if (!bank_.RunSql("insert into Suite (SuiteID, UserID, Title, HashCode, Sequence, TheClass, HaveAnswer) values (0, ?, ?, ?, 1, ?, 1)",
+                      {Int(learner), Text(kBrowsePaperTitle), Text(NewHashCode()), Int(*class_id)})) {
+      return false;
+    }
+    for (auto it = questions_and_answerable.rbegin(); it != questions_and_answerable.rend(); ++it) {
+      AddQuestionToPaper(learner, kBrowsePaper, true, it->second, it->first);
+    }
+    return true;
+  });
+}
+
+bool TSuiteStore::RenameClass(int learner, int class_id, const std::string& title) {
+  return bank_.ExecSql("update SuiteClass set Title = ? where ID = ? and UserID = ?", {Text(title), Int(class_id), Int(learner)}) &&
+         bank_.Changes() > 0;
+}
+
+bool TSuiteStore::RenamePaper(int learner, int suite_id, const std::string& title) {
+  return bank_.ExecSql("update Suite set Title = ? where SuiteID = ? and UserID = ?", {Text(title), Int(suite_id), Int(learner)}) &&
+         bank_.Changes() > 0;
+}
+
+bool TSuiteStore::MovePaper(int learner, int suite_id, int class_id) {
+  if (learner == kSharedLearner || !OwnsPaper(learner, suite_id)) return false;
+  if (bank_.QueryInteger("select count(*) from SuiteClass where ID = ? and UserID in (?, ?)",
+                         {Int(class_id), Int(kSharedLearner), Int(learner)}).value_or(0) == 0) {
+    return false;
+  }
+  return bank_.ExecSql("update Suite set TheClass = ? where SuiteID = ? and UserID = ?", {Int(class_id), Int(suite_id), Int(learner)});
+}
+
+bool TSuiteStore::RenumberClasses(const std::vector<int>& class_ids) {
+  return bank_.InTransaction([&] {
+    for (std::size_t i = 0; i < class_ids.size(); ++i) {
+      if (!bank_.RunSql("update SuiteClass set Sequence = ? where ID = ?", {Int(static_cast<int>(i) + 1), Int(class_ids[i])})) return false;
+    }
+    return true;
+  });
+}
+
+bool TSuiteStore::RenumberPapers(const std::vector<int>& suite_ids) {
+  return bank_.InTransaction([&] {
+    for (std::size_t i = 0; i < suite_ids.size(); ++i) {
+      if (!bank_.RunSql("update Suite set Sequence = ? where SuiteID = ?", {Int(static_cast<int>(i) + 1), Int(suite_ids[i])})) return false;
+    }
+    return true;
+  });
+}
+
+bool TSuiteStore::ImportQuestions(TAdoChannel& source, int learner, int suite_id, std::string& error) {
+  auto rows = source.Query("select * from Question order by QuestionSuiteFlag, QuestionID");
+  auto choices = source.Query("select * from Choice");
+  auto audio = source.Query("select * from Material");
+  if (!rows || !choices || !audio) {
+    error = "无法读取试卷的题目：" + source.LastError();
+    return false;
+  }
+  const bool ok = bank_.InTransaction([&] {
+    int next_id = static_cast<int>(bank_.QueryInteger("select max(QuestionID) from Question").value_or(0)) + 1;
+    std::map<int, int> new_ids;
+    std::map<int, bool> copied;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+      const int old_id = rows->AsInt("QuestionID");
+      const std::string guid = rows->AsText("QuestionGUID");
+      auto stored = bank_.Query("select QuestionID, Version, QuestionSubject from Question where QuestionGUID = ?", {Text(guid)});
+      if (!stored) return false;
+      int id = next_id++;
+      std::string subject = kImportSubject;
+      bool copy = true;
+      if (!guid.empty() && !stored->IsEmpty()) {
+        id = stored->AsInt("QuestionID");
+        subject = stored->AsText("QuestionSubject");
+        copy = stored->AsInt("Version") < rows->AsInt("Version");
+        if (copy) {
+          for (const char* table : {"Question", "Choice", "Material"}) {
+            if (!bank_.RunSql(std::string("delete from ") + table + " where QuestionID = ?", {Int(id)})) return false;
+          }
+        }
+      }
+      new_ids[old_id] = id;
+      copied[old_id] = copy;
+      if (copy) {
+        std::string columns, marks;
+        SqlParams values;
+        for (int field = 0; field < rows->FieldCount(); ++field) {
+          const std::string& name = rows->FieldName(field);
+          if (!columns.empty()) { columns += ", "; marks += ", "; }
+          columns += "\"" + name + "\"";
+          marks += "?";
+          if (EqualsNoCase(name, "QuestionID")) values.push_back(Int(id));
+          else if (EqualsNoCase(name, "QuestionSubject")) values.push_back(Text(subject));
+          else if (EqualsNoCase(name, "MaterialID") && rows->AsInt("MaterialID") != 0) {
+            const auto mapped = new_ids.find(rows->AsInt("MaterialID"));
+            values.push_back(Int(mapped == new_ids.end() ? rows->AsInt("MaterialID") : mapped->second));
+          } else if (rows->IsNullAt(field)) values.push_back(Null());
+          else values.push_back(Text(rows->TextAt(field)));
+        }
+        if (!bank_.RunSql("insert into Question (" + columns + ") values (" + marks + ")", values)) return false;
+      }
+      if (!bank_.RunSql("insert into SuiteQuestion (UserID, SuiteID, QuestionID) values (?, ?, ?)", {Int(learner), Int(suite_id), Int(id)})) {
+        return false;
+      }
+    }
+    for (TResultSet* table : {choices.get(), audio.get()}) {
+      const bool is_choice = table == choices.get();
+      for (table->First(); !table->Eof(); table->Next()) {
+        const int old_id = table->AsInt("QuestionID");
+        if (!copied[old_id]) continue;
+        if (is_choice) {
+          if (!bank_.RunSql("insert into Choice (QuestionID, ChoiceIndex, ChoiceContent, IsKey) values (?, ?, ?, ?)",
+                            {Int(new_ids[old_id]), Int(table->AsInt("ChoiceIndex")), Text(table->AsText("ChoiceContent")),
+                             Int(table->AsInt("IsKey"))})) {
+            return false;
+          }
+        } else if (!bank_.RunSql("insert into Material (QuestionID, Mp3) values (?, ?)", {Int(new_ids[old_id]), Blob(table->AsBlob("Mp3"))})) {
+          return false;
+        }
+      }
+    }
+    return true;
+  });
+  if (!ok) error = "导入题目失败：" + bank_.LastError();
+  return ok;
+}
+
+int ComparePaperOrder(const TQuestion& a, const TQuestion& b, const std::vector<std::string>& type_order, bool with_sheet) {
+  if (int c = Sign(TypePosition(a.QuestionType, type_order) - TypePosition(b.QuestionType, type_order))) return c;
+  if (int c = Sign(a.MaterialID - b.MaterialID)) return c;
+  if (a.QuestionType == kOrdering && b.QuestionType == kOrdering) {
+    if (int c = Sign(a.Number - b.Number)) return c;
+  }
+  if (int c = Sign(a.SubType - b.SubType)) return c;
+  if (int c = Sign(a.QuestionOrder - b.QuestionOrder)) return c;
+  if (int c = Sign(a.QuestionID - b.QuestionID)) return c;
+  return with_sheet ? Sign(a.SheetID - b.SheetID) : 0;
+}
+
+int CompareListOrder(const TQuestion& a, const TQuestion& b, const std::vector<std::string>& type_order) {
+  if (int c = a.QuestionSubject.compare(b.QuestionSubject)) return Sign(c);
+  return ComparePaperOrder(a, b, type_order, false);
+}
+
+}  // namespace zidezo::exercises

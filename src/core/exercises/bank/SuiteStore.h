@@ -1,0 +1,69 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/SampleBank.h"
+
+namespace zidezo {
+class TAdoChannel;
+}
+
+namespace zidezo::exercises {
+
+class TQuestion;
+
+// The paper operations of one bank. Every write that takes several statements is one transaction.
+// Learners are kept apart: a learner changes only his own papers and classes.
+class TSuiteStore {
+ public:
+  explicit TSuiteStore(TAdoChannel& bank) : bank_(bank) {}
+
+  // Appends the learner's year-and-term class when he has none with that number.
+  bool EnsureSuiteClass(int learner, int class_id);
+  // The next free number for a class made by hand (100001 .. 199999); nullopt when all are taken.
+  std::optional<int> NextHandMadeClassID();
+  // The learner's first hand-made class, made ("新增试卷类") when he has none.
+  std::optional<int> NewPaperClass(int learner);
+  // The number the next paper gets.
+  int NextSuiteID();
+  // Appends a paper with the given title (the caller asked for it), keys included; nullopt on failure.
+  std::optional<int> CreatePaper(int learner, const std::string& title);
+  // Adds a question (or every answerable question of a stored material, or every item an
+  // ordering task asks for) to the learner's own paper; true when any row was added.
+  bool AddQuestionToPaper(int learner, int suite_id, bool expand_ordering, bool answerable, int question_id);
+  // Deletes the learner's own paper with its questions, sheets and answers; false for another's.
+  bool DeletePaper(int learner, int suite_id);
+  // Deletes the learner's papers of the class, then the class when it is his and left empty.
+  bool DeleteClass(int learner, int class_id);
+  // Makes the learner's browse paper 0 afresh from the questions (last selected first).
+  bool MakeBrowsePaper(int learner, const std::vector<std::pair<int, bool>>& questions_and_answerable);
+  bool RenameClass(int learner, int class_id, const std::string& title);
+  bool RenamePaper(int learner, int suite_id, const std::string& title);
+  // Moves the learner's paper to another class shown to him.
+  bool MovePaper(int learner, int suite_id, int class_id);
+  // Rewrites Sequence 1, 2, 3 ... in the given order.
+  bool RenumberClasses(const std::vector<int>& class_ids);
+  bool RenumberPapers(const std::vector<int>& suite_ids);
+
+  // Copies the questions of another bank (a paper's content) into this one and files them in the
+  // paper: identities by QuestionGUID, a higher Version replaces the stored question with its
+  // options and audio. False (nothing changed) on failure.
+  bool ImportQuestions(TAdoChannel& source, int learner, int suite_id, std::string& error);
+
+  bool OwnsPaper(int learner, int suite_id);
+
+ private:
+  bool AddAnswerable(int learner, int suite_id, int question_id);
+  TAdoChannel& bank_;
+};
+
+// The order of questions on a paper: the type's position in the learner's type order (missing
+// titles first), MaterialID, Number (ordering tasks), SubType, QuestionOrder, QuestionID, sheet.
+int ComparePaperOrder(const TQuestion& a, const TQuestion& b, const std::vector<std::string>& type_order,
+                      bool with_sheet = true);
+// Question lists sort by subject first, then as papers do without the sheet.
+int CompareListOrder(const TQuestion& a, const TQuestion& b, const std::vector<std::string>& type_order);
+
+}  // namespace zidezo::exercises

@@ -1,0 +1,37 @@
+#include "exercises/session/Scoring.h"
+
+#include <algorithm>
+
+#include "base/Text.h"
+#include "exercises/bank/Question.h"
+#include "exercises/bank/Vocabulary.h"
+
+namespace zidezo::exercises {
+
+bool IsRightAnswer(int answer, int key_index) { return answer > 0 && answer == key_index; }
+
+long HeadingPercent(int right, int count) { return RoundHalfEven(right * 100.0 / std::max(1, count)); }
+
+int StatusFigure(int right, int count) { return count <= 0 ? 0 : right * 100 / count; }
+
+int SheetScore(int right, int count) { return count <= 0 ? 0 : static_cast<int>(RoundHalfUp(right * 100.0 / count)); }
+
+std::string HeadingFigures(int count, int right) {
+  return "(总题数：" + std::to_string(count) + "  正确数：" + std::to_string(right) + "  正确率：" +
+         std::to_string(HeadingPercent(right, count)) + "%)";
+}
+
+std::string UnansweredPrompt(const std::vector<int>& numbers) {
+  if (numbers.empty()) return "";
+  std::vector<std::string> texts;
+  for (int number : numbers) texts.push_back(std::to_string(number));
+  return FormatMessage("您还有%s等共%d道题没有完成,是否继续？", {Join(texts, ","), std::to_string(numbers.size())});
+}
+
+bool IsUnanswered(const TQuestion& question) {
+  if (!question.IsAnswerable() || !IsKnownType(question.QuestionType)) return false;
+  if (question.Objective()) return question.AnswerKey <= 0;
+  return Trim(question.JoinedAnswer()).empty();
+}
+
+}  // namespace zidezo::exercises
