@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "BankFixture.h"
+#include "exercises/bank/QuestionHistory.h"
+#include "exercises/session/TestSession.h"
+#include "learners/User.h"
+
+namespace zidezo::exercises {
+namespace {
+
+using testing::BankFixture;
+
+class TestSessionTest : public BankFixture {
+ protected:
+  std::unique_ptr<TTestSession> Open(int paper, TSourceKind kind = TSourceKind::Paper) {
+    auto session = std::make_unique<TTestSession>(bank, kLearner, kKey, QuestionTypeTitles());
+    std::string error;
+    EXPECT_TRUE(session->Load(TSessionSource{kind, paper, {}, false}, error)) << error;
+    return session;
+  }
+  // Heading numbers and texts of the list, in page order.
+  static std::vector<std::string> Outline(const TTestSession& session) {
+    std::vector<std::string> lines;
+    for (const auto& question : session.Questions()) {
+      const std::string what = question->QuestionType == kSectionHeading ? "heading" : (question->IsMaterial() ? "material" : "question");
+      lines.push_back(what + " " + std::to_string(question->HeadingNumber) + " " + question->Text);
+    }
+    return lines;
+  }
+};
+
+TEST_F(TestSessionTest, NumberingRunsOverMaterialsClozeAndOrderingTasks) {
+  AddQuestion({.id = 10, .type = kReading, .content = "passage", .flag = 0});
+  for (int id : {11, 12, 13}) AddQuestion({.id = id, .type = kReading, .material = 10, .content = "r" + std::to_string(id)}, 4);
+  AddQuestion({.id = 20, .type = kCloze, .content = "cloze text", .flag = 0});
+  AddQuestion({.id = 21, .type = kCloze, .material = 20, .number = 5, .content = "(5)"}, 3);
+  AddQuestion({.id = 22, .type = kCloze, .material = 20, .number = 6, .content = "(6)"}, 3);
+  AddQuestion({.id = 30, .type = kOrdering, .content = "steps", .flag = 0});
+  AddQuestion({.id = 31, .type = kOrdering, .material = 30, .number = 2, .key = 2, .content = "second"});
+  AddQuestion({.id = 32, .type = kOrdering, .material = 30, .number = 1, .key = 1, .content = "first"});
+  AddPaper(1, kLearner, {13, 11, 12, 22, 21, 31, 32});
+  auto session = Open(1);
+  EXPECT_EQ(Outline(*session), (std::vector<std::string>{
+                                   "heading 1 阅读理解", "material 0 passage", "question 1 r11", "question 2 r12", "question 3 r13",
+                                   "heading 2 完型填空", "material 0 cloze text", "question 5 (5)", "question 6 (6)",
+                                   "heading 3 材料排序题", "material 0 steps", "question 6 first", "question 7 second"}))
+      << "cloze questions carry their Number; ordering items follow their Number";
+  EXPECT_EQ(session->UnansweredPrompt(), "您还有1,2,3,5,6,6,7等共7道题没有完成,是否继续？");
+}
+
+TEST_F(TestSessionTest, HandInMarksStoresOneSheetAndEveryAnswer) {
+  AddQuestion({.id = 1, .type = kSingleChoice, .key = 2}, 4);
+  AddQuestion({.id = 2, .type = kMultiChoice, .key = 5}, 4);
+  AddQuestion({.id = 3, .type = kMultiChoice, .key = 5}, 4);
+  AddQuestion({.id = 4, .type = kTranslation, .key = 0});
+  AddPaper(1, kLearner, {1, 2, 3, 4});
+  auto session = Open(1);
+  // Page order follows the type order: the single choice, the translation, then the multiple choices.
+  auto answerable = session->Answerable();
+  ASSERT_EQ(answerable.size(), 4u);
+  const std::vector<TQuestion*> questions = {answerable[0], answerable[2], answerable[3], answerable[1]};
+  EXPECT_TRUE(session->ChooseOption(*questions[0], 2));
+  EXPECT_FALSE(session->ChooseOption(*questions[0], 5)) << "only four options";
+  for (int option : {1, 3}) session->ChooseOption(*questions[1], option);
+  for (int option : {1, 2, 3, 2}) session->ChooseOption(*questions[2], option);  // unchecking 2 clears its bit
+  EXPECT_EQ(questions[2]->AnswerKey, 5);
+  session->SetWrittenAnswer(*questions[3], "answer");
+  EXPECT_EQ(session->UnansweredPrompt(), "");
+  std::string error;
+  ASSERT_TRUE(session->HandIn(45000.25, 61, error)) << error;
+  EXPECT_EQ(session->RightCount(), 3) << "the written answer is not right until marked";
+  EXPECT_EQ(Count("select CorrectCount from AnswerSuite where ID = ?", {Int(session->SheetID())}), 3);
+  EXPECT_EQ(Count("select AMend from AnswerSuite where ID = ?", {Int(session->SheetID())}), 1);
+  EXPECT_EQ(Count("select count(*) from Answer where SuiteID = ? and AnswerScore = 1", {Int(session->SheetID())}), 3);
+  EXPECT_EQ(Count("select AnswerScore from Answer where QuestionID = 4"), 0) << "written answers are stored not right";
+  EXPECT_EQ(Count("select count(*) from QuestionInfo where UserID = ?", {Int(kLearner)}), 4);
+  EXPECT_EQ(Count("select LastDate from QuestionInfo where QuestionID = 1"), 45000);
+  EXPECT_FALSE(session->HandIn(45000.3, 0, error)) << "a paper is handed in once";
+}
+
+TEST_F(TestSessionTest, AKeylessPaperNeverScoresUnansweredQuestionsAndWaitsForTheTeacher) {
+  AddQuestion({.id = 1, .type = kSingleChoice, .key = 0}, 3);
+  AddQuestion({.id = 2, .type = kSingleChoice, .key = 0}, 3);
+  AddPaper(1, kLearner, {1, 2}, false);
+  auto session = Open(1);
+  std::string error;
+  ASSERT_TRUE(session->HandIn(45000, 0, error)) << error;
+  EXPECT_EQ(session->RightCount(), 0);
+  EXPECT_EQ(Count("select count(*) from Answer where AnswerScore = 1"), 0);
+  EXPECT_EQ(Count("select AMend from AnswerSuite"), 0) << "shown as 未批改";
+}
+
+TEST_F(TestSessionTest, SelfMarkingCountsOnceAndNeverBelowZero) {
+  AddQuestion({.id = 5, .type = kMaterialQuestion, .content = "material", .flag = 0});
+  AddQuestion({.id = 6, .type = kMaterialQuestion, .material = 5, .number = 1, .key = 0});
+  AddQuestion({.id = 7, .type = kMaterialQuestion, .material = 5, .number = 2, .key = 0});
+  AddPaper(1, kLearner, {6, 7});
+  auto session = Open(1);
+  auto questions = session->Answerable();
+  session->SetWrittenAnswer(*questions[0], "one");
+  session->SetWrittenAnswer(*questions[1], "two");
+  std::string error;
+  ASSERT_TRUE(session->HandIn(45000, 0, error)) << error;
+  const int sheet = session->SheetID();
+  struct Step {
+    int question;
+    bool right;
+    bool changes;
+    int right_count;
+  };
+  for (const Step& step : {Step{0, false, false, 0}, Step{0, true, true, 1}, Step{0, true, false, 1}, Step{1, true, true, 2},
+                           Step{1, false, true, 1}}) {
+    EXPECT_EQ(session->MarkWritten(*questions[step.question], step.right, 45001, error), step.changes);
+    EXPECT_EQ(session->RightCount(), step.right_count);
+    EXPECT_EQ(Count("select CorrectCount from AnswerSuite where ID = ?", {Int(sheet)}), step.right_count);
+  }
+  EXPECT_EQ(Count("select AnswerScore from Answer where QuestionID = 6"), 1);
+  EXPECT_EQ(Count("select AnswerScore from Answer where QuestionID = 7"), 0);
+  TQuestionHistoryStore history(bank, kLearner);
+  EXPECT_DOUBLE_EQ(history.Read(6)->Accuracy, 1.0);
+  EXPECT_DOUBLE_EQ(history.Read(7)->Accuracy, 0.0);
+  EXPECT_DOUBLE_EQ(history.Read(5)->Accuracy, 0.5) << "the material's share comes from its questions";
+  EXPECT_EQ(session->StatusFigure(), 50);
+}
+
+TEST_F(TestSessionTest, TheMaterialRuleOverTwoDays) {
+  AddQuestion({.id = 10, .type = kReading, .content = "passage", .flag = 0});
+  AddQuestion({.id = 11, .type = kReading, .material = 10, .key = 1}, 3);
+  AddQuestion({.id = 12, .type = kReading, .material = 10, .key = 1}, 3);
+  AddPaper(1, kLearner, {11, 12});
+  std::string error;
+  for (const auto& [day, answers] : std::vector<std::pair<int, std::vector<int>>>{{45000, {1, 2}}, {45001, {1, 1}}}) {
+    auto session = Open(1);
+    auto questions = session->Answerable();
+    session->ChooseOption(*questions[0], answers[0]);
+    session->ChooseOption(*questions[1], answers[1]);
+    ASSERT_TRUE(session->HandIn(day + 0.5, 0, error)) << error;
+  }
+  TQuestionHistoryStore history(bank, kLearner);
+  EXPECT_EQ(history.Read(11), (TQuestionInfoRow{2, 0, 1.0, 45001}));
+  EXPECT_EQ(history.Read(12), (TQuestionInfoRow{2, 0, 0.5, 45001}));
+  const auto material = history.Read(10);
+  ASSERT_TRUE(material);
+  EXPECT_EQ(material->AnswerCount, 2);
+  EXPECT_EQ(material->LastDate, 45001);
+  EXPECT_DOUBLE_EQ(material->Accuracy, 0.75) << "three right answers of four";
+}
+
+TEST_F(TestSessionTest, AFailedHandInStoresNothingAndKeepsTheAnswers) {
+  AddQuestion({.id = 1, .type = kSingleChoice, .key = 1}, 2);
+  AddPaper(1, kLearner, {1});
+  auto session = Open(1);
+  session->ChooseOption(*session->Answerable()[0], 1);
+  ASSERT_TRUE(bank.ExecSql("create trigger refuse before insert on Answer begin select raise(abort, 'disk full'); end"));
+  std::string error;
+  EXPECT_FALSE(session->HandIn(45000, 0, error));
+  EXPECT_NE(error.find("交卷失败"), std::string::npos) << error;
+  EXPECT_EQ(Count("select count(*) from AnswerSuite"), 0);
+  EXPECT_EQ(Count("select count(*) from QuestionInfo"), 0);
+  EXPECT_EQ(session->Answerable()[0]->AnswerKey, 1);
+  EXPECT_EQ(session->Mode(), TPageMode::Answering);
+  ASSERT_TRUE(bank.ExecSql("drop trigger refuse"));
+  EXPECT_TRUE(session->HandIn(45000, 0, error)) << error;
+}
+
+TEST_F(TestSessionTest, AMalformedColumnNamesTheQuestionAndNothingOpens) {
+  AddQuestion({.id = 1, .type = kSingleChoice, .explain = ""}, 2);  // no explanation is normal
+  AddQuestion({.id = 2, .type = kSingleChoice}, 2);
+  ASSERT_TRUE(bank.ExecSql("update Question set QuestionExplain = '0000000000000000ABCD' where QuestionID = 2"));
+  AddPaper(1, kLearner, {1, 2});
+  TTestSession session(bank, kLearner, kKey, QuestionTypeTitles());
+  std::string error;
+  EXPECT_FALSE(session.Load(TSessionSource{TSourceKind::Paper, 1, {}, false}, error));
+  EXPECT_NE(error.find("题目 2 的 QuestionExplain"), std::string::npos) << error;
+  EXPECT_TRUE(session.Empty());
+}
+
+TEST_F(TestSessionTest, AReviewedSheetShowsFiguresAndTheTeachersRemark) {
+  AddQuestion({.id = 1, .type = kSingleChoice, .key = 1}, 2);
+  AddQuestion({.id = 2, .type = kSingleChoice, .key = 1}, 2);
+  AddPaper(1, kLearner, {1, 2});
+  auto session = Open(1);
+  session->ChooseOption(*session->Answerable()[0], 1);
+  std::string error;
+  ASSERT_TRUE(session->HandIn(45000, 0, error));
+  ASSERT_TRUE(bank.ExecSql("update AnswerSuite set Remark = ' good ' where ID = ?", {Int(session->SheetID())}));
+  auto review = Open(session->SheetID(), TSourceKind::Sheet);
+  EXPECT_EQ(review->Mode(), TPageMode::Marked);
+  EXPECT_EQ(Outline(*review).front(), "heading 1 单项选择题(总题数：2  正确数：1  正确率：50%)");
+  EXPECT_EQ(review->Questions().back()->Text, "老师批语：\r\n\r\ngood\r\n\r\n");
+  EXPECT_EQ(review->Questions().back()->HeadingNumber, 2);
+  TTestSession other(bank, kOther, kKey, QuestionTypeTitles());
+  EXPECT_FALSE(other.Load(TSessionSource{TSourceKind::Sheet, session->SheetID(), {}, false}, error)) << "another learner's sheet";
+}
+
+}  // namespace
+}  // namespace zidezo::exercises
