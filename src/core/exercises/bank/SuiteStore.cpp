@@ -14,14 +14,6 @@ namespace {
 
 int Sign(long long difference) { return difference < 0 ? -1 : (difference > 0 ? 1 : 0); }
 
-int TypePosition(int type, const std::vector<std::string>& type_order) {
-  const std::string& title = QuestionTypeTitle(type);
-  for (std::size_t i = 0; i < type_order.size(); ++i) {
-    if (type_order[i] == title) return static_cast<int>(i);
-  }
-  return -1;
-}
-
 }  // namespace
 
 bool TSuiteStore::EnsureSuiteClass(int learner, int class_id) {
@@ -282,8 +274,20 @@ bool TSuiteStore::ImportQuestions(TAdoChannel& source, int learner, int suite_id
   return ok;
 }
 
-int ComparePaperOrder(const TQuestion& a, const TQuestion& b, const std::vector<std::string>& type_order, bool with_sheet) {
-  if (int c = Sign(TypePosition(a.QuestionType, type_order) - TypePosition(b.QuestionType, type_order))) return c;
+TTypePositions::TTypePositions(const std::vector<std::string>& type_order) {
+  for (int type = 0; type < 16; ++type) {
+    positions_[type] = -1;
+    for (std::size_t i = 0; i < type_order.size(); ++i) {
+      if (type > 0 && type_order[i] == QuestionTypeTitle(type)) {
+        positions_[type] = static_cast<int>(i);
+        break;
+      }
+    }
+  }
+}
+
+int ComparePaperOrder(const TQuestion& a, const TQuestion& b, const TTypePositions& types, bool with_sheet) {
+  if (int c = Sign(types.Of(a.QuestionType) - types.Of(b.QuestionType))) return c;
   if (int c = Sign(a.MaterialID - b.MaterialID)) return c;
   if (a.QuestionType == kOrdering && b.QuestionType == kOrdering) {
     if (int c = Sign(a.Number - b.Number)) return c;
@@ -294,9 +298,9 @@ int ComparePaperOrder(const TQuestion& a, const TQuestion& b, const std::vector<
   return with_sheet ? Sign(a.SheetID - b.SheetID) : 0;
 }
 
-int CompareListOrder(const TQuestion& a, const TQuestion& b, const std::vector<std::string>& type_order) {
+int CompareListOrder(const TQuestion& a, const TQuestion& b, const TTypePositions& types) {
   if (int c = a.QuestionSubject.compare(b.QuestionSubject)) return Sign(c);
-  return ComparePaperOrder(a, b, type_order, false);
+  return ComparePaperOrder(a, b, types, false);
 }
 
 }  // namespace zidezo::exercises

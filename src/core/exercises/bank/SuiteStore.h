@@ -59,11 +59,20 @@ class TSuiteStore {
   TAdoChannel& bank_;
 };
 
+// Positions of the question types in a learner's type order (titles missing from it get -1).
+class TTypePositions {
+ public:
+  explicit TTypePositions(const std::vector<std::string>& type_order);
+  int Of(int type) const { return type >= 0 && type < 16 ? positions_[type] : -1; }
+
+ private:
+  int positions_[16];
+};
+
 // The order of questions on a paper: the type's position in the learner's type order (missing
 // titles first), MaterialID, Number (ordering tasks), SubType, QuestionOrder, QuestionID, sheet.
-int ComparePaperOrder(const TQuestion& a, const TQuestion& b, const std::vector<std::string>& type_order,
-                      bool with_sheet = true);
+int ComparePaperOrder(const TQuestion& a, const TQuestion& b, const TTypePositions& types, bool with_sheet = true);
 // Question lists sort by subject first, then as papers do without the sheet.
-int CompareListOrder(const TQuestion& a, const TQuestion& b, const std::vector<std::string>& type_order);
+int CompareListOrder(const TQuestion& a, const TQuestion& b, const TTypePositions& types);
 
 }  // namespace zidezo::exercises

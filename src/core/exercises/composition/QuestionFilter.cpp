@@ -102,7 +102,8 @@ bool ListQuestions(TAdoChannel& bank, int learner, const TListRequest& request, 
     question->Number = rows->AsInt("Number");
     list.push_back(std::move(question));
   }
-  std::stable_sort(list.begin(), list.end(), [&](const auto& a, const auto& b) { return CompareListOrder(*a, *b, type_order) < 0; });
+  const TTypePositions types(type_order);
+  std::stable_sort(list.begin(), list.end(), [&](const auto& a, const auto& b) { return CompareListOrder(*a, *b, types) < 0; });
   questions = std::move(list);
   return true;
 }

@@ -114,8 +114,8 @@ bool TTestSession::Load(const TSessionSource& source, std::string& error) {
 }
 
 bool TTestSession::Build(std::vector<std::unique_ptr<TQuestion>> rows, const TSessionSource& source, std::string& error) {
-  std::stable_sort(rows.begin(), rows.end(),
-                   [&](const auto& a, const auto& b) { return ComparePaperOrder(*a, *b, type_order_) < 0; });
+  const TTypePositions types(type_order_);
+  std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return ComparePaperOrder(*a, *b, types) < 0; });
   std::vector<std::unique_ptr<TQuestion>> list;
   std::map<int, TObjectiveQuestionInfo> figures;
   int count = 0, right = 0, heading = 0, running = 0, last_type = -1, last_material = 0;
