@@ -114,6 +114,27 @@ TEST_F(CompositionTest, LearnersAreKeptApartInClassesAndBrowsePapers) {
   }
 }
 
+TEST_F(CompositionTest, ClassCommandsIgnoreBlankTitlesAndRenumberSiblings) {
+  EXPECT_FALSE(store.AddClass(kLearner, "   "));
+  const auto first = store.AddClass(kLearner, "第一类");
+  const auto second = store.AddClass(kLearner, "第二类");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(*second, *first + 1);
+  EXPECT_FALSE(store.RenameClass(kLearner, *first, ""));
+  EXPECT_TRUE(store.RenameClass(kLearner, *first, "它's \"quoted\""));
+  EXPECT_EQ(bank.QueryText("select Title from SuiteClass where ID = ?", {Int(*first)}), "它's \"quoted\"");
+  ASSERT_TRUE(store.RenumberClasses({*second, *first}));  // the first class moved down
+  EXPECT_EQ(Count("select Sequence from SuiteClass where ID = ?", {Int(*first)}), 2);
+  EXPECT_EQ(Count("select Sequence from SuiteClass where ID = ?", {Int(*second)}), 1);
+  AddQuestion({.id = 1});
+  ASSERT_TRUE(bank.ExecSql("insert into LinkWords (User_ID, Link_ID, Word_ID) values (?, 1, 10), (?, 1, 11), (?, 1, 10)",
+                           {Int(kLearner), Int(kLearner), Int(kOther)}));
+  EXPECT_EQ(store.RelationCount(kLearner, 1), 2);
+  ASSERT_TRUE(store.RemoveSubjectRelations(kLearner, "0000", true));
+  EXPECT_EQ(store.RelationCount(kLearner, 1), 0);
+  EXPECT_EQ(store.RelationCount(kOther, 1), 1);
+}
+
 TEST_F(CompositionTest, ImportMatchesQuestionsByIdentityAndReplacesLowerVersions) {
   testing::TemporaryFolder other;
   TAdoChannel source;

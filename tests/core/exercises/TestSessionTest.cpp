@@ -189,6 +189,11 @@ TEST_F(TestSessionTest, AReviewedSheetShowsFiguresAndTheTeachersRemark) {
   EXPECT_EQ(Outline(*review).front(), "heading 1 单项选择题(总题数：2  正确数：1  正确率：50%)");
   EXPECT_EQ(review->Questions().back()->Text, "老师批语：\r\n\r\ngood\r\n\r\n");
   EXPECT_EQ(review->Questions().back()->HeadingNumber, 2);
+  TTestSession chosen(bank, kLearner, kKey, QuestionTypeTitles());
+  ASSERT_TRUE(chosen.Load(TSessionSource{TSourceKind::ChosenAnswers, 1, {{session->SheetID(), {2}}}, false}, error)) << error;
+  ASSERT_EQ(chosen.Answerable().size(), 1u);
+  EXPECT_EQ(chosen.Answerable()[0]->QuestionID, 2);
+  EXPECT_EQ(chosen.Title(), "paper 1") << "one sheet's review carries its paper's title";
   TTestSession other(bank, kOther, kKey, QuestionTypeTitles());
   EXPECT_FALSE(other.Load(TSessionSource{TSourceKind::Sheet, session->SheetID(), {}, false}, error)) << "another learner's sheet";
 }

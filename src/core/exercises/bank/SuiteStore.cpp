@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "base/Text.h"
 #include "crypto/Cipher.h"
 #include "data/AdoChannel.h"
 #include "exercises/bank/Question.h"
@@ -161,12 +162,30 @@ bool TSuiteStore::MakeBrowsePaper(int learner, const std::vector<std::pair<int, 
   });
 }
 
+std::optional<int> TSuiteStore::AddClass(int learner, const std::string& title) {
+  if (Trim(title).empty()) return std::nullopt;
+  std::optional<int> made;
+  bank_.InTransaction([&] {
+    made = NextHandMadeClassID();
+    const int sequence = static_cast<int>(bank_.QueryInteger("select count(*) from SuiteClass").value_or(0)) + 1;
+    if (made && bank_.RunSql("insert into SuiteClass (ID, UserID, Title, Sequence) values (?, ?, ?, ?)",
+                             {Int(*made), Int(learner), Text(Trim(title)), Int(sequence)})) {
+      return true;
+    }
+    made.reset();
+    return false;
+  });
+  return made;
+}
+
 bool TSuiteStore::RenameClass(int learner, int class_id, const std::string& title) {
+  if (Trim(title).empty()) return false;
   return bank_.ExecSql("update SuiteClass set Title = ? where ID = ? and UserID = ?", {Text(title), Int(class_id), Int(learner)}) &&
          bank_.Changes() > 0;
 }
 
 bool TSuiteStore::RenamePaper(int learner, int suite_id, const std::string& title) {
+  if (Trim(title).empty()) return false;
   return bank_.ExecSql("update Suite set Title = ? where SuiteID = ? and UserID = ?", {Text(title), Int(suite_id), Int(learner)}) &&
          bank_.Changes() > 0;
 }
@@ -196,6 +215,27 @@ bool TSuiteStore::RenumberPapers(const std::vector<int>& suite_ids) {
     }
     return true;
   });
+}
+
+int TSuiteStore::RelationCount(int learner, int question_id) {
+  return static_cast<int>(
+      bank_.QueryInteger("select count(*) from LinkWords where User_ID = ? and Link_ID = ?", {Int(learner), Int(question_id)}).value_or(0));
+}
+
+bool TSuiteStore::RemoveRelations(int learner, const std::vector<int>& question_ids) {
+  return bank_.InTransaction([&] {
+    for (int id : question_ids) {
+      if (!bank_.RunSql("delete from LinkWords where User_ID = ? and Link_ID = ?", {Int(learner), Int(id)})) return false;
+    }
+    return true;
+  });
+}
+
+bool TSuiteStore::RemoveSubjectRelations(int learner, const std::string& subject, bool include_below) {
+  return bank_.ExecSql(
+      "delete from LinkWords where User_ID = ? and exists (select 1 from Question q where q.QuestionID = LinkWords.Link_ID "
+      "and q.QuestionSubject like ? escape '\\')",
+      {Int(learner), Text(SubjectLikePattern(subject, include_below))});
 }
 
 bool TSuiteStore::ImportQuestions(TAdoChannel& source, int learner, int suite_id, std::string& error) {

@@ -39,6 +39,10 @@ class TSuiteStore {
   bool DeleteClass(int learner, int class_id);
   // Makes the learner's browse paper 0 afresh from the questions (last selected first).
   bool MakeBrowsePaper(int learner, const std::vector<std::pair<int, bool>>& questions_and_answerable);
+  // "增加类别": a class of the learner with the next hand-made number, last in the list;
+  // a blank title adds nothing.
+  std::optional<int> AddClass(int learner, const std::string& title);
+  // Blank titles change nothing.
   bool RenameClass(int learner, int class_id, const std::string& title);
   bool RenamePaper(int learner, int suite_id, const std::string& title);
   // Moves the learner's paper to another class shown to him.
@@ -53,6 +57,11 @@ class TSuiteStore {
   bool ImportQuestions(TAdoChannel& source, int learner, int suite_id, std::string& error);
 
   bool OwnsPaper(int learner, int suite_id);
+
+  // Word relations of questions ("单词关联"): the count of one question, and their removal.
+  int RelationCount(int learner, int question_id);
+  bool RemoveRelations(int learner, const std::vector<int>& question_ids);
+  bool RemoveSubjectRelations(int learner, const std::string& subject, bool include_below);
 
  private:
   bool AddAnswerable(int learner, int suite_id, int question_id);

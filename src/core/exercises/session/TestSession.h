@@ -15,6 +15,7 @@ class TAdoChannel;
 namespace zidezo::exercises {
 
 // What a test is made of: a paper (new answers), one answer sheet, or chosen answers of sheets.
+// It is also what the test dialog hands back when it closes with OK.
 enum class TSourceKind { Paper = 0, Sheet = 1, ChosenAnswers = 2 };
 
 struct TSessionSource {
