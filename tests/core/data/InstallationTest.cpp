@@ -86,7 +86,7 @@ TEST_F(InstallationTest, ANewInstallationIsHealthyAndASecondRunChangesNothing) {
   }
   InstallationReport report = CheckInstallation(Paths());
   EXPECT_TRUE(report.Healthy()) << ::testing::PrintToString(report.problems);
-  EXPECT_EQ(report.lines.size(), 3u);
+  EXPECT_EQ(report.lines.size(), Catalogue().size()) << "one line per database";
   const auto before = fs::last_write_time(Paths().ConfigDatabase());
   ASSERT_TRUE(CreateInstallation(Paths(), error, already));
   EXPECT_TRUE(already);
