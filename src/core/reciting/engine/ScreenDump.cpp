@@ -51,10 +51,14 @@ void DumpCommandBar(const TScreenModel& screen, std::string& out) {
   auto line = [&out](const char* kind, const std::string& caption, bool enabled) {
     out += std::string(kind) + ": " + OneLine(caption) + (enabled ? "" : " [不可用]") + "\n";
   };
+  bool any = false;
   for (const TCommandButton* button : bar.VisibleButtons()) {
-    if (!button->overflow) line("按钮", button->caption, button->enabled);
+    if (button->overflow) continue;
+    line("按钮", button->caption, button->enabled);
+    any = true;
   }
   for (const TCommandMenuItem& item : bar.overflowMenu) line("菜单", item.caption, item.enabled);
+  if (!any && bar.overflowMenu.empty()) out += "(无按钮)\n";
 }
 
 void DumpMessages(const std::vector<std::string>& messages, std::string& out) {

@@ -16,7 +16,8 @@ class TScreenModel;
 //             hexadecimal digits) is the name cell's background when it differs from the list's,
 //             and line breaks of both cells read "\n"; "(空)" when no row shows an item;
 //   [命令栏]  "按钮: caption" for each visible button in order, then "菜单: caption" for each item
-//             of the overflow menu, "[不可用]" after a disabled one; "(不显示)" when the bar is hidden;
+//             of the overflow menu, "[不可用]" after a disabled one; "(不显示)" when the bar is hidden,
+//             "(无按钮)" when it shows neither buttons nor menu items;
 //   [消息]    the given dialog messages in order, "(无)" when there are none.
 std::string DumpScreen(const TScreenModel& screen, const std::vector<std::string>& messages = {});
 

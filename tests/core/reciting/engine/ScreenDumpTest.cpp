@@ -78,6 +78,12 @@ TEST_F(ScreenDump, AnEmptyListAHiddenBarAndNoMessagesSaySo) {
   EXPECT_NE(dump.find("[列表]\n(空)\n[命令栏]\n(不显示)\n[消息]\n(无)\n"), std::string::npos) << dump;
 }
 
+TEST_F(ScreenDump, AShownBarWithoutTipsSaysSo) {
+  for (TCommandButton& button : model.CommandBar().buttons) button.visible = false;
+  model.CommandBar().overflowMenu.clear();
+  EXPECT_NE(DumpScreen(model).find("[命令栏]\n(无按钮)\n[消息]\n"), std::string::npos);
+}
+
 TEST(OneLine, EveryKindOfLineBreakReadsAsBackslashN) {
   EXPECT_EQ(OneLine("a\r\nb\nc\rd\r\n\r\ne"), "a\\nb\\nc\\nd\\n\\ne");
   EXPECT_EQ(OneLine(""), "");
