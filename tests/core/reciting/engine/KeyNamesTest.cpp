@@ -19,14 +19,12 @@ struct TKeyNameCase {
 
 class KeyNames : public ::testing::TestWithParam<TKeyNameCase> {};
 
-TEST_P(KeyNames, ANameReadsAsItsVirtualKeyAndModifier) {
+// A key's own name (NameOfKey) reads back as the same key.
+TEST_P(KeyNames, ANameReadsAsItsVirtualKeyAndModifierAndTheKeysNameReadsBack) {
   EXPECT_EQ(KeyOfName(GetParam().name), GetParam().press) << GetParam().name;
-}
-
-// Every key press a name reads as is named back by that name's canonical form, which reads the same.
-TEST_P(KeyNames, TheNameOfAKeyReadsBackAsTheSameKey) {
-  if (!GetParam().press) GTEST_SKIP() << "not a key";
-  EXPECT_EQ(KeyOfName(NameOfKey(*GetParam().press)), GetParam().press);
+  if (GetParam().press) {
+    EXPECT_EQ(KeyOfName(NameOfKey(*GetParam().press)), GetParam().press);
+  }
 }
 
 constexpr int kCtrl = vk::kModifierCtrl;
