@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "base/SoftAssert.h"
 #include "data/SqlFunctions.h"
 
 namespace zidezo {
@@ -52,6 +53,8 @@ bool TAdoChannel::Open(const std::string& path, OpenMode mode) {
 }
 
 void TAdoChannel::Close() {
+  // Closing inside a transaction body leaves the caller's Begin without its Finish.
+  ZIDEZO_ASSERT(transaction_depth_ == 0, (void)0);
   slots_.clear();
   named_.clear();
   FinalizeStatements();
@@ -244,6 +247,16 @@ bool TAdoChannel::Begin() {
 }
 
 bool TAdoChannel::Finish(bool commit) {
+  ZIDEZO_ASSERT(transaction_depth_ > 0, return false);
+  if (sqlite3_get_autocommit(database_) != 0) {
+    // The transaction has already ended: SQLite rolls back by itself after some failures, or a
+    // raw COMMIT or ROLLBACK in a body ended it behind the channel's back. Committing what is no
+    // longer there is the body's error.
+    transaction_depth_ = 0;
+    ZIDEZO_ASSERT(!commit, (void)0);
+    if (commit) last_error_ = "事务已被语句提前结束: " + file_name_;
+    return false;
+  }
   --transaction_depth_;
   std::string sql;
   if (transaction_depth_ == 0) {
