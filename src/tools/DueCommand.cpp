@@ -1,5 +1,6 @@
 // zidezo-admin due: a learner's workload in one book, mode by mode.
 #include <charconv>
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -41,7 +42,10 @@ TUserBook* FindBook(const TUser& user, const std::string& given) {
 std::optional<double> ParseDayNumber(const std::string& text) {
   double value = 0;
   const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (failure != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+  if (failure != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0 ||
+      value > 2958465) {  // 31 December 9999
+    return std::nullopt;
+  }
   return value;
 }
 
@@ -58,12 +62,10 @@ int Due(const Arguments& arguments) {
       return 2;
     }
   }
-  TDataCenter center(DataPaths{HomeOf(arguments)});
+  auto opened = OpenCenterToRead(arguments);
+  if (!opened) return 1;
+  TDataCenter& center = *opened;
   std::string error;
-  if (!center.Open(error)) {
-    std::cerr << "无法打开安装：" << error << "\n";
-    return 1;
-  }
   TUser* user = FindLearner(center, arguments.positional[0]);
   if (user == nullptr) {
     std::cerr << "没有用户：" << arguments.positional[0] << "\n";
