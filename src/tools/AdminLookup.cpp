@@ -36,7 +36,8 @@ std::optional<double> ParseDayNumber(const std::string& text) {
   double value = 0;
   const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
   // from_chars reads "nan" and "inf" too: neither is a date.
-  if (failure != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0) {
+  if (failure != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0 ||
+      value > 2958465) {  // 31 December 9999
     return std::nullopt;
   }
   return value;

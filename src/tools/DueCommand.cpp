@@ -30,12 +30,10 @@ int Due(const Arguments& arguments) {
       return 2;
     }
   }
-  TDataCenter center(DataPaths{HomeOf(arguments)});
+  auto opened = OpenCenterToRead(arguments);
+  if (!opened) return 1;
+  TDataCenter& center = *opened;
   std::string error;
-  if (!center.Open(error)) {
-    std::cerr << "无法打开安装：" << error << "\n";
-    return 1;
-  }
   TUser* user = FindLearner(center, arguments.positional[0]);
   if (user == nullptr) {
     std::cerr << "没有用户：" << arguments.positional[0] << "\n";

@@ -8,6 +8,8 @@
 #include "AdminCommand.h"
 #include "AdminLookup.h"
 #include "base/Clock.h"
+#include "data/AdoChannel.h"
+#include "data/Installation.h"
 #include "learners/DataCenter.h"
 #include "learners/UserBook.h"
 #include "reciting/engine/HeadlessDevices.h"
@@ -58,7 +60,13 @@ int Recite(const Arguments& arguments) {
     return 2;
   }
 
-  TDataCenter center(DataPaths{HomeOf(arguments)});
+  const DataPaths paths{HomeOf(arguments)};
+  // Answers are written: a database of another version is refused before anything is opened.
+  if (TAdoChannel probe; !OpenConfigForWriting(paths, probe, error)) {
+    std::cerr << error << "\n";
+    return 1;
+  }
+  TDataCenter center(paths);
   if (!center.Open(error)) {
     std::cerr << "无法打开安装：" << error << "\n";
     return 1;

@@ -145,9 +145,14 @@ int RunProgram(int argc, char** argv) {
   parser.addOption(screenshot);
   parser.process(application);
 
+  TMessageBoxes message_boxes;
+  // An empty --home is a mistake (an unset variable), never the default data root.
+  if (parser.isSet("home") && parser.value("home").isEmpty()) {
+    message_boxes.Message(nullptr, QStringLiteral("提醒"), QStringLiteral("选项 --home 的值不能为空。"), TMessageKind::kError);
+    return 2;
+  }
   DataPaths paths{ResolveDataRoot(parser.value("home").toStdString())};
   TDataCenterLink data(paths);
-  TMessageBoxes message_boxes;
   TPrintedMessages printed;
   TEntryOptions options;
   options.world_factory = ReciteWorldFactory(data.Center());

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "data/Ini.h"
+#include "data/Installation.h"
+#include "learners/Library.h"
 #include "learners/UserBook.h"
 
 namespace zidezo {
@@ -16,26 +18,35 @@ TDataCenter::TDataCenter(DataPaths paths) : paths_(std::move(paths)) {
 
 TDataCenter::~TDataCenter() = default;
 
-bool TDataCenter::Open(std::string& error) {
-  if (!channel_.OpenDatabase(paths_.ConfigDatabase().string())) {
+bool TDataCenter::Open(std::string& error, bool read_only) {
+  const std::string file = paths_.ConfigDatabase().string();
+  if (!(read_only ? channel_.OpenReadOnly(file) : channel_.OpenDatabase(file))) {
     error = channel_.LastError();
     return false;
   }
   lookup_ = std::make_unique<TWordLookup>(channel_, paths_);
   auto version = channel_.Query("select * from Feature");
   if (!version) {
-    error = "读不到数据库版本：" + channel_.LastError();
+    error = "读不到数据库版本（" + file + "）：" + channel_.LastError();
     return false;
   }
   major_version_ = version->AsInt("MajorVersion");
   minor_version_ = version->AsInt("MinorVersion");
-  if (!LoadUsers(error)) return false;
+  if (!LoadUsers(error, read_only)) return false;
+  if (!read_only) {
+    // An import killed between its two commits left its examples waiting in Config.db.
+    TAdoChannel examples;
+    std::string ignored;
+    if (PendingExampleCount(channel_) > 0 && OpenExampleDatabase(paths_, examples, ignored)) {
+      FinishPendingExamples(channel_, examples, ignored);
+    }
+  }
   const auto learners = Learners();
   if (!learners.empty()) SelectUser(learners[static_cast<std::size_t>(LastActiveLearnerIndex())]);
   return true;
 }
 
-bool TDataCenter::LoadUsers(std::string& error) {
+bool TDataCenter::LoadUsers(std::string& error, bool read_only) {
   users_.clear();
   current_ = nullptr;
   auto rows = channel_.Query("select * from USERS order by User_ID");
@@ -48,7 +59,7 @@ bool TDataCenter::LoadUsers(std::string& error) {
     user->FillFromRow(*rows);
     if (!user->IsTemplate()) {
       user->LoadBooks();
-      ForceUserFolders(*user);
+      if (!read_only) ForceUserFolders(*user);
     }
     users_.push_back(std::move(user));
   }

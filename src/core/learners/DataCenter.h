@@ -20,8 +20,9 @@ class TDataCenter {
   ~TDataCenter();
 
   // Opens Config.db of an existing installation, reads the version and loads the users.
-  // False with error set when the database cannot be opened or read.
-  bool Open(std::string& error);
+  // False with error set when the database cannot be opened or read. Read-only centres (the
+  // commands that only read) change no file and create no folder.
+  bool Open(std::string& error, bool read_only = false);
 
   const DataPaths& Paths() const { return paths_; }
   TAdoChannel& Channel() { return channel_; }
@@ -63,7 +64,7 @@ class TDataCenter {
   std::vector<std::string> RecentFiles(int user, const std::string& list);
 
  private:
-  bool LoadUsers(std::string& error);
+  bool LoadUsers(std::string& error, bool read_only);
   void ForceUserFolders(const TUser& user) const;
   bool CopyTemplateRows(int user, std::string& error);
 

@@ -1,6 +1,7 @@
 #include "learners/NewInstallation.h"
 
 #include <stdexcept>
+#include <unordered_set>
 
 #include "data/AdoChannel.h"
 #include "learners/DataCenter.h"
@@ -93,12 +94,35 @@ void CheckContent(TAdoChannel& channel, InstallationReport& report) {
     if (items <= 0) problem("词库书本 " + book.name + " 是空的");
     if (missing != 0) problem("词库书本 " + book.name + " 有 " + std::to_string(missing) + " 个条目在词库中不存在");
   }
-  const auto learner = channel.QueryInteger("select User_ID from USERS where USER_NAME = ?", {Text(kReadyLearnerName)});
-  if (!learner) {
-    problem(std::string("缺少用户") + kReadyLearnerName);
-  } else if (Count(channel, "select count(*) from USERBOOKS where USER_ID = ? and Deletable = 1 and Category = 1", {Int(*learner)}) <= 0 ||
-             Count(channel, "select count(*) from Zidezo where User_ID = ?", {Int(*learner)}) <= 0) {
-    problem(std::string("用户") + kReadyLearnerName + "没有可背的书本");
+  // Learners come and go (the ready learner may be renamed or deleted): what must be there are
+  // the template users above and the reference tables.
+  for (const char* table : {"TotalWords", "LibraryBooks", "Algorithm"}) {
+    if (Count(channel, std::string("select count(*) from ") + table) <= 0) problem(std::string("参考表 ") + table + " 是空的");
+  }
+}
+
+// Examples belong to words: one whose word does not exist would show under the next word that
+// takes its number.
+void CheckExamples(const DataPaths& paths, TAdoChannel& config, InstallationReport& report) {
+  TAdoChannel examples;
+  if (!examples.OpenReadOnly(paths.ExampleDatabase().string())) {
+    report.problems.push_back("Example.db：" + examples.LastError());
+    return;
+  }
+  std::unordered_set<std::int64_t> words;
+  if (auto rows = config.Query("select WORD_ID from TotalWords")) {
+    for (rows->First(); !rows->Eof(); rows->Next()) words.insert(rows->IntegerAt(0));
+  }
+  auto rows = examples.Query("select distinct WORD_ID from Example");
+  if (!rows) {
+    report.problems.push_back("Example.db：" + examples.LastError());
+    return;
+  }
+  int orphans = 0;
+  for (rows->First(); !rows->Eof(); rows->Next()) orphans += words.count(rows->IntegerAt(0)) == 0 ? 1 : 0;
+  if (orphans > 0) report.problems.push_back("Example.db：有 " + std::to_string(orphans) + " 个单词的例句在词库中没有对应的单词");
+  if (const int pending = PendingExampleCount(config); pending > 0) {
+    report.lines.push_back("Example.db：" + std::to_string(pending) + " 条已导入的例句尚待写入（下次导入或启动程序时写入）");
   }
 }
 
@@ -119,6 +143,7 @@ InstallationReport CheckInstallationContent(const DataPaths& paths) {
     return report;
   }
   CheckContent(channel, report);
+  CheckExamples(paths, channel, report);
   report.lines.push_back(report.Healthy() ? "参考内容：正常" : "参考内容：有问题");
   return report;
 }
