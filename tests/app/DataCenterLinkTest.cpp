@@ -19,12 +19,10 @@ TEST(DataCenterLink, NewInstallationOffersTheReadyLearnerAndTheLoginRule) {
   ASSERT_GE(student, 0);
 
   TDataCenter& center = link.Center();
-  auto tom = center.NewUser();
   TUserFields fields;
   fields.name = "Tom";
   fields.password = "Secret";
-  ASSERT_TRUE(tom->Save(fields));
-  ASSERT_NE(center.InitialiseNewUser(std::move(tom), error), nullptr) << error;
+  ASSERT_NE(center.CreateUser(fields, error), nullptr) << error;
   const int tom_index = static_cast<int>(link.LearnerNames().indexOf("Tom"));
   ASSERT_GE(tom_index, 0);
 

@@ -58,9 +58,13 @@ int TDataCenterLink::CurrentLearnerIndex() const {
 }
 
 bool TDataCenterLink::Login(int index, const QString& password) {
+  login_failure_.clear();
   const auto learners = center_.Learners();
   if (index < 0 || index >= static_cast<int>(learners.size())) return false;
-  return center_.Login(learners[static_cast<size_t>(index)], password.toStdString());
+  std::string failure;
+  const bool logged_in = center_.Login(learners[static_cast<size_t>(index)], password.toStdString(), &failure);
+  login_failure_ = QString::fromStdString(failure);
+  return logged_in;
 }
 
 void TDataCenterLink::MarkCurrentActive() {
@@ -82,29 +86,29 @@ TLearnerDisplay TDataCenterLink::CurrentDisplay() const {
   return display;
 }
 
-TUser* EditUser(TDataCenter& center, TUser* user, bool view_only, IDialogs& dialogs, QWidget* parent) {
+TUser* EditUser(TDataCenter& center, TUser* user, bool view_only, IDialogs& dialogs, QWidget* parent,
+                const TUserDialogRun& run) {
+  TUser* result = user;
   TfrmUser dialog(user != nullptr ? &user->Fields() : nullptr, view_only, ValidateUserInput, dialogs, parent);
-  if (dialog.exec() != QDialog::Accepted) return user;
-  const TUserFields fields = dialog.Fields();
-  if (user != nullptr) {
-    if (!user->Save(fields)) {
-      dialogs.Message(parent, QStringLiteral("提醒"), QStringLiteral("用户信息没有保存。"), TMessageKind::kError);
+  dialog.SetStore([&](const TUserFields& fields) -> std::string {
+    std::string error;
+    if (user != nullptr) {
+      if (user->Save(fields, &error)) return {};
+      return error == kDuplicateUserNameMessage ? error : "用户信息没有保存：" + error;
     }
-    return user;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TUser* created = center.CreateUser(fields, error);
+    QApplication::restoreOverrideCursor();
+    if (created == nullptr) return error == kDuplicateUserNameMessage ? error : "新用户没有保存：" + error;
+    result = created;
+    return {};
+  });
+  if (run) {
+    run(dialog);
+  } else {
+    dialog.exec();
   }
-  auto created = center.NewUser();
-  if (!created->Save(fields)) {
-    dialogs.Message(parent, QStringLiteral("提醒"), QStringLiteral("新用户没有保存。"), TMessageKind::kError);
-    return nullptr;
-  }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  std::string error;
-  TUser* stored = center.InitialiseNewUser(std::move(created), error);
-  QApplication::restoreOverrideCursor();
-  if (stored == nullptr) {
-    dialogs.Message(parent, QStringLiteral("提醒"), QString::fromStdString(error), TMessageKind::kError);
-  }
-  return stored;
+  return result;
 }
 
 namespace {

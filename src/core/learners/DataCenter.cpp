@@ -107,15 +107,18 @@ bool TDataCenter::SelectUser(TUser* user) {
   return true;
 }
 
-bool TDataCenter::Login(TUser* user, std::string_view password) {
+bool TDataCenter::Login(TUser* user, std::string_view password, std::string* error) {
+  if (error != nullptr) error->clear();
   if (user == nullptr || !user->CheckPassword(password)) return false;
+  if (!user->LoggedIn() || !MarkUserActive(user->Number())) {
+    if (error != nullptr) *error = "登录没有完成：不能写入数据库 " + channel_.FileName() + "（" + channel_.LastError() + "）";
+    return false;
+  }
   SelectUser(user);
-  if (!user->LoggedIn()) return false;
-  MarkUserActive(user->Number());
   return true;
 }
 
-std::unique_ptr<TUser> TDataCenter::NewUser() {
+std::unique_ptr<TUser> TDataCenter::NewUser(std::string& error) {
   int number = 0;
   const bool ok = channel_.InTransaction([&] {
     if (!channel_.RunSql("update USERS set UserMaxID = UserMaxID + 1 where User_ID = ?", {Int(kCounterUser)}) ||
@@ -126,7 +129,10 @@ std::unique_ptr<TUser> TDataCenter::NewUser() {
         channel_.QueryInteger("select Max(UserMaxID) from USERS where User_ID = ?", {Int(kCounterUser)}).value_or(0));
     return number > 0;
   });
-  if (!ok) return nullptr;
+  if (!ok) {
+    error = "无法分配新的用户编号：" + channel_.LastError();
+    return nullptr;
+  }
   auto user = std::make_unique<TUser>(channel_, *this);
   user->number_ = number;
   return user;
@@ -157,43 +163,12 @@ bool TDataCenter::CopyTemplateRows(int user, std::string& error) {
   return true;
 }
 
-TUser* TDataCenter::InitialiseNewUser(std::unique_ptr<TUser> user, std::string& error) {
-  if (!user) {
-    error = "没有新用户";
-    return nullptr;
-  }
-  const int number = user->Number();
-  struct NoteBook {
-    int kind;
-    const char* name;
-    int template_book;
-    int deletable;
-  };
-  // The sentence note book takes the sentence defaults (book 0), unlike the original word default.
-  const NoteBook note_books[] = {{kWordBook, "阅读笔记本", kWordDefaultsBook, 0},
-                                 {kWordBook, "听说笔记本", kWordDefaultsBook, 0},
-                                 {kSentenceBook, "句子笔记本", kSentenceDefaultsBook, 0},
-                                 {kWordBook, "例子笔记本", kWordDefaultsBook, 2}};
+TUser* TDataCenter::CreateUser(const TUserFields& fields, std::string& error) {
+  error.clear();
+  std::unique_ptr<TUser> user;
   const bool ok = channel_.InTransaction([&] {
-    if (!channel_.RunSql("insert into Interface (USER_ID, Style, SEQUENCE, CHOICE, NUMBEREX, EXPLAIN) select ?, Style, "
-                         "SEQUENCE, CHOICE, NUMBEREX, EXPLAIN from Interface where USER_ID = ?",
-                         {Int(number), Int(kCounterUser)})) {
-      error = channel_.LastError();
-      return false;
-    }
-    user->AddBook(kWordBook, "", true, 0, kWordDefaultsBook, kCounterUser, error);
-    if (!error.empty()) return false;
-    user->AddBook(kSentenceBook, "", true, 0, kSentenceDefaultsBook, kCounterUser, error);
-    if (!error.empty()) return false;
-    for (const NoteBook& book : note_books) {
-      user->AddBook(book.kind, book.name, false, book.deletable, book.template_book, kCounterUser, error);
-      if (!error.empty()) return false;
-    }
-    if (!TUserConfig::CopyDefaultsTo(channel_, number) || !ResetStudyTime(number) || !CopyTemplateRows(number, error)) {
-      if (error.empty()) error = channel_.LastError();
-      return false;
-    }
-    return true;
+    user = NewUser(error);
+    return user && user->Save(fields, &error) && CreateUserRows(*user, error);
   });
   if (!ok) {
     if (error.empty()) error = channel_.LastError();
@@ -207,6 +182,40 @@ TUser* TDataCenter::InitialiseNewUser(std::unique_ptr<TUser> user, std::string& 
   return added;
 }
 
+bool TDataCenter::CreateUserRows(TUser& user, std::string& error) {
+  const int number = user.Number();
+  struct NoteBook {
+    int kind;
+    const char* name;
+    int template_book;
+    int deletable;
+  };
+  // The sentence note book takes the sentence defaults (book 0), unlike the original word default.
+  const NoteBook note_books[] = {{kWordBook, "阅读笔记本", kWordDefaultsBook, 0},
+                                 {kWordBook, "听说笔记本", kWordDefaultsBook, 0},
+                                 {kSentenceBook, "句子笔记本", kSentenceDefaultsBook, 0},
+                                 {kWordBook, "例子笔记本", kWordDefaultsBook, 2}};
+  if (!channel_.RunSql("insert into Interface (USER_ID, Style, SEQUENCE, CHOICE, NUMBEREX, EXPLAIN) select ?, Style, "
+                       "SEQUENCE, CHOICE, NUMBEREX, EXPLAIN from Interface where USER_ID = ?",
+                       {Int(number), Int(kCounterUser)})) {
+    error = channel_.LastError();
+    return false;
+  }
+  user.AddBook(kWordBook, "", true, 0, kWordDefaultsBook, kCounterUser, error);
+  if (!error.empty()) return false;
+  user.AddBook(kSentenceBook, "", true, 0, kSentenceDefaultsBook, kCounterUser, error);
+  if (!error.empty()) return false;
+  for (const NoteBook& book : note_books) {
+    user.AddBook(book.kind, book.name, false, book.deletable, book.template_book, kCounterUser, error);
+    if (!error.empty()) return false;
+  }
+  if (!TUserConfig::CopyDefaultsTo(channel_, number) || !ResetStudyTime(number) || !CopyTemplateRows(number, error)) {
+    if (error.empty()) error = channel_.LastError();
+    return false;
+  }
+  return true;
+}
+
 bool TDataCenter::DeleteUser(TUser* user, std::string& why) {
   if (user == nullptr) {
     why = "没有选中用户。";
@@ -214,6 +223,11 @@ bool TDataCenter::DeleteUser(TUser* user, std::string& why) {
   }
   if (user->IsTemplate()) {
     why = "模板用户不能删除。";
+    return false;
+  }
+  // Administrators maintain the users; deleting one could leave nobody who can.
+  if (user->IsAdministrator()) {
+    why = "管理员不能删除。";
     return false;
   }
   if (user == current_ && user->IsLoggedIn()) {

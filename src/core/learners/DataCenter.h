@@ -40,14 +40,18 @@ class TDataCenter {
   TUser* CurrentUser() const { return current_; }
   TUser* FindUser(int number) const;
   bool SelectUser(TUser* user);
-  // The login: checks the password, selects the user, runs LoggedIn and MarkUserActive.
-  bool Login(TUser* user, std::string_view password);
+  // The login: checks the password, then stores LoggedIn's day reset and the active sequence; the
+  // user becomes current only when all of that is stored. False with error empty for a wrong
+  // password; false with error naming the database for a failed write. On false the current
+  // user stays as it was.
+  bool Login(TUser* user, std::string_view password, std::string* error = nullptr);
 
-  // A new, unsaved user with the next user number.
-  std::unique_ptr<TUser> NewUser();
-  // Creates the new (saved) user's rows and folders and adds him to the users; nullptr on failure.
-  TUser* InitialiseNewUser(std::unique_ptr<TUser> user, std::string& error);
-  // Refuses templates and the logged-in user (why says so).
+  // Creates a learner from the dialog's fields: the next user number, his USERS row, configuration,
+  // note books and template rows in one transaction, then his folders. nullptr with error on any
+  // failure (kDuplicateUserNameMessage for a name in use), leaving nothing behind, not even a
+  // used user number.
+  TUser* CreateUser(const TUserFields& fields, std::string& error);
+  // Refuses templates, administrators and the logged-in user (why says so).
   bool DeleteUser(TUser* user, std::string& why);
   bool MarkUserActive(int user);
   std::vector<int> AllUserNumbers();
@@ -65,6 +69,10 @@ class TDataCenter {
 
  private:
   bool LoadUsers(std::string& error, bool read_only);
+  // A new, unsaved user with the next user number (raised inside the caller's transaction).
+  std::unique_ptr<TUser> NewUser(std::string& error);
+  // The rows a new, saved user starts with, inside the caller's transaction.
+  bool CreateUserRows(TUser& user, std::string& error);
   void ForceUserFolders(const TUser& user) const;
   bool CopyTemplateRows(int user, std::string& error);
 

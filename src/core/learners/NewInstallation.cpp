@@ -38,20 +38,11 @@ bool AddLibrary(const DataPaths& staged, std::string& error) {
 bool AddReadyLearner(const DataPaths& staged, std::string& error) {
   TDataCenter center(staged);
   if (!center.Open(error)) return false;
-  auto user = center.NewUser();
-  if (!user) {
-    error = "无法分配用户编号：" + center.Channel().LastError();
-    return false;
-  }
   TUserFields fields;
   fields.name = kReadyLearnerName;
   fields.real_name = kReadyLearnerName;
   fields.administrator = true;
-  if (!user->Save(fields)) {
-    error = center.Channel().LastError();
-    return false;
-  }
-  TUser* learner = center.InitialiseNewUser(std::move(user), error);
+  TUser* learner = center.CreateUser(fields, error);
   if (learner == nullptr) return false;
   for (const TLibraryBook& library : LibraryBooks(center.Channel())) {
     if (library.kind != kWordBook) continue;
@@ -93,6 +84,15 @@ void CheckContent(TAdoChannel& channel, InstallationReport& report) {
                             : Count(channel, "select count(*) from Words w where BOOK_ID = ? and not exists (select 1 from TotalWords t where t.WORD_ID = w.REFERENCE_ID)", {Int(book.number)});
     if (items <= 0) problem("词库书本 " + book.name + " 是空的");
     if (missing != 0) problem("词库书本 " + book.name + " 有 " + std::to_string(missing) + " 个条目在词库中不存在");
+  }
+  if (auto unconfigured = channel.Query(
+          "select User_ID, USER_NAME from USERS where User_ID not in (?, ?) and not exists "
+          "(select 1 from Config where Config.USER_ID = USERS.User_ID) order by User_ID",
+          {Int(kTemplateUser), Int(kCounterUser)})) {
+    for (; !unconfigured->Eof(); unconfigured->Next()) {
+      problem("用户 " + unconfigured->AsText("USER_NAME") + "（" + std::to_string(unconfigured->AsInt("User_ID")) +
+              "）没有配置");
+    }
   }
   // Learners come and go (the ready learner may be renamed or deleted): what must be there are
   // the template users above and the reference tables.
