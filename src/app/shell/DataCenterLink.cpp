@@ -41,6 +41,13 @@ QString TDataCenterLink::CompanyValue(const char* key) const {
 
 QString TDataCenterLink::PublisherName() const { return CompanyValue("Name"); }
 QString TDataCenterLink::WebSite() const { return CompanyValue("WebSite"); }
+QString TDataCenterLink::StartWarning() const {
+  QStringList lines;
+  for (const std::string& problem : OptionalDatabaseProblems(paths_)) lines << QString::fromStdString(problem);
+  if (lines.isEmpty()) return {};
+  return QStringLiteral("例句或词典数据库不可用，程序没有例句和词典也能运行：\n") + lines.join('\n');
+}
+
 QString TDataCenterLink::DataRoot() const { return PathText(paths_.root); }
 
 QStringList TDataCenterLink::LearnerNames() const {

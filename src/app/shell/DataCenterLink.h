@@ -21,6 +21,7 @@ class TDataCenterLink : public IProgramData {
   QString PublisherName() const override;
   QString WebSite() const override;
   QString DataRoot() const override;
+  QString StartWarning() const override;
 
   QStringList LearnerNames() const override;
   int LastActiveLearnerIndex() const override { return center_.LastActiveLearnerIndex(); }

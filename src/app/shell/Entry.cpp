@@ -48,6 +48,10 @@ int RunEntry(QApplication& application, IProgramData& data, IDialogs& dialogs, c
     dialogs.Message(nullptr, QStringLiteral("提醒"), kVersionMessage, TMessageKind::kWarning);
     return 1;
   }
+  // The program goes on without examples and dictionary, but says once why they are missing.
+  if (const QString warning = data.StartWarning(); !warning.isEmpty()) {
+    dialogs.Message(nullptr, QStringLiteral("提醒"), warning, TMessageKind::kWarning);
+  }
 
   {
     TfrmLogin login(data, data.LastActiveLearnerIndex());

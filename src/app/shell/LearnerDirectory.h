@@ -54,6 +54,8 @@ class IProgramData : public ILearnerDirectory {
   virtual QString PublisherName() const = 0;
   virtual QString WebSite() const = 0;
   virtual QString DataRoot() const = 0;
+  // A warning to show once after opening (optional databases missing or damaged); empty for none.
+  virtual QString StartWarning() const { return {}; }
 };
 
 }  // namespace zidezo::app

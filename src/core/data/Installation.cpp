@@ -220,4 +220,20 @@ InstallationReport CheckInstallation(const DataPaths& paths) {
   return report;
 }
 
+std::vector<std::string> OptionalDatabaseProblems(const DataPaths& paths) {
+  std::vector<std::string> problems;
+  for (const auto& file : {paths.ExampleDatabase(), paths.DictionaryDatabase()}) {
+    const std::string name = file.filename().string();
+    if (!std::filesystem::is_regular_file(file)) {
+      problems.push_back(name + "：文件不存在（" + file.string() + "）");
+      continue;
+    }
+    TAdoChannel channel;
+    if (!channel.OpenReadOnly(file.string()) || !channel.QueryInteger("select count(*) from sqlite_master")) {
+      problems.push_back(name + "：无法读取（" + file.string() + "）：" + channel.LastError());
+    }
+  }
+  return problems;
+}
+
 }  // namespace zidezo

@@ -56,6 +56,9 @@ bool OpenConfigForWriting(const DataPaths& paths, TAdoChannel& config, std::stri
 // Opens Config.db only to read (nothing in the file changes); a version other than 2.0 is a
 // warning written to warning, not a refusal.
 bool OpenConfigForReading(const DataPaths& paths, TAdoChannel& config, std::string& error, std::string& warning);
+// What is wrong with the optional databases (Example.db and REVeru.db), one line each naming the
+// file; empty when both open. The program starts without them, with this as a warning.
+std::vector<std::string> OptionalDatabaseProblems(const DataPaths& paths);
 // Opens Example.db to write; false with error naming the file when it is missing or damaged.
 bool OpenExampleDatabase(const DataPaths& paths, TAdoChannel& examples, std::string& error);
 
