@@ -145,9 +145,9 @@ void TScreenRenderer::SyncElement(const TScreenElement& element, QWidget* widget
       auto* browser = static_cast<QTextBrowser*>(widget);
       const QString text = element.html ? ToQt(element.text) : PlainText(element.text);
       // Set only when it changed, so the reader's scroll position stays; a new document starts at the top.
-      if (browser->property("source").toString() != text || browser->property("html").toBool() != element.html) {
-        browser->setProperty("source", text);
-        browser->setProperty("html", element.html);
+      if (browser->property("shownText").toString() != text || browser->property("shownHtml").toBool() != element.html) {
+        browser->setProperty("shownText", text);
+        browser->setProperty("shownHtml", element.html);
         browser->setFont(FaceFont(kSongTiFace, element.fontSize > 0 ? element.fontSize : 12));
         if (element.html) {
           browser->setHtml(text);
