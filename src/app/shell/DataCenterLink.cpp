@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "data/Ini.h"
+#include "dialogs/ManageHelpDialog.h"
 #include "learners/NewInstallation.h"
 #include "shell/Entry.h"
 #include "views/ReciteWorld.h"
@@ -179,9 +180,9 @@ int RunProgram(int argc, char** argv) {
       login.TryLogin();
       return !login.Cancelled();
     };
-    options.on_main_window = [shots](TfrmZavoDuzade& window) {
+    options.on_main_window = [shots, &data](TfrmZavoDuzade& window) {
       window.ToolBar()->show();  // what the pointer on the top strip shows
-      QTimer::singleShot(1500, &window, [&window, shots] {
+      QTimer::singleShot(1500, &window, [&window, &data, shots] {
         SaveShot(window, QDir(shots).filePath("main.png"));
         window.ToolBar()->hide();
         // A reciting screen with every answer shown, then with states given to its first rows.
@@ -193,6 +194,18 @@ int RunProgram(int argc, char** argv) {
         }
         QCoreApplication::processEvents();
         SaveShot(window, QDir(shots).filePath("reciting-states.png"));
+        // The manual at the topic of the reciting mode, then the tips manager over the window.
+        window.HandleKey(Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::processEvents();
+        SaveShot(window, QDir(shots).filePath("help.png"));
+        window.HandleKey(Qt::Key_Escape, Qt::NoModifier);
+        if (const TUser* user = data.Center().CurrentUser()) {
+          TfrmManageHelp tips(data.Center().Channel(), user->Number(), &window);
+          tips.show();
+          tips.Tips()->selectRow(1);
+          for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+          SaveShot(tips, QDir(shots).filePath("tips-manager.png"));
+        }
         window.close();
       });
     };

@@ -5,6 +5,7 @@
 
 #include "data/Ini.h"
 #include "data/Installation.h"
+#include "learners/HelpManual.h"
 #include "learners/Library.h"
 #include "learners/UserBook.h"
 
@@ -32,6 +33,17 @@ bool TDataCenter::Open(std::string& error, bool read_only) {
   }
   major_version_ = version->AsInt("MajorVersion");
   minor_version_ = version->AsInt("MinorVersion");
+  try {
+    keys_ = TCipherKeys::Load(paths_.Setting() / kKeyFileName);
+  } catch (const EKeyFileError& failure) {
+    error = failure.what();
+    return false;
+  }
+  // Installations older than the manual get it (a database of another version is not touched).
+  if (!read_only && VersionMatches() && !CompleteHelpContent(channel_, ReferenceDataDir(), keys_.help, error)) {
+    error = "无法补充使用手册：" + error;
+    return false;
+  }
   if (!LoadUsers(error, read_only)) return false;
   if (!read_only) {
     // An import killed between its two commits left its examples waiting in Config.db.

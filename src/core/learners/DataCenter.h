@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "crypto/CipherKeys.h"
 #include "data/AdoChannel.h"
 #include "data/DataRoot.h"
 #include "learners/User.h"
@@ -19,10 +20,13 @@ class TDataCenter {
   explicit TDataCenter(DataPaths paths);
   ~TDataCenter();
 
-  // Opens Config.db of an existing installation, reads the version and loads the users.
-  // False with error set when the database cannot be opened or read. Read-only centres (the
-  // commands that only read) change no file and create no folder.
+  // Opens Config.db of an existing installation, reads the version, adds the shipped manual (and the
+  // tips it explains) when the installation lacks them, and loads the users. False with error set
+  // when the database or the key file cannot be read, or the manual could not be added. Read-only
+  // centres (the commands that only read) change no file and create no folder.
   bool Open(std::string& error, bool read_only = false);
+  // The keys of the installation's enciphered texts (Setting/keys.ini, else the defaults).
+  const TCipherKeys& Keys() const { return keys_; }
 
   const DataPaths& Paths() const { return paths_; }
   TAdoChannel& Channel() { return channel_; }
@@ -78,6 +82,7 @@ class TDataCenter {
 
   DataPaths paths_;
   TAdoChannel channel_;
+  TCipherKeys keys_ = TCipherKeys::Defaults();
   int major_version_ = 0;
   int minor_version_ = 0;
   std::vector<std::unique_ptr<TUser>> users_;

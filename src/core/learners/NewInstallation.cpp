@@ -4,7 +4,9 @@
 #include <unordered_set>
 
 #include "data/AdoChannel.h"
+#include "crypto/CipherKeys.h"
 #include "learners/DataCenter.h"
+#include "learners/HelpManual.h"
 #include "learners/Library.h"
 #include "learners/UserBook.h"
 
@@ -56,12 +58,29 @@ bool AddReadyLearner(const DataPaths& staged, std::string& error) {
   return true;
 }
 
+// The manual, enciphered under the key the new installation will read it with.
+bool AddManual(const DataPaths& staged, const std::filesystem::path& key_file, std::string& error) {
+  TAdoChannel config;
+  if (!config.OpenDatabase(staged.ConfigDatabase().string())) {
+    error = config.LastError();
+    return false;
+  }
+  try {
+    const TCipherKeys keys = TCipherKeys::Load(key_file);
+    return config.InTransaction([&] { return AddManualTopics(config, ReferenceDataDir(), keys.help, error); });
+  } catch (const std::exception& failure) {
+    error = failure.what();
+    return false;
+  }
+}
+
 int Count(TAdoChannel& channel, const std::string& sql, const SqlParams& params = {}) {
   return static_cast<int>(channel.QueryInteger(sql, params).value_or(-1));
 }
 
-void CheckContent(TAdoChannel& channel, InstallationReport& report) {
+void CheckContent(TAdoChannel& channel, const std::string& help_key, InstallationReport& report) {
   auto problem = [&](const std::string& text) { report.problems.push_back("Config.db：" + text); };
+  for (const std::string& text : CheckHelpContent(channel, help_key)) problem(text);
   for (int user : {kTemplateUser, kCounterUser}) {
     if (Count(channel, "select count(*) from USERS where User_ID = ?", {Int(user)}) != 1) {
       problem("缺少模板用户 " + std::to_string(user));
@@ -130,7 +149,11 @@ void CheckExamples(const DataPaths& paths, TAdoChannel& config, InstallationRepo
 
 bool EnsureInstallation(const DataPaths& paths, std::string& error, const ProgressCallback& progress) {
   bool already_installed = false;
-  auto populate = [](const DataPaths& staged, std::string& why) { return AddLibrary(staged, why) && AddReadyLearner(staged, why); };
+  // A key file put in place before the first start already decides the help key.
+  auto populate = [&paths](const DataPaths& staged, std::string& why) {
+    return AddLibrary(staged, why) && AddManual(staged, paths.Setting() / kKeyFileName, why) &&
+           AddReadyLearner(staged, why);
+  };
   return CreateInstallation(paths, error, already_installed, progress, populate);
 }
 
@@ -142,7 +165,11 @@ InstallationReport CheckInstallationContent(const DataPaths& paths) {
     report.problems.push_back("Config.db：" + channel.LastError());
     return report;
   }
-  CheckContent(channel, report);
+  try {
+    CheckContent(channel, TCipherKeys::Load(paths.Setting() / kKeyFileName).help, report);
+  } catch (const EKeyFileError& failure) {
+    report.problems.push_back(failure.what());
+  }
   CheckExamples(paths, channel, report);
   report.lines.push_back(report.Healthy() ? "参考内容：正常" : "参考内容：有问题");
   return report;
