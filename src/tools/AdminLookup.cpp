@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iostream>
 
 #include "learners/DataCenter.h"
 #include "learners/UserBook.h"
@@ -30,6 +31,17 @@ TUserBook* FindBook(const TUser& user, const std::string& given) {
     }
   }
   return nullptr;
+}
+
+TUserBook* FindLearnerBook(TDataCenter& center, const std::string& learner, const std::string& book) {
+  TUser* user = FindLearner(center, learner);
+  if (user == nullptr) {
+    std::cerr << "没有用户：" << learner << "\n";
+    return nullptr;
+  }
+  TUserBook* found = FindBook(*user, book);
+  if (found == nullptr) std::cerr << "用户" << user->Name() << "没有书本：" << book << "\n";
+  return found;
 }
 
 std::optional<double> ParseDayNumber(const std::string& text) {

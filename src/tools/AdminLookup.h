@@ -15,6 +15,8 @@ namespace zidezo::admin {
 TUser* FindLearner(TDataCenter& center, const std::string& given);
 // The learner's word or sentence book of a name or number; nullptr when he has none.
 TUserBook* FindBook(const TUser& user, const std::string& given);
+// The book named by the command's USER and BOOK arguments; nullptr after saying which is missing.
+TUserBook* FindLearnerBook(TDataCenter& center, const std::string& learner, const std::string& book);
 // A day number counted from 1899-12-30 (a fraction gives the time of day): the whole text must
 // be a finite number, not negative. nullopt otherwise.
 std::optional<double> ParseDayNumber(const std::string& text);

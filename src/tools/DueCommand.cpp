@@ -34,16 +34,9 @@ int Due(const Arguments& arguments) {
   if (!opened) return 1;
   TDataCenter& center = *opened;
   std::string error;
-  TUser* user = FindLearner(center, arguments.positional[0]);
-  if (user == nullptr) {
-    std::cerr << "没有用户：" << arguments.positional[0] << "\n";
-    return 1;
-  }
-  TUserBook* book = FindBook(*user, arguments.positional[1]);
-  if (book == nullptr) {
-    std::cerr << "用户" << user->Name() << "没有书本：" << arguments.positional[1] << "\n";
-    return 1;
-  }
+  TUserBook* book = FindLearnerBook(center, arguments.positional[0], arguments.positional[1]);
+  if (book == nullptr) return 1;
+  TUser* user = &book->User();
   // Counting reads the book as it is: no activation, so nothing is written.
   if (at) SetProgramClock(std::make_shared<ManualClock>(*at));
   const auto total = center.Channel().QueryInteger("select count(*) from Zidezo where User_ID = ? and BOOK_ID = ?",

@@ -71,16 +71,9 @@ int Recite(const Arguments& arguments) {
     std::cerr << "无法打开安装：" << error << "\n";
     return 1;
   }
-  TUser* user = FindLearner(center, arguments.positional[0]);
-  if (user == nullptr) {
-    std::cerr << "没有用户：" << arguments.positional[0] << "\n";
-    return 1;
-  }
-  TUserBook* book = FindBook(*user, arguments.positional[1]);
-  if (book == nullptr) {
-    std::cerr << "用户" << user->Name() << "没有书本：" << arguments.positional[1] << "\n";
-    return 1;
-  }
+  TUserBook* book = FindLearnerBook(center, arguments.positional[0], arguments.positional[1]);
+  if (book == nullptr) return 1;
+  TUser* user = &book->User();
   if (at) SetProgramClock(std::make_shared<ManualClock>(*at));
   // An administrator recites for the learner: no password, and the login list keeps its choice.
   if (!center.SelectUser(user) || !user->LoggedIn()) {
