@@ -77,12 +77,10 @@ void CreateUser(benchmark::State& state) {
   TDataCenter& center = *Shared().center;
   int made = 0;
   for (auto _ : state) {
-    auto user = center.NewUser();
     TUserFields fields;
     fields.name = "bench" + std::to_string(made++) + "-" + std::to_string(getpid());
-    user->Save(fields);
     std::string error;
-    benchmark::DoNotOptimize(center.InitialiseNewUser(std::move(user), error));
+    benchmark::DoNotOptimize(center.CreateUser(fields, error));
   }
 }
 BENCHMARK(CreateUser)->Unit(benchmark::kMillisecond);

@@ -24,6 +24,21 @@ void BM_CompileAbility(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileAbility);
 
+// Declaring and using n variables; compile time must grow linearly with n.
+void BM_CompileManyVariables(benchmark::State& state) {
+  std::string text = "var";
+  const auto count = state.range(0);
+  for (std::int64_t i = 0; i < count; ++i) text += (i == 0 ? " V" : ", V") + std::to_string(i);
+  text += ": Integer;\r\nfunction Korvana: Integer; begin V0 := 1; Result := V0; end;";
+  zidezo::TKorvanaProgram program(text);
+  for (auto _ : state) {
+    program.Compile();
+    benchmark::DoNotOptimize(program.Code().data());
+  }
+  state.SetComplexityN(count);
+}
+BENCHMARK(BM_CompileManyVariables)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
+
 template <class Program>
 void RunOne(benchmark::State& state, const char* file) {
   Program program(Shipped(file));

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,17 @@ std::map<std::string, CommandEntry>& Commands();
 
 // The data root of the command: --home DIR, else $ZIDEZO_HOME, else the user's data folder.
 std::string HomeOf(const Arguments& arguments);
+
+}  // namespace zidezo::admin
+
+namespace zidezo {
+class TDataCenter;
+}
+
+namespace zidezo::admin {
+
+// The installation of a command that only reads: opened read-only, a version other than 2.0
+// warned of; nullptr after printing why it cannot be opened.
+std::unique_ptr<TDataCenter> OpenCenterToRead(const Arguments& arguments);
 
 }  // namespace zidezo::admin

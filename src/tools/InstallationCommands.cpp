@@ -20,6 +20,13 @@ int Init(const Arguments& arguments) {
     std::cerr << "安装失败：" << error << "\n";
     return 1;
   }
+  // What was loaded is checked, not assumed: incomplete reference data is no new installation.
+  const InstallationReport report = CheckInstallationContent(paths);
+  if (!report.Healthy()) {
+    for (const std::string& problem : report.problems) std::cerr << "问题：" << problem << "\n";
+    std::cerr << "安装不完整：" << paths.root.string() << "\n";
+    return 1;
+  }
   std::cout << "已创建新的安装：" << paths.root.string() << "\n";
   return 0;
 }

@@ -2,7 +2,9 @@
 #include <iostream>
 
 #include "AdminCommand.h"
+#include "base/Text.h"
 #include "data/AdoChannel.h"
+#include "data/Installation.h"
 #include "learners/DataCenter.h"
 #include "learners/Library.h"
 #include "learners/UserBook.h"
@@ -10,19 +12,31 @@
 namespace zidezo::admin {
 namespace {
 
-// Opens the data center of the command's installation; prints why not.
-std::unique_ptr<TDataCenter> OpenCenter(const Arguments& arguments) {
-  auto center = std::make_unique<TDataCenter>(DataPaths{HomeOf(arguments)});
-  std::string error;
-  if (!center->Open(error)) {
+}  // namespace
+
+// Opens the data center of the command's installation to read it, warning of another version;
+// prints why not.
+std::unique_ptr<TDataCenter> OpenCenterToRead(const Arguments& arguments) {
+  const DataPaths paths{HomeOf(arguments)};
+  TAdoChannel probe;
+  std::string error, warning;
+  if (!OpenConfigForReading(paths, probe, error, warning)) {
+    std::cerr << "无法打开安装：" << error << "\n";
+    return nullptr;
+  }
+  if (!warning.empty()) std::cerr << "警告：" << warning << "\n";
+  auto center = std::make_unique<TDataCenter>(paths);
+  if (!center->Open(error, true)) {
     std::cerr << "无法打开安装：" << error << "\n";
     return nullptr;
   }
   return center;
 }
 
+namespace {
+
 int Users(const Arguments& arguments) {
-  auto center = OpenCenter(arguments);
+  auto center = OpenCenterToRead(arguments);
   if (!center) return 1;
   std::cout << "编号\t用户名\t真实姓名\t管理员\n";
   for (TUser* user : center->Learners()) {
@@ -37,7 +51,7 @@ int Books(const Arguments& arguments) {
     std::cerr << "用法：zidezo-admin books USER [--home DIR]\n";
     return 2;
   }
-  auto center = OpenCenter(arguments);
+  auto center = OpenCenterToRead(arguments);
   if (!center) return 1;
   TUser* user = nullptr;
   for (TUser* learner : center->Learners()) {
@@ -60,41 +74,28 @@ int Books(const Arguments& arguments) {
 }
 
 int ImportWords(const Arguments& arguments) {
-  const std::string name = arguments.Option("book");
-  if (arguments.positional.size() != 1 || name.empty()) {
-    std::cerr << "用法：zidezo-admin import-words FILE --book NAME [--home DIR]\n";
+  if (arguments.positional.size() != 1 || arguments.options.count("book") == 0) {
+    std::cerr << "用法：zidezo-admin import-words FILE --book NAME [--no-examples] [--home DIR]\n";
     return 2;
   }
-  const DataPaths paths{HomeOf(arguments)};
-  TAdoChannel config, examples;
-  if (!config.OpenDatabase(paths.ConfigDatabase().string())) {
-    std::cerr << "无法打开安装：" << config.LastError() << "\n";
-    return 1;
-  }
-  const bool has_examples = examples.OpenDatabase(paths.ExampleDatabase().string());
+  TWordImport import;
+  import.file = arguments.positional[0];
+  import.book_name = arguments.Option("book");
+  import.without_examples = arguments.HasFlag("no-examples");
   try {
-    const auto words = ReadWordList(arguments.positional[0]);
-    TLibraryWriter writer(config, has_examples ? &examples : nullptr);
-    TImportCounts counts;
-    auto import = [&] {
-      counts = writer.AddWordBook({writer.NextBookNumber(kWordBook), kWordBook, "导入词表", name}, words);
-      return true;
-    };
-    // The examples go in only together with the words.
-    const bool ok = config.InTransaction([&] { return has_examples ? examples.InTransaction(import) : import(); });
-    if (!ok) throw std::runtime_error(config.LastError());
-    std::cout << "已创建词库书本 " << counts.book << "「" << name << "」：新增 " << counts.added << " 个单词，沿用 "
-              << counts.reused << " 个已有单词。\n";
+    const TImportCounts counts = ImportWordBook(DataPaths{HomeOf(arguments)}, import);
+    std::cout << "已创建词库书本 " << counts.book << "「" << Trim(import.book_name) << "」：新增 " << counts.added
+              << " 个单词，沿用 " << counts.reused << " 个已有单词。\n";
     return 0;
   } catch (const std::exception& failure) {
-    std::cerr << "导入失败，没有导入任何单词：" << failure.what() << "\n";
+    std::cerr << "导入失败：" << failure.what() << "\n";
     return 1;
   }
 }
 
 const AdminCommand users_command("users", "users [--home DIR]       列出用户", {"home"}, Users);
 const AdminCommand books_command("books", "books USER [--home DIR]  列出用户的书本", {"home"}, Books);
-const AdminCommand import_command("import-words", "import-words FILE --book NAME [--home DIR]  导入词表为新的词库书本",
+const AdminCommand import_command("import-words", "import-words FILE --book NAME [--no-examples] [--home DIR]  导入词表为新的词库书本",
                                   {"home", "book"}, ImportWords);
 
 }  // namespace

@@ -79,6 +79,11 @@ int main(int argc, char** argv) {
       arguments.positional.push_back(argument);
     }
   }
+  // An empty data root is a mistake (an unset variable in a script), never the default root.
+  if (auto home = arguments.options.find("home"); home != arguments.options.end() && home->second.empty()) {
+    std::cerr << "选项 --home 的值不能为空\n";
+    return 2;
+  }
   try {
     return found->second.function(arguments);
   } catch (const std::exception& error) {

@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 #include "shell/DataCenterLink.h"
 
+#include <filesystem>
+
 namespace zidezo::app {
 namespace {
 
@@ -19,12 +21,10 @@ TEST(DataCenterLink, NewInstallationOffersTheReadyLearnerAndTheLoginRule) {
   ASSERT_GE(student, 0);
 
   TDataCenter& center = link.Center();
-  auto tom = center.NewUser();
   TUserFields fields;
   fields.name = "Tom";
   fields.password = "Secret";
-  ASSERT_TRUE(tom->Save(fields));
-  ASSERT_NE(center.InitialiseNewUser(std::move(tom), error), nullptr) << error;
+  ASSERT_NE(center.CreateUser(fields, error), nullptr) << error;
   const int tom_index = static_cast<int>(link.LearnerNames().indexOf("Tom"));
   ASSERT_GE(tom_index, 0);
 
@@ -35,6 +35,26 @@ TEST(DataCenterLink, NewInstallationOffersTheReadyLearnerAndTheLoginRule) {
   EXPECT_EQ(link.CurrentLearnerIndex(), tom_index);
   EXPECT_TRUE(link.Login(student, ""));  // the ready learner's empty password
   EXPECT_EQ(link.CurrentLearnerIndex(), student);
+}
+
+// Regression: a missing or damaged Example.db or REVeru.db was ignored at start.
+TEST(DataCenterLink, MissingOrDamagedOptionalDatabasesGiveOneStartWarningNamingThem) {
+  testing::TemporaryFolder folder;
+  const DataPaths paths{folder.Path()};
+  {
+    TDataCenterLink link(paths);
+    std::string error;
+    ASSERT_TRUE(link.Open(error)) << error;
+    EXPECT_TRUE(link.StartWarning().isEmpty());
+  }
+  std::filesystem::remove(paths.ExampleDatabase());
+  testing::WriteFile(paths.DictionaryDatabase(), "not a database at all, just text");
+  TDataCenterLink link(paths);
+  std::string error;
+  ASSERT_TRUE(link.Open(error)) << error;
+  const QString warning = link.StartWarning();
+  EXPECT_TRUE(warning.contains("Example.db")) << warning.toStdString();
+  EXPECT_TRUE(warning.contains("REVeru.db")) << warning.toStdString();
 }
 
 }  // namespace

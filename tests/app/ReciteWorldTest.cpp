@@ -2,14 +2,21 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
+#include <optional>
 
 #include "TestSupport.h"
 #include "controls/KorvanaStringGrid.h"
 #include "data/AdoChannel.h"
+#include "dialogs/ManageHelpDialog.h"
 #include "learners/UserBook.h"
 #include "reciting/engine/ScreenNames.h"
+#include "reciting/help/HelpStrategy.h"
 #include "shell/DataCenterLink.h"
 #include "shell/MainWindow.h"
 #include "views/ReciteWorld.h"
@@ -101,6 +108,76 @@ TEST_F(ReciteWorldTest, LeavingTheScreenRecordsTheStatesGiven) {
       "select count(*) from Zidezo where User_ID = ? and BOOK_ID = ? and WORD_ROUND = 1",
       {Int(book->User().Number()), Int(book->Number())});
   EXPECT_GT(rounds.value_or(0), 1);
+}
+
+}  // namespace
+}  // namespace zidezo::app
+
+namespace zidezo::app {
+namespace {
+
+// The screen point of the first link of a reading view.
+std::optional<QPoint> FirstLinkPoint(QTextBrowser& browser) {
+  for (QTextBlock block = browser.document()->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().isAnchor()) continue;
+      QTextCursor cursor(browser.document());
+      cursor.setPosition(fragment.position() + 1);
+      return browser.cursorRect(cursor).center();
+    }
+  }
+  return std::nullopt;
+}
+
+TEST_F(ReciteWorldTest, TheManualButtonShowsTheManualAndAClickOnALinkLeadsToItsTopic) {
+  emit window->Button("btnHelp")->clicked();
+  auto* help = dynamic_cast<THelpStrategy*>(world->Engine().TopMode());
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(world->Engine().ModeCount(), 2);
+  auto* browser = qobject_cast<QTextBrowser*>(world->Renderer().WidgetOf(screen::Element(screen::kReading)));
+  ASSERT_NE(browser, nullptr);
+  EXPECT_TRUE(browser->isVisible());
+  EXPECT_FALSE(world->Renderer().Grid()->isVisible());
+  EXPECT_TRUE(browser->toPlainText().contains("Zidezo"));
+  const auto link = FirstLinkPoint(*browser);
+  ASSERT_TRUE(link);
+  QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, *link);
+  ASSERT_NE(help->ShownTopic(), nullptr);
+  EXPECT_EQ(help->ShownTopic()->code, "E8E257B54C45500F4612392DB7B2030D") << "the first link of the first topic";
+  EXPECT_TRUE(browser->toPlainText().contains("缺省状态"));
+  window->HandleKey(Qt::Key_Escape, Qt::NoModifier);
+  EXPECT_EQ(world->Engine().ModeCount(), 1);
+  EXPECT_FALSE(browser->isVisible());
+  EXPECT_TRUE(world->Renderer().Grid()->isVisible());
+}
+
+TEST_F(ReciteWorldTest, TheTipsManagerHidesTheChosenButtonAsSoonAsItCloses) {
+  const auto captions = [&] {
+    QStringList texts;
+    for (auto* button : world->Renderer().CommandBar()->findChildren<QToolButton*>()) {
+      if (button->isVisible()) texts << button->text();
+    }
+    for (QAction* action : world->Renderer().OverflowMenu()->actions()) texts << action->text();
+    return texts;
+  };
+  ASSERT_TRUE(captions().contains("通过(K)"));
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<TfrmManageHelp*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "维护帮助");
+    EXPECT_EQ(dialog->Layers()->currentItem()->text(), "标准层(4)");
+    QTableWidget* tips = dialog->Tips();
+    for (int row = 0; row < tips->rowCount(); ++row) {
+      if (tips->item(row, 0)->text() == "通过(K)") tips->selectRow(row);
+    }
+    dialog->InvisibleButton()->click();
+    EXPECT_EQ(tips->item(tips->currentRow(), 2)->text(), "不可视");
+    dialog->accept();
+  });
+  emit window->Button("btnManageHelp")->clicked();
+  EXPECT_FALSE(captions().contains("通过(K)"));
+  EXPECT_TRUE(captions().contains("隐藏(F)"));
 }
 
 }  // namespace

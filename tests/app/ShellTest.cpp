@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
@@ -111,14 +112,51 @@ TEST_F(ShellTest, AWrongDatabaseVersionIsRefusedWithItsMessageBeforeTheLogin) {
 
 TEST_F(ShellTest, ASecondCopyOnTheSameDataRootLeavesSilentlyAndAsksTheFirstToShow) {
   TSingleInstance first(data.DataRoot());
-  ASSERT_TRUE(first.Acquire());
+  ASSERT_EQ(first.Acquire(), TSingleInstance::TResult::kFirst);
+  first.SetWindowReady();
   QSignalSpy asked(&first, &TSingleInstance::showRequested);
   TEntryOptions options;
   options.run_loop = false;
   EXPECT_EQ(RunEntry(*qApp, data, dialogs, options), 0);
   EXPECT_EQ(data.opens, 0);
   EXPECT_TRUE(dialogs.shown.empty());
-  EXPECT_TRUE(asked.wait(2000));
+  EXPECT_TRUE(asked.count() == 1 || asked.wait(2000));
+}
+
+// A second copy used to vanish while the first still showed its login dialog.
+TEST_F(ShellTest, ASecondCopySaysSoWhileTheFirstIsAtItsLogin) {
+  TSingleInstance first(data.DataRoot());
+  ASSERT_EQ(first.Acquire(), TSingleInstance::TResult::kFirst);
+  TEntryOptions options;
+  options.run_loop = false;
+  EXPECT_EQ(RunEntry(*qApp, data, dialogs, options), 0);
+  EXPECT_EQ(data.opens, 0);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].text, kAlreadyRunningMessage);
+}
+
+// A data root that is a file, or cannot be written, used to pass for another running copy: the
+// program exited silently with code 0.
+TEST_F(ShellTest, ADataRootThatIsAFileOrCannotBeWrittenIsReportedAndFails) {
+  const QString file = QString::fromStdString(folder.File("plain-file"));
+  testing::WriteFile(folder.File("plain-file"), "x");
+  std::vector<std::pair<QString, QString>> cases = {{file, "是文件，不是文件夹"}};
+  const QString locked = QString::fromStdString(folder.File("locked"));
+  QDir().mkpath(locked);
+  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  if (geteuid() != 0) cases.push_back({locked, "不能写入"});  // root writes anywhere
+  for (const auto& [root, message] : cases) {
+    FakeData at(root);
+    ScriptedDialogs said;
+    TEntryOptions options;
+    options.run_loop = false;
+    EXPECT_EQ(RunEntry(*qApp, at, said, options), 1) << root.toStdString();
+    EXPECT_EQ(at.opens, 0);
+    ASSERT_EQ(said.shown.size(), 1u) << root.toStdString();
+    EXPECT_TRUE(said.shown[0].text.contains(message)) << said.shown[0].text.toStdString();
+    EXPECT_TRUE(said.shown[0].text.contains(root)) << said.shown[0].text.toStdString();
+  }
+  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(ShellTest, TheEntryShowsTheLoginWithTheLastActiveLearnerThenTheMainWindow) {

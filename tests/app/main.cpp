@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "TestSupport.h"
 #include "controls/Fonts.h"
 
 // Widgets need one QApplication for the whole run (offscreen platform in CTest).
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   zidezo::app::InstallFontSubstitutions();
   ::testing::InitGoogleTest(&argc, argv);
+  zidezo::testing::InstallTestSoftAssertHandler();
   return RUN_ALL_TESTS();
 }

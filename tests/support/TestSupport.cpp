@@ -1,11 +1,14 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include "base/SoftAssert.h"
 
 namespace zidezo::testing {
 
@@ -44,6 +47,36 @@ void WriteFile(const std::filesystem::path& path, const std::string& content) {
   std::ofstream stream(path, std::ios::binary | std::ios::trunc);
   stream << content;
 }
+
+namespace {
+
+void FailRunningTest(const char* condition, const char* file, int line) {
+  ADD_FAILURE_AT(file, line) << "soft assertion failed: " << condition;
+}
+
+int recorded_failures = 0;
+std::string recorded_condition;
+
+void RecordFailure(const char* condition, const char*, int) {
+  ++recorded_failures;
+  recorded_condition = condition;
+}
+
+}  // namespace
+
+void InstallTestSoftAssertHandler() { SetSoftAssertHandler(FailRunningTest); }
+
+SoftAssertRecorder::SoftAssertRecorder() {
+  recorded_failures = 0;
+  recorded_condition.clear();
+  SetSoftAssertHandler(RecordFailure);
+}
+
+SoftAssertRecorder::~SoftAssertRecorder() { SetSoftAssertHandler(FailRunningTest); }
+
+int SoftAssertRecorder::Failures() const { return recorded_failures; }
+
+const std::string& SoftAssertRecorder::LastCondition() const { return recorded_condition; }
 
 std::filesystem::path SourceDir() { return ZIDEZO_SOURCE_DIR; }
 

@@ -36,6 +36,23 @@ class ManualClockScope {
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& content);
 
+// Failed soft assertions fail the running test at the assertion's file and line. Every test
+// main installs this before running tests.
+void InstallTestSoftAssertHandler();
+
+// Counts failed soft assertions instead of failing the test, for the life of the object: for
+// tests that show an assertion guards a misuse.
+class SoftAssertRecorder {
+ public:
+  SoftAssertRecorder();
+  ~SoftAssertRecorder();
+  SoftAssertRecorder(const SoftAssertRecorder&) = delete;
+  SoftAssertRecorder& operator=(const SoftAssertRecorder&) = delete;
+  int Failures() const;
+  // The condition text of the last failure.
+  const std::string& LastCondition() const;
+};
+
 // The repository's top folder (for tests that read sources or data).
 std::filesystem::path SourceDir();
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "data/Ini.h"
+#include "dialogs/ManageHelpDialog.h"
 #include "learners/NewInstallation.h"
 #include "shell/Entry.h"
 #include "views/ReciteWorld.h"
@@ -41,6 +42,13 @@ QString TDataCenterLink::CompanyValue(const char* key) const {
 
 QString TDataCenterLink::PublisherName() const { return CompanyValue("Name"); }
 QString TDataCenterLink::WebSite() const { return CompanyValue("WebSite"); }
+QString TDataCenterLink::StartWarning() const {
+  QStringList lines;
+  for (const std::string& problem : OptionalDatabaseProblems(paths_)) lines << QString::fromStdString(problem);
+  if (lines.isEmpty()) return {};
+  return QStringLiteral("例句或词典数据库不可用，程序没有例句和词典也能运行：\n") + lines.join('\n');
+}
+
 QString TDataCenterLink::DataRoot() const { return PathText(paths_.root); }
 
 QStringList TDataCenterLink::LearnerNames() const {
@@ -58,9 +66,13 @@ int TDataCenterLink::CurrentLearnerIndex() const {
 }
 
 bool TDataCenterLink::Login(int index, const QString& password) {
+  login_failure_.clear();
   const auto learners = center_.Learners();
   if (index < 0 || index >= static_cast<int>(learners.size())) return false;
-  return center_.Login(learners[static_cast<size_t>(index)], password.toStdString());
+  std::string failure;
+  const bool logged_in = center_.Login(learners[static_cast<size_t>(index)], password.toStdString(), &failure);
+  login_failure_ = QString::fromStdString(failure);
+  return logged_in;
 }
 
 void TDataCenterLink::MarkCurrentActive() {
@@ -82,29 +94,29 @@ TLearnerDisplay TDataCenterLink::CurrentDisplay() const {
   return display;
 }
 
-TUser* EditUser(TDataCenter& center, TUser* user, bool view_only, IDialogs& dialogs, QWidget* parent) {
+TUser* EditUser(TDataCenter& center, TUser* user, bool view_only, IDialogs& dialogs, QWidget* parent,
+                const TUserDialogRun& run) {
+  TUser* result = user;
   TfrmUser dialog(user != nullptr ? &user->Fields() : nullptr, view_only, ValidateUserInput, dialogs, parent);
-  if (dialog.exec() != QDialog::Accepted) return user;
-  const TUserFields fields = dialog.Fields();
-  if (user != nullptr) {
-    if (!user->Save(fields)) {
-      dialogs.Message(parent, QStringLiteral("提醒"), QStringLiteral("用户信息没有保存。"), TMessageKind::kError);
+  dialog.SetStore([&](const TUserFields& fields) -> std::string {
+    std::string error;
+    if (user != nullptr) {
+      if (user->Save(fields, &error)) return {};
+      return error == kDuplicateUserNameMessage ? error : "用户信息没有保存：" + error;
     }
-    return user;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TUser* created = center.CreateUser(fields, error);
+    QApplication::restoreOverrideCursor();
+    if (created == nullptr) return error == kDuplicateUserNameMessage ? error : "新用户没有保存：" + error;
+    result = created;
+    return {};
+  });
+  if (run) {
+    run(dialog);
+  } else {
+    dialog.exec();
   }
-  auto created = center.NewUser();
-  if (!created->Save(fields)) {
-    dialogs.Message(parent, QStringLiteral("提醒"), QStringLiteral("新用户没有保存。"), TMessageKind::kError);
-    return nullptr;
-  }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  std::string error;
-  TUser* stored = center.InitialiseNewUser(std::move(created), error);
-  QApplication::restoreOverrideCursor();
-  if (stored == nullptr) {
-    dialogs.Message(parent, QStringLiteral("提醒"), QString::fromStdString(error), TMessageKind::kError);
-  }
-  return stored;
+  return result;
 }
 
 namespace {
@@ -145,9 +157,14 @@ int RunProgram(int argc, char** argv) {
   parser.addOption(screenshot);
   parser.process(application);
 
+  TMessageBoxes message_boxes;
+  // An empty --home is a mistake (an unset variable), never the default data root.
+  if (parser.isSet("home") && parser.value("home").isEmpty()) {
+    message_boxes.Message(nullptr, QStringLiteral("提醒"), QStringLiteral("选项 --home 的值不能为空。"), TMessageKind::kError);
+    return 2;
+  }
   DataPaths paths{ResolveDataRoot(parser.value("home").toStdString())};
   TDataCenterLink data(paths);
-  TMessageBoxes message_boxes;
   TPrintedMessages printed;
   TEntryOptions options;
   options.world_factory = ReciteWorldFactory(data.Center());
@@ -163,9 +180,9 @@ int RunProgram(int argc, char** argv) {
       login.TryLogin();
       return !login.Cancelled();
     };
-    options.on_main_window = [shots](TfrmZavoDuzade& window) {
+    options.on_main_window = [shots, &data](TfrmZavoDuzade& window) {
       window.ToolBar()->show();  // what the pointer on the top strip shows
-      QTimer::singleShot(1500, &window, [&window, shots] {
+      QTimer::singleShot(1500, &window, [&window, &data, shots] {
         SaveShot(window, QDir(shots).filePath("main.png"));
         window.ToolBar()->hide();
         // A reciting screen with every answer shown, then with states given to its first rows.
@@ -177,6 +194,18 @@ int RunProgram(int argc, char** argv) {
         }
         QCoreApplication::processEvents();
         SaveShot(window, QDir(shots).filePath("reciting-states.png"));
+        // The manual at the topic of the reciting mode, then the tips manager over the window.
+        window.HandleKey(Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::processEvents();
+        SaveShot(window, QDir(shots).filePath("help.png"));
+        window.HandleKey(Qt::Key_Escape, Qt::NoModifier);
+        if (const TUser* user = data.Center().CurrentUser()) {
+          TfrmManageHelp tips(data.Center().Channel(), user->Number(), &window);
+          tips.show();
+          tips.Tips()->selectRow(1);
+          for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+          SaveShot(tips, QDir(shots).filePath("tips-manager.png"));
+        }
         window.close();
       });
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "data/DataRoot.h"
@@ -20,11 +21,13 @@ class TDataCenterLink : public IProgramData {
   QString PublisherName() const override;
   QString WebSite() const override;
   QString DataRoot() const override;
+  QString StartWarning() const override;
 
   QStringList LearnerNames() const override;
   int LastActiveLearnerIndex() const override { return center_.LastActiveLearnerIndex(); }
   int CurrentLearnerIndex() const override;
   bool Login(int index, const QString& password) override;
+  QString LoginFailure() const override { return login_failure_; }
   void MarkCurrentActive() override;
   TLearnerDisplay CurrentDisplay() const override;
   TUser* CurrentUser() const override { return center_.CurrentUser(); }
@@ -36,10 +39,17 @@ class TDataCenterLink : public IProgramData {
 
   DataPaths paths_;
   TDataCenter center_;
+  QString login_failure_;
 };
 
-// The user dialog over the data center: edits the learner, or creates one when user is null.
-// Returns the learner, or null when cancelled (or when a new learner could not be stored).
-TUser* EditUser(TDataCenter& center, TUser* user, bool view_only, IDialogs& dialogs, QWidget* parent = nullptr);
+// Shows the user dialog until it closes (tests answer it instead).
+using TUserDialogRun = std::function<void(TfrmUser& dialog)>;
+
+// The user dialog over the data center: edits the learner, or creates one when user is null. "确定"
+// stores the input before the dialog closes; a refused input (a name in use, a failed write) shows
+// its message and keeps the dialog open. Returns the learner (new or edited), or null when the
+// dialog was cancelled for a new learner.
+TUser* EditUser(TDataCenter& center, TUser* user, bool view_only, IDialogs& dialogs, QWidget* parent = nullptr,
+                const TUserDialogRun& run = {});
 
 }  // namespace zidezo::app

@@ -21,7 +21,19 @@ int RunEntry(QApplication& application, IProgramData& data, IDialogs& dialogs, c
   QCoreApplication::processEvents();
 
   auto guard = std::make_unique<TSingleInstance>(data.DataRoot());
-  if (!guard->Acquire()) return 0;  // the running copy shows its window; this one leaves silently
+  switch (guard->Acquire()) {
+    case TSingleInstance::TResult::kFirst: break;
+    case TSingleInstance::TResult::kShownByOtherCopy: return 0;  // the running copy shows its window
+    case TSingleInstance::TResult::kOtherCopyBusy:
+      splash.reset();
+      dialogs.Message(nullptr, QStringLiteral("提醒"), kAlreadyRunningMessage, TMessageKind::kInformation);
+      return 0;
+    case TSingleInstance::TResult::kFailed:
+      splash.reset();
+      dialogs.Message(nullptr, QStringLiteral("提醒"), QStringLiteral("程序无法启动：%1").arg(guard->Error()),
+                      TMessageKind::kError);
+      return 1;
+  }
 
   std::string error;
   const bool opened = data.Open(error);
@@ -35,6 +47,10 @@ int RunEntry(QApplication& application, IProgramData& data, IDialogs& dialogs, c
   if (data.MajorVersion() != 2 || data.MinorVersion() != 0) {
     dialogs.Message(nullptr, QStringLiteral("提醒"), kVersionMessage, TMessageKind::kWarning);
     return 1;
+  }
+  // The program goes on without examples and dictionary, but says once why they are missing.
+  if (const QString warning = data.StartWarning(); !warning.isEmpty()) {
+    dialogs.Message(nullptr, QStringLiteral("提醒"), warning, TMessageKind::kWarning);
   }
 
   {
@@ -51,6 +67,7 @@ int RunEntry(QApplication& application, IProgramData& data, IDialogs& dialogs, c
   window_options.use_hot_key = options.use_hot_key;
   auto window = std::make_unique<TfrmZavoDuzade>(data, dialogs, window_options);
   QObject::connect(guard.get(), &TSingleInstance::showRequested, window.get(), &TfrmZavoDuzade::ShowFromTray);
+  guard->SetWindowReady();
   // Hiding to the tray closes no window; only closing the main window ends the program.
   application.setQuitOnLastWindowClosed(false);
   QObject::connect(window.get(), &TfrmZavoDuzade::closed, &application, &QCoreApplication::quit,

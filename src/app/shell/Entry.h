@@ -34,5 +34,6 @@ int RunEntry(QApplication& application, IProgramData& data, IDialogs& dialogs, c
 int RunProgram(int argc, char** argv);
 
 inline const QString kVersionMessage = QStringLiteral("数据库版本和程序版本不一致。程序即将退出。");
+inline const QString kAlreadyRunningMessage = QStringLiteral("程序已经在运行，请在已打开的登录窗口中登录。");
 
 }  // namespace zidezo::app

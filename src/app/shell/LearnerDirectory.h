@@ -32,8 +32,11 @@ class ILearnerDirectory {
   // -1 before the first login.
   virtual int CurrentLearnerIndex() const = 0;
   // Checks the password (trimmed, letter case ignored); on success the learner is current and
-  // logged in.
+  // logged in. On failure the current learner stays as it was.
   virtual bool Login(int index, const QString& password) = 0;
+  // Why the last Login failed although the password was right (a write failed: what, and where);
+  // empty after a wrong password.
+  virtual QString LoginFailure() const { return {}; }
   virtual void MarkCurrentActive() = 0;
   virtual TLearnerDisplay CurrentDisplay() const = 0;
   // The core's learner for the reciting world; may be null in tests.
@@ -51,6 +54,8 @@ class IProgramData : public ILearnerDirectory {
   virtual QString PublisherName() const = 0;
   virtual QString WebSite() const = 0;
   virtual QString DataRoot() const = 0;
+  // A warning to show once after opening (optional databases missing or damaged); empty for none.
+  virtual QString StartWarning() const { return {}; }
 };
 
 }  // namespace zidezo::app

@@ -65,6 +65,14 @@ void TfrmLogin::TryLogin() {
     accept();
     return;
   }
+  const QString failure = learners_.LoginFailure();
+  if (!failure.isEmpty()) {
+    TMessageBoxes message_boxes;
+    (dialogs_ != nullptr ? *dialogs_ : static_cast<IDialogs&>(message_boxes))
+        .Message(this, QStringLiteral("提醒"), failure, TMessageKind::kError);
+    password_->setFocus();
+    return;
+  }
   password_->clear();
   password_->setFocus();
 }

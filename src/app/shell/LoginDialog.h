@@ -5,12 +5,14 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "shell/Dialogs.h"
 #include "shell/LearnerDirectory.h"
 
 namespace zidezo::app {
 
 // The login dialog: picks a learner and checks the password. Enter in either field tries the
-// login, Escape cancels. A wrong password empties the field, without a message or a limit.
+// login, Escape cancels. A wrong password empties the field, without a message or a limit; a
+// login that could not be stored shows why and where, and the dialog stays open.
 class TfrmLogin : public QDialog {
   Q_OBJECT
  public:
@@ -25,6 +27,8 @@ class TfrmLogin : public QDialog {
 
   // What Enter does.
   void TryLogin();
+  // Where the failure of a login goes (real message boxes unless set).
+  void SetDialogs(IDialogs& dialogs) { dialogs_ = &dialogs; }
 
   static inline const QString kHint = QStringLiteral("初始密码为空，回车即可。退出按ESC。");
 
@@ -34,6 +38,7 @@ class TfrmLogin : public QDialog {
 
  private:
   ILearnerDirectory& learners_;
+  IDialogs* dialogs_ = nullptr;
   int preselected_;
   int cancel_position_;
   bool cancelled_ = true;

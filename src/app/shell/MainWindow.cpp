@@ -129,10 +129,10 @@ void TfrmZavoDuzade::CreateToolBar() {
   AddSeparator();
   AddToolButton("btnTimeStatistics", QStringLiteral("使用时间统计"), kPictureTime);
   auto* pin = AddToolButton("btnToobarVisible", QStringLiteral("固定工具条"), kPicturePin);
-  AddToolButton("btnManageHelp", QStringLiteral("管理快捷键"), kPictureKeys);
+  auto* manage_tips = AddToolButton("btnManageHelp", QStringLiteral("管理快捷键"), kPictureKeys);
   AddToolButton("btnSetup", QStringLiteral("设置当前用户"), kPictureSetup);
   AddSeparator();
-  AddToolButton("btnHelp", QStringLiteral("查看使用手册"), kPictureHelp);
+  auto* manual = AddToolButton("btnHelp", QStringLiteral("查看使用手册"), kPictureHelp);
   AddSeparator();
   auto* quit = AddToolButton("btnReturn", QStringLiteral("退出程序"), kPictureReturn);
   tool_bar_->hide();
@@ -151,6 +151,12 @@ void TfrmZavoDuzade::CreateToolBar() {
       if (world_) world_->KeyDown(key, 0);
     });
   }
+  connect(manual, &TKorvanaToolButton::clicked, this, [this] {
+    if (world_) world_->ShowManual();
+  });
+  connect(manage_tips, &TKorvanaToolButton::clicked, this, [this] {
+    if (world_) world_->ManageTips();
+  });
   connect(pin, &TKorvanaToolButton::clicked, pin, [pin] { pin->SetDown(!pin->Down()); });
   connect(quit, &TKorvanaToolButton::clicked, this, &QWidget::close);
 }

@@ -15,18 +15,28 @@ class TSingleInstance : public QObject {
   explicit TSingleInstance(const QString& data_root, QObject* parent = nullptr);
   ~TSingleInstance() override;
 
-  // True for the first copy (it now listens); false when another copy runs, after asking it to
-  // show its window.
-  bool Acquire();
+  enum class TResult {
+    kFirst,              // this is the first copy; it now listens
+    kShownByOtherCopy,   // another copy runs and has shown its window
+    kOtherCopyBusy,      // another copy runs but has no window to show yet (its login dialog)
+    kFailed,             // the data root cannot hold the lock: Error() says what and where
+  };
+  TResult Acquire();
+  const QString& Error() const { return error_; }
+  // The main window exists: requests to show it are answered from now on.
+  void SetWindowReady() { window_ready_ = true; }
   static QString ServerName(const QString& data_root);
 
  signals:
   void showRequested();
 
  private:
-  void AskRunningCopy();
+  // The running copy's answer: "shown", "busy", or empty when it did not answer.
+  QByteArray AskRunningCopy();
 
   QString data_root_;
+  QString error_;
+  bool window_ready_ = false;
   std::unique_ptr<QLockFile> lock_;
   std::unique_ptr<QLocalServer> server_;
 };

@@ -72,6 +72,7 @@ TfrmUser::TfrmUser(const TUserFields* existing, bool view_only, TUserValidator v
   layout->addWidget(buttons);
   connect(name_, &QLineEdit::textChanged, this, [this] { ok_->setEnabled(!name_->text().trimmed().isEmpty()); });
   ok_->setEnabled(false);
+  existing_ = existing != nullptr;
   if (existing != nullptr) Fill(*existing);
   SetReadOnly(view_only);
 }
@@ -120,8 +121,10 @@ void TfrmUser::Fill(const TUserFields& fields) {
   name_->setText(q(fields.name));
   real_name_->setText(q(fields.real_name));
   number_->setText(q(fields.learner_number));
-  password_->setText(q(fields.password));
-  confirmation_->setText(q(fields.password));
+  // Only a hash of the password is stored: the fields start empty and stay so unless it changes.
+  password_->clear();
+  confirmation_->clear();
+  password_->setPlaceholderText(QStringLiteral("不修改请留空"));
   dictionary_->setChecked(fields.may_edit_dictionary);
   smtp_->setText(q(fields.smtp_host));
   pop3_->setText(q(fields.pop3_host));
@@ -143,6 +146,7 @@ TUserFields TfrmUser::Fields() const {
   TUserFields fields;
   fields.name = Trimmed(name_->text());
   fields.password = Trimmed(password_->text());
+  fields.change_password = !existing_ || !password_->text().isEmpty() || !confirmation_->text().isEmpty();
   fields.real_name = Trimmed(real_name_->text());
   fields.learner_number = Trimmed(number_->text());
   fields.may_edit_dictionary = dictionary_->isChecked();
@@ -160,8 +164,9 @@ void TfrmUser::Confirm() {
       validate_ ? validate_(name_->text().toStdString(), password_->text().toStdString(),
                             confirmation_->text().toStdString())
                 : std::string();
-  if (!problem.empty()) {
-    dialogs_.Message(this, QStringLiteral("提示"), QString::fromStdString(problem), TMessageKind::kWarning);
+  const std::string refused = !problem.empty() ? problem : store_ ? store_(Fields()) : std::string();
+  if (!refused.empty()) {
+    dialogs_.Message(this, QStringLiteral("提示"), QString::fromStdString(refused), TMessageKind::kWarning);
     return;
   }
   accept();

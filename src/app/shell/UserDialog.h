@@ -18,6 +18,9 @@ class TMyEdit;
 // The check of "确定": "" when the input may be stored, else the message to show.
 using TUserValidator = std::function<std::string(const std::string& name, const std::string& password,
                                                  const std::string& confirmation)>;
+// Stores the checked fields when "确定" is pressed: "" when stored, else the message to show (the
+// dialog then stays open with the input as it was).
+using TUserStore = std::function<std::string(const TUserFields& fields)>;
 
 // A learner number field: digits and Backspace only; a pasted text with anything else empties it.
 class TDigitsEdit : public QLineEdit {
@@ -50,9 +53,12 @@ class TfrmUser : public QDialog {
   TfrmUser(const TUserFields* existing, bool view_only, TUserValidator validate, IDialogs& dialogs,
            QWidget* parent = nullptr);
 
-  // The fields as typed, trimmed.
+  // The fields as typed, trimmed. Editing a learner, the password changes only when one was typed
+  // (only its hash is stored, so the fields start empty and empty means "keep it").
   TUserFields Fields() const;
-  // "确定": closes with OK when the input passes the check, else shows its message and stays.
+  void SetStore(TUserStore store) { store_ = std::move(store); }
+  // "确定": closes with OK when the input passes the check and is stored, else shows the message
+  // and stays open.
   void Confirm();
 
   TMyEdit* NameEdit() const { return name_; }
@@ -70,7 +76,9 @@ class TfrmUser : public QDialog {
   void SetReadOnly(bool read_only);
 
   TUserValidator validate_;
+  TUserStore store_;
   IDialogs& dialogs_;
+  bool existing_ = false;
   bool administrator_ = false;
   TMyEdit* name_ = nullptr;
   QLineEdit* real_name_ = nullptr;

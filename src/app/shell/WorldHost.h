@@ -32,6 +32,10 @@ class IWorld {
   virtual void ShowHint(const QString& /*text*/) {}
   // The tool bar's "选择书本": the learner's books as a menu at the position.
   virtual void ChooseBook(QPoint /*global*/) {}
+  // The tool bar's "查看使用手册": the manual.
+  virtual void ShowManual() {}
+  // The tool bar's "管理快捷键": the dialog choosing the shortcut tips of the command bar.
+  virtual void ManageTips() {}
 };
 
 // Creates the world for the window's current learner; returns null while there is no world.

@@ -1,11 +1,13 @@
 #include "views/EngineDevices.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTextLayout>
+#include <QUrl>
 #include <cmath>
 
 #include "controls/Fonts.h"
@@ -136,6 +138,10 @@ std::optional<int> TQtEngineDialogs::Number(const std::string& caption, const st
 bool TQtEngineHost::WindowActive() const { return window_ && window_->isActiveWindow(); }
 
 bool TQtEngineHost::AcceptsCounting() const { return window_ && window_->isVisible(); }
+
+void TQtEngineHost::OpenWebAddress(const std::string& address) {
+  QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
+}
 
 void TQtEngineHost::WindowGeometryChanged(int, int, int width, int height, bool centre) {
   if (!window_ || width <= 0 || height <= 0) return;

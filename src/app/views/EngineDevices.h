@@ -44,6 +44,7 @@ class TQtEngineHost final : public IEngineHost {
   explicit TQtEngineHost(QWidget* window) : window_(window) {}
   bool WindowActive() const override;
   bool AcceptsCounting() const override;
+  void OpenWebAddress(const std::string& address) override;
   void WindowGeometryChanged(int left, int top, int width, int height, bool centre) override;
 
  private:

@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "controls/Colours.h"
+#include "dialogs/ManageHelpDialog.h"
 #include "learners/DataCenter.h"
 #include "learners/UserBook.h"
 #include "reciting/engine/ScreenNames.h"
@@ -12,12 +13,13 @@
 namespace zidezo::app {
 
 TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& window)
-    : user_(user), window_(window), dialogs_(&window), host_(&window) {
+    : center_(center), user_(user), window_(window), dialogs_(&window), host_(&window) {
   renderer_ = std::make_unique<TScreenRenderer>(screen_, &window);
   TEngineServices services{&metrics_, &timers_, &dialogs_, &host_, center.Paths().root};
   engine_ = std::make_unique<TQueueWorld>(center, user, screen_, services);
   renderer_->OnTip = [this](const TTip& tip, bool ctrl) { engine_->TipClicked(tip, ctrl); };
   renderer_->OnGridMouse = [this](const TGridMouse& mouse) { engine_->GridMouse(mouse); };
+  renderer_->OnLink = [this](const std::string& target) { engine_->ReadingLink(target); };
   screen_.OnChanged = [this] {
     renderer_->Sync();
     SyncPageButtons();
@@ -62,6 +64,15 @@ void TReciteWorld::ChooseBook(QPoint global) {
   }
   if (books.empty()) menu.addAction(QStringLiteral("没有书本"))->setEnabled(false);
   menu.exec(global);
+}
+
+void TReciteWorld::ShowManual() { engine_->ShowHelp({}); }
+
+void TReciteWorld::ManageTips() {
+  TfrmManageHelp dialog(center_.Channel(), user_.Number(), &window_);
+  dialog.exec();
+  // Whatever changed shows at once: the tip lists are read again.
+  if (dialog.Changed()) engine_->TipsChanged();
 }
 
 void TReciteWorld::SyncPageButtons() {

@@ -30,6 +30,8 @@ class TReciteWorld final : public IWorld {
   void UserActed() override;
   void ShowHint(const QString& text) override;
   void ChooseBook(QPoint global) override;
+  void ShowManual() override;
+  void ManageTips() override;
 
   TQueueWorld& Engine() { return *engine_; }
   TScreenModel& Screen() { return screen_; }
@@ -38,6 +40,7 @@ class TReciteWorld final : public IWorld {
  private:
   void SyncPageButtons();
 
+  TDataCenter& center_;
   TUser& user_;
   TfrmZavoDuzade& window_;
   TScreenModel screen_;

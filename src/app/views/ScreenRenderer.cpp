@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <algorithm>
 
@@ -89,6 +90,10 @@ QWidget* TScreenRenderer::Create(const TScreenElement& element) {
       auto* browser = new QTextBrowser(window_);
       browser->setFrameShape(QFrame::NoFrame);
       browser->setFocusPolicy(Qt::NoFocus);
+      // The engine follows the links: their targets are markers, not addresses.
+      browser->setOpenLinks(false);
+      browser->setOpenExternalLinks(false);
+      browser->viewport()->installEventFilter(this);
       widget = browser;
       break;
     }
@@ -138,7 +143,20 @@ void TScreenRenderer::SyncElement(const TScreenElement& element, QWidget* widget
     case TElementKind::kReading:
     case TElementKind::kWebView: {
       auto* browser = static_cast<QTextBrowser*>(widget);
-      if (browser->toPlainText() != PlainText(element.text)) browser->setPlainText(PlainText(element.text));
+      const QString text = element.html ? ToQt(element.text) : PlainText(element.text);
+      // Set only when it changed, so the reader's scroll position stays; a new document starts at the top.
+      if (browser->property("shownText").toString() != text || browser->property("shownHtml").toBool() != element.html) {
+        browser->setProperty("shownText", text);
+        browser->setProperty("shownHtml", element.html);
+        browser->setFont(FaceFont(kSongTiFace, element.fontSize > 0 ? element.fontSize : 12));
+        if (element.html) {
+          browser->setHtml(text);
+        } else {
+          browser->setPlainText(text);
+        }
+        browser->moveCursor(QTextCursor::Start);
+        browser->verticalScrollBar()->setValue(0);
+      }
       Paint(browser, element.colour, element.transparent);
       break;
     }
@@ -213,6 +231,17 @@ void TScreenRenderer::Sync() {
 }
 
 bool TScreenRenderer::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease && OnLink) {
+    // The target as written: a QUrl would rewrite the "$" markers of the manual's links.
+    if (auto* browser = qobject_cast<QTextBrowser*>(watched->parent()); browser && browser->viewport() == watched) {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      const QString target = browser->anchorAt(mouse->position().toPoint());
+      if (mouse->button() == Qt::LeftButton && !target.isEmpty()) {
+        OnLink(target.toStdString());
+        return true;
+      }
+    }
+  }
   // The world moves the cursor: every key of the list goes to the window, the list moves nothing.
   if (watched == grid_ && event->type() == QEvent::KeyPress && window_) {
     const auto* key = static_cast<QKeyEvent*>(event);

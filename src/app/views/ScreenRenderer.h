@@ -34,6 +34,8 @@ class TScreenRenderer : public QObject {
   std::function<void(const TTip& tip, bool ctrl)> OnTip;
   // A mouse press on a cell of the word list.
   std::function<void(const TGridMouse& mouse)> OnGridMouse;
+  // A link of a reading view was clicked: its target as the document writes it.
+  std::function<void(const std::string& target)> OnLink;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -41,6 +41,7 @@ const KeyField kFields[] = {
     {"word_synonymy", &TCipherKeys::wordSynonymy, IsTextKey, "16 个可打印 ASCII 字符"},
     {"word_antonym", &TCipherKeys::wordAntonym, IsTextKey, "16 个可打印 ASCII 字符"},
     {"mail_tag", &TCipherKeys::mailTag, IsHexKey, "32 位十六进制数字"},
+    {"help", &TCipherKeys::help, IsTextKey, "16 个可打印 ASCII 字符"},
 };
 
 const KeyField* FindField(std::string_view name) {
@@ -73,7 +74,7 @@ void ApplyLine(const std::filesystem::path& path, int lineNumber, const std::str
 
 TCipherKeys TCipherKeys::Defaults() {
   return TCipherKeys{"kPgaJjaXsyoyP40X", "dmtC8LNe9lPouMWS", "kPZWqA6S0apotBFn",
-                     "04C8EA2E486BFAA2DFD7EB869117BCCC"};
+                     "04C8EA2E486BFAA2DFD7EB869117BCCC", "vR7q2LmWx9TcKe4N"};
 }
 
 TCipherKeys TCipherKeys::Load(const std::filesystem::path& path) {

@@ -21,11 +21,12 @@ struct TCipherKeys {
   std::string wordSynonymy;  // the synonyms field of dictionary words: 16 characters
   std::string wordAntonym;   // the antonyms field of dictionary words: 16 characters
   std::string mailTag;       // the mail tag: 32 hexadecimal digits
+  std::string help;          // the topics of the manual: 16 characters
 
   // The keys of a new installation.
   static TCipherKeys Defaults();
 
-  // Reads "name=value" lines (names test_content, word_synonymy, word_antonym, mail_tag;
+  // Reads "name=value" lines (names test_content, word_synonymy, word_antonym, mail_tag, help;
   // blank lines and lines starting with '#' or ';' are skipped). Keys the file does not name
   // keep their defaults; a missing file gives the defaults; a bad line throws EKeyFileError
   // naming the file and the line.

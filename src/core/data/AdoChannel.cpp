@@ -1,9 +1,11 @@
 #include "data/AdoChannel.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 
+#include "base/SoftAssert.h"
 #include "data/SqlFunctions.h"
 
 namespace zidezo {
@@ -25,23 +27,36 @@ bool TAdoChannel::OpenReadOnly(const std::string& path) { return Open(path, Open
 bool TAdoChannel::Open(const std::string& path, OpenMode mode) {
   Close();
   file_name_ = path;
-  if (mode != OpenMode::Create && !std::filesystem::is_regular_file(path)) {
-    last_error_ = "无法打开数据库文件：" + path + "（文件不存在）";
+  std::error_code failure;
+  if (mode != OpenMode::Create && !std::filesystem::is_regular_file(path, failure)) {
+    last_error_ = "无法打开数据库文件：" + DescribeNotAFile(path);
     return false;
   }
-  const int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY
-                    : mode == OpenMode::Create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
-                                               : SQLITE_OPEN_READWRITE;
-  if (sqlite3_open_v2(path.c_str(), &database_, flags, nullptr) != SQLITE_OK) {
+  if (mode != OpenMode::Create && std::filesystem::file_size(path, failure) == 0) {
+    last_error_ = "无法打开数据库文件：文件为空（0 字节）：" + path;
+    return false;
+  }
+  int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY
+              : mode == OpenMode::Create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                         : SQLITE_OPEN_READWRITE;
+  std::string name = path;
+  const auto folder = std::filesystem::path(path).parent_path();
+  if (mode == OpenMode::ReadOnly && access(folder.empty() ? "." : folder.c_str(), W_OK) != 0 &&
+      !std::filesystem::exists(path + "-wal", failure)) {
+    // A reader of a WAL database needs to create its shared-memory file; in a folder it cannot
+    // write, and with no log waiting to be merged, the file alone is the whole database.
+    name = "file:" + std::filesystem::absolute(path).string() + "?immutable=1";
+    flags |= SQLITE_OPEN_URI;
+  }
+  if (sqlite3_open_v2(name.c_str(), &database_, flags, nullptr) != SQLITE_OK) {
     RememberError("无法打开数据库文件：" + path);
     Close();
     return false;
   }
   sqlite3_busy_timeout(database_, 5000);
   // Reading the schema fails at once on a file that is not a database.
-  const char* first_statements = mode == OpenMode::ReadOnly
-                                     ? "SELECT count(*) FROM sqlite_master;"
-                                     : "PRAGMA journal_mode=WAL; SELECT count(*) FROM sqlite_master;";
+  const char* first_statements = mode != OpenMode::Create ? "SELECT count(*) FROM sqlite_master;"
+                                                          : "PRAGMA journal_mode=WAL; SELECT count(*) FROM sqlite_master;";
   if (sqlite3_exec(database_, first_statements, nullptr, nullptr, nullptr) != SQLITE_OK ||
       !RegisterSqlFunctions(database_)) {
     RememberError("无法打开数据库文件：" + path);
@@ -51,7 +66,21 @@ bool TAdoChannel::Open(const std::string& path, OpenMode mode) {
   return true;
 }
 
+std::string DescribeNotAFile(const std::filesystem::path& path) {
+  std::error_code failure;
+  if (std::filesystem::is_directory(path, failure)) return path.string() + " 是文件夹，不是文件";
+  for (auto above = path.parent_path(); !above.empty() && above != above.root_path(); above = above.parent_path()) {
+    if (std::filesystem::exists(above, failure) && !std::filesystem::is_directory(above, failure)) {
+      return above.string() + " 是文件，不是文件夹（" + path.string() + "）";
+    }
+  }
+  if (std::filesystem::exists(path, failure)) return path.string() + " 不是普通文件";
+  return path.string() + "（文件不存在）";
+}
+
 void TAdoChannel::Close() {
+  // Closing inside a transaction body leaves the caller's Begin without its Finish.
+  ZIDEZO_ASSERT(transaction_depth_ == 0, (void)0);
   slots_.clear();
   named_.clear();
   FinalizeStatements();
@@ -244,6 +273,16 @@ bool TAdoChannel::Begin() {
 }
 
 bool TAdoChannel::Finish(bool commit) {
+  ZIDEZO_ASSERT(transaction_depth_ > 0, return false);
+  if (sqlite3_get_autocommit(database_) != 0) {
+    // The transaction has already ended: SQLite rolls back by itself after some failures, or a
+    // raw COMMIT or ROLLBACK in a body ended it behind the channel's back. Committing what is no
+    // longer there is the body's error.
+    transaction_depth_ = 0;
+    ZIDEZO_ASSERT(!commit, (void)0);
+    if (commit) last_error_ = "事务已被语句提前结束: " + file_name_;
+    return false;
+  }
   --transaction_depth_;
   std::string sql;
   if (transaction_depth_ == 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +31,8 @@ class TAdoChannel {
   TAdoChannel(const TAdoChannel&) = delete;
   TAdoChannel& operator=(const TAdoChannel&) = delete;
 
+  // Existing files are opened as they are: the journal mode (WAL) is set when the system creates a
+  // database, never on a file merely opened, and an empty file is refused rather than written.
   // Opens an existing database file. The password is accepted for the callers' sake and unused.
   bool OpenDatabase(const std::string& path, const std::string& password = "");
   // Opens the SQLite file at path (which must exist and be a database).
@@ -100,5 +103,8 @@ class TAdoChannel {
   std::unordered_map<std::string, sqlite3_stmt*> statements_;  // prepared once, reused
   int transaction_depth_ = 0;
 };
+
+// Why path is no file to open, naming it: missing, a folder, or below something that is a file.
+std::string DescribeNotAFile(const std::filesystem::path& path);
 
 }  // namespace zidezo

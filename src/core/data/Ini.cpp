@@ -104,13 +104,17 @@ const std::string& DefaultSettingsFile() { return DefaultFile(); }
 TIni::TIni(std::string file_name)
     : file_name_(Trim(file_name).empty() ? DefaultSettingsFile() : std::move(file_name)) {}
 
+bool TIni::SameKey(std::string_view stored, std::string_view key) const {
+  return ExactKeys ? stored == key : EqualsNoCase(stored, key);
+}
+
 std::string TIni::ReadString(const std::string& key) const {
   const auto lines = ReadLines(file_name_);
   auto range = FindSection(lines, Section);
   if (!range) return DefaultText;
   for (std::size_t i = range->first; i < range->last; ++i) {
     auto pair = KeyValue(lines[i]);
-    if (pair && EqualsNoCase(pair->first, key)) return pair->second;
+    if (pair && SameKey(pair->first, key)) return pair->second;
   }
   return DefaultText;
 }
@@ -146,7 +150,7 @@ bool TIni::WriteString(const std::string& key, const std::string& value) {
   }
   for (std::size_t i = range->first; i < range->last; ++i) {
     auto pair = KeyValue(lines[i]);
-    if (pair && EqualsNoCase(pair->first, key)) {
+    if (pair && SameKey(pair->first, key)) {
       if (pair->second == value) return true;
       lines[i] = line;
       return WriteLinesAtomically(file_name_, lines);
@@ -167,7 +171,7 @@ bool TIni::DeleteKey(const std::string& key) {
   if (!range) return true;
   for (std::size_t i = range->first; i < range->last; ++i) {
     auto pair = KeyValue(lines[i]);
-    if (pair && EqualsNoCase(pair->first, key)) {
+    if (pair && SameKey(pair->first, key)) {
       lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
       return WriteLinesAtomically(file_name_, lines);
     }
@@ -177,25 +181,68 @@ bool TIni::DeleteKey(const std::string& key) {
 
 namespace {
 
-std::string RecentSection(int user, const std::string& list) { return std::to_string(user) + "_" + list; }
+TIni RecentList(const std::string& settings_file, int user, const std::string& list) {
+  TIni ini(settings_file);
+  ini.Section = std::to_string(user) + "_" + list;
+  ini.ExactKeys = true;
+  return ini;
+}
+
+// What a key line cannot hold as it is: "=" ends the key, line ends end the line, blanks at either
+// end are trimmed away, and "%" starts an escape.
+bool NeedsEscape(std::string_view path, std::size_t i) {
+  const auto c = static_cast<unsigned char>(path[i]);
+  return c == '=' || c == '%' || c < 0x20 || c == 0x7F || (c == ' ' && (i == 0 || i + 1 == path.size()));
+}
+
+std::string RecentKey(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string key;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (!NeedsEscape(path, i)) {
+      key += path[i];
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(path[i]);
+    key += '%';
+    key += kHex[c >> 4];
+    key += kHex[c & 0xF];
+  }
+  return key;
+}
+
+std::string RecentPath(std::string_view key) {
+  std::string path;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    unsigned value = 0;
+    if (key[i] == '%' && i + 2 < key.size()) {
+      const auto result = std::from_chars(key.data() + i + 1, key.data() + i + 3, value, 16);
+      if (result.ec == std::errc() && result.ptr == key.data() + i + 3) {
+        path += static_cast<char>(value);
+        i += 2;
+        continue;
+      }
+    }
+    path += key[i];
+  }
+  return path;
+}
 
 }  // namespace
 
 void AddRecentFile(const std::string& settings_file, int user, const std::string& list, const std::string& path) {
-  TIni ini(settings_file);
-  ini.Section = RecentSection(user, list);
-  ini.WriteInteger(path, 1);
+  RecentList(settings_file, user, list).WriteInteger(RecentKey(path), 1);
 }
 
 std::vector<std::string> RecentFiles(const std::string& settings_file, int user, const std::string& list) {
-  TIni ini(settings_file);
-  ini.Section = RecentSection(user, list);
+  TIni ini = RecentList(settings_file, user, list);
   std::vector<std::string> paths;
-  for (const auto& [path, value] : ini.ReadSection()) {
+  for (const auto& [key, value] : ini.ReadSection()) {
+    std::string path = RecentPath(key);
     if (std::filesystem::is_regular_file(path)) {
-      paths.push_back(path);
+      paths.push_back(std::move(path));
     } else {
-      ini.DeleteKey(path);
+      ini.DeleteKey(key);
     }
   }
   return paths;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,8 @@ class TIni {
   std::string Section;
   std::string DefaultText;
   int DefaultInteger = 0;
+  // Keys compare exactly (letter case counts) instead of without regard to case.
+  bool ExactKeys = false;
 
   const std::string& FileName() const { return file_name_; }
 
@@ -32,6 +35,8 @@ class TIni {
   bool DeleteKey(const std::string& key);
 
  private:
+  bool SameKey(std::string_view stored, std::string_view key) const;
+
   std::string file_name_;
 };
 
@@ -39,7 +44,9 @@ class TIni {
 void SetDefaultSettingsFile(std::string file_name);
 const std::string& DefaultSettingsFile();
 
-// Recently-used lists: section "<user>_<list>", one key per file path with the value 1.
+// Recently-used lists: section "<user>_<list>", one key per file path with the value 1. Paths
+// compare exactly (letter case tells files apart); "=", "%", control characters and blanks at
+// either end are stored as %XX, so that every path reads back as it was written.
 void AddRecentFile(const std::string& settings_file, int user, const std::string& list, const std::string& path);
 // The paths in file order; entries whose file is gone are dropped from the section.
 std::vector<std::string> RecentFiles(const std::string& settings_file, int user, const std::string& list);

@@ -1,6 +1,9 @@
 #include "data/Installation.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "base/Text.h"
 #include "data/AdoChannel.h"
@@ -66,6 +69,20 @@ bool MoveIntoPlace(const fs::path& staged, const fs::path& root, std::string& er
   return true;
 }
 
+// Staging folders of installations whose process is gone (killed midway) are removed.
+void RemoveStaleStaging(const fs::path& root) {
+  std::error_code failure;
+  for (const auto& entry : fs::directory_iterator(root, failure)) {
+    const std::string name = entry.path().filename().string();
+    const std::string prefix = ".installing-";
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    const long pid = digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ? 0 : std::stol(digits);
+    if (pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;  // still running
+    fs::remove_all(entry.path(), failure);
+  }
+}
+
 void Report(const ProgressCallback& progress, const std::string& caption, double fraction) {
   if (progress) progress(caption, fraction);
 }
@@ -80,6 +97,7 @@ bool CreateInstallation(const DataPaths& paths, std::string& error, bool& alread
   if (already_installed) return true;
   std::error_code failure;
   fs::create_directories(paths.root, failure);
+  RemoveStaleStaging(paths.root);
   const DataPaths staged{paths.root / (".installing-" + std::to_string(getpid()))};
   fs::remove_all(staged.root, failure);
   bool ok = CreateFolders(staged, error);
@@ -101,15 +119,69 @@ bool CreateInstallation(const DataPaths& paths, std::string& error, bool& alread
   return ok;
 }
 
+std::optional<DatabaseVersion> ReadDatabaseVersion(TAdoChannel& config, std::string& error) {
+  auto rows = config.Query("select MajorVersion, MinorVersion from Feature");
+  if (!rows || rows->Eof()) {
+    error = "读不到数据库版本（" + config.FileName() + "）：" + (rows ? std::string("表 Feature 是空的") : config.LastError());
+    return std::nullopt;
+  }
+  return DatabaseVersion{static_cast<int>(rows->IntegerAt(0)), static_cast<int>(rows->IntegerAt(1))};
+}
+
+std::string VersionMismatchText(const DatabaseVersion& version, const std::filesystem::path& file) {
+  return "数据库版本 " + version.Text() + " 和程序版本 2.0 不一致（" + file.string() + "）";
+}
+
+bool OpenConfigForWriting(const DataPaths& paths, TAdoChannel& config, std::string& error) {
+  // The version is read before the file is opened for writing, so a foreign file stays untouched.
+  std::string warning;
+  if (!OpenConfigForReading(paths, config, error, warning)) return false;
+  if (!warning.empty()) {
+    error = warning + "，不能写入";
+    config.Close();
+    return false;
+  }
+  if (!config.OpenConnection(paths.ConfigDatabase().string())) {
+    error = config.LastError();
+    return false;
+  }
+  return true;
+}
+
+bool OpenConfigForReading(const DataPaths& paths, TAdoChannel& config, std::string& error, std::string& warning) {
+  warning.clear();
+  if (!config.OpenReadOnly(paths.ConfigDatabase().string())) {
+    error = config.LastError();
+    return false;
+  }
+  const auto version = ReadDatabaseVersion(config, error);
+  if (!version) {
+    config.Close();
+    return false;
+  }
+  if (!version->Matches()) warning = VersionMismatchText(*version, paths.ConfigDatabase());
+  return true;
+}
+
+bool OpenExampleDatabase(const DataPaths& paths, TAdoChannel& examples, std::string& error) {
+  if (!examples.OpenConnection(paths.ExampleDatabase().string()) ||
+      !examples.Query("select count(*) from Example where WORD_ID = -1")) {
+    error = "例句库不能用：" + examples.LastError();
+    examples.Close();
+    return false;
+  }
+  return true;
+}
+
 InstallationReport CheckInstallation(const DataPaths& paths) {
   InstallationReport report;
   std::error_code failure;
   for (const DatabaseDefinition& database : Catalogue()) {
     const auto file = DatabaseFile(paths, database);
     const std::string name = file.filename().string();
-    if (!fs::exists(file)) {
+    if (!fs::is_regular_file(file, failure)) {
       report.lines.push_back(name + "：缺少");
-      report.problems.push_back(name + "：文件不存在（" + file.string() + "）");
+      report.problems.push_back(name + "：" + DescribeNotAFile(file));
       continue;
     }
     if (fs::file_size(file, failure) == 0) {
@@ -134,12 +206,13 @@ InstallationReport CheckInstallation(const DataPaths& paths) {
     }
     for (const std::string& missing : MissingSchema(channel, database)) problems.push_back(name + "：" + missing);
     if (database.base_name == "Config") {
-      auto version = channel.Query("select MajorVersion, MinorVersion from Feature");
-      if (!version || version->Eof()) {
-        problems.push_back(name + "：读不到版本（表 Feature）");
-      } else if (version->AsInt("MajorVersion") != 2 || version->AsInt("MinorVersion") != 0) {
-        problems.push_back(name + "：版本 " + version->AsText("MajorVersion") + "." + version->AsText("MinorVersion") +
-                           "：" + kVersionMismatchMessage);
+      std::string error;
+      const auto version = ReadDatabaseVersion(channel, error);
+      if (!version) {
+        problems.push_back(name + "：" + error);
+      } else if (!version->Matches()) {
+        // The check is no program run: it reports the version and does not speak of exiting.
+        problems.push_back(name + "：" + VersionMismatchText(*version, file));
       }
     }
     if (database.base_name == "Exercise") {
@@ -150,6 +223,22 @@ InstallationReport CheckInstallation(const DataPaths& paths) {
     report.problems.insert(report.problems.end(), problems.begin(), problems.end());
   }
   return report;
+}
+
+std::vector<std::string> OptionalDatabaseProblems(const DataPaths& paths) {
+  std::vector<std::string> problems;
+  for (const auto& file : {paths.ExampleDatabase(), paths.DictionaryDatabase()}) {
+    const std::string name = file.filename().string();
+    if (!std::filesystem::is_regular_file(file)) {
+      problems.push_back(name + "：文件不存在（" + file.string() + "）");
+      continue;
+    }
+    TAdoChannel channel;
+    if (!channel.OpenReadOnly(file.string()) || !channel.QueryInteger("select count(*) from sqlite_master")) {
+      problems.push_back(name + "：无法读取（" + file.string() + "）：" + channel.LastError());
+    }
+  }
+  return problems;
 }
 
 }  // namespace zidezo

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/SoftAssert.h"
 #include "base/Text.h"
 
 namespace zidezo {
@@ -29,8 +30,19 @@ int TResultSet::FieldIndex(std::string_view name) const {
   return -1;
 }
 
+int TResultSet::Field(std::string_view name, const Where& where) const {
+  const int field = FieldIndex(name);
+  if (field < 0) {
+    // A name the statement does not select is a misspelling or a stale column, not a value.
+    const std::string condition = "the result has a field \"" + std::string(name) + "\"";
+    SoftAssertFailed(condition.c_str(), where.file_name(), static_cast<int>(where.line()));
+  }
+  return field;
+}
+
 std::size_t TResultSet::CellIndex(int field) const {
-  if (field < 0 || field >= FieldCount() || row_ < 0 || row_ >= row_count_) return SIZE_MAX;
+  ZIDEZO_ASSERT(field >= 0 && field < FieldCount(), return SIZE_MAX);
+  if (row_ < 0 || row_ >= row_count_) return SIZE_MAX;
   return static_cast<std::size_t>(row_) * columns_.size() + static_cast<std::size_t>(field);
 }
 

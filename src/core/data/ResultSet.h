@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,15 +39,35 @@ class TResultSet {
   int FieldIndex(std::string_view name) const;
   bool HasField(std::string_view name) const { return FieldIndex(name) >= 0; }
 
-  // Getters of the current row. An unknown field name or a cursor outside the rows reads as NULL.
-  bool IsNull(std::string_view name) const { return IsNullAt(FieldIndex(name)); }
-  std::int64_t AsInteger(std::string_view name) const { return IntegerAt(FieldIndex(name)); }
-  int AsInt(std::string_view name) const { return static_cast<int>(AsInteger(name)); }
-  double AsFloat(std::string_view name) const { return FloatAt(FieldIndex(name)); }
-  std::string AsText(std::string_view name) const { return TextAt(FieldIndex(name)); }
-  Bytes AsBlob(std::string_view name) const { return BlobAt(FieldIndex(name)); }
+  // Getters of the current row. A cursor outside the rows reads as NULL. An unknown field name
+  // (or index) is a programmer error: a failed soft assertion at the caller's line, then read as
+  // NULL. Rows whose shape varies ask HasField first.
+  using Where = std::source_location;
+  bool IsNull(std::string_view name, Where where = Where::current()) const {
+    const int field = Field(name, where);
+    return field < 0 || IsNullAt(field);
+  }
+  std::int64_t AsInteger(std::string_view name, Where where = Where::current()) const {
+    const int field = Field(name, where);
+    return field < 0 ? 0 : IntegerAt(field);
+  }
+  int AsInt(std::string_view name, Where where = Where::current()) const {
+    return static_cast<int>(AsInteger(name, where));
+  }
+  double AsFloat(std::string_view name, Where where = Where::current()) const {
+    const int field = Field(name, where);
+    return field < 0 ? 0.0 : FloatAt(field);
+  }
+  std::string AsText(std::string_view name, Where where = Where::current()) const {
+    const int field = Field(name, where);
+    return field < 0 ? std::string() : TextAt(field);
+  }
+  Bytes AsBlob(std::string_view name, Where where = Where::current()) const {
+    const int field = Field(name, where);
+    return field < 0 ? Bytes() : BlobAt(field);
+  }
 
-  bool IsNullAt(int field) const;
+  bool IsNullAt(int field) const;  // the index must be one of the fields
   std::int64_t IntegerAt(int field) const;
   double FloatAt(int field) const;
   std::string TextAt(int field) const;
@@ -69,6 +90,8 @@ class TResultSet {
 
  private:
   enum class Kind : std::uint8_t { Null, Integer, Float, Text, Blob };
+  // The index of a field the caller needs; -1 after a failed soft assertion naming the caller.
+  int Field(std::string_view name, const Where& where) const;
   // Each cell is a kind byte plus 8 value bytes: an integer, a double's bits, or a text's
   // arena offset (low 32 bits) and size (high 32 bits).
   std::size_t CellIndex(int field) const;  // SIZE_MAX when outside the rows or fields

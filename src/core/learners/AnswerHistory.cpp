@@ -1,9 +1,6 @@
 #include "learners/AnswerHistory.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 
 #include "base/Text.h"
 #include "crypto/CompressedBlob.h"
@@ -14,21 +11,24 @@ namespace {
 
 constexpr std::size_t kEntryFields = 7;
 
-bool ReadInteger(const std::string& text, int& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long number = std::strtol(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || number < INT_MIN || number > INT_MAX) return false;
-  value = static_cast<int>(number);
-  return true;
+// Numbers are read and written without the environment's locale: a history written under a
+// decimal comma must read back anywhere, and its "," already separates the entries.
+template <typename Number, typename... Format>
+bool ReadWhole(const std::string& text, Number& value, Format... format) {
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value, format...);
+  return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
-bool ReadDay(const std::string& text, double& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
-  return *end == '\0';
+bool ReadInteger(const std::string& text, int& value) { return ReadWhole(text, value); }
+
+bool ReadDay(const std::string& text, double& value) { return ReadWhole(text, value, std::chars_format::fixed); }
+
+// A day number with five decimals, as "%.5f" writes it in the C locale.
+void AppendDay(std::string& text, double day) {
+  char digits[64];
+  const auto result = std::to_chars(digits, digits + sizeof digits, day, std::chars_format::fixed, 5);
+  text.append(digits, result.ptr);
 }
 
 THistoryEntry ParseEntry(const std::string& text, std::size_t position) {
@@ -58,11 +58,12 @@ TOwnerTable TableOf(THistoryOwner owner) {
 }  // namespace
 
 std::string BuildHistoryEntry(const THistoryEntry& entry) {
-  char dates[96];
-  std::snprintf(dates, sizeof dates, "%.5f$%.5f", entry.due, entry.answered);
-  return std::to_string(entry.round) + "$" + dates + "$" + std::to_string(entry.ability) + "$" +
-         std::to_string(entry.grade) + "$" + std::to_string(entry.gradeValue) + "$" +
-         std::to_string(entry.speed);
+  std::string text = std::to_string(entry.round) + "$";
+  AppendDay(text, entry.due);
+  text += '$';
+  AppendDay(text, entry.answered);
+  return text + "$" + std::to_string(entry.ability) + "$" + std::to_string(entry.grade) + "$" +
+         std::to_string(entry.gradeValue) + "$" + std::to_string(entry.speed);
 }
 
 std::string AppendHistoryEntry(std::string history, const THistoryEntry& entry) {
@@ -88,6 +89,13 @@ std::string UnpackHistory(const Bytes& blob) {
 
 Bytes PackHistory(std::string_view text) {
   return PackBlob({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+SqlStatement ClearHistoriesStatement(THistoryOwner owner, int user, int book) {
+  const TOwnerTable names = TableOf(owner);
+  return {std::string("update ") + names.table + " set ReciteCount = 0, History = null where User_ID = ? and " +
+              names.itemColumn + " in (select REFERENCE_ID from Zidezo where USER_ID = ? and BOOK_ID = ?)",
+          {Int(user), Int(user), Int(book)}};
 }
 
 bool RecordHistoryEntry(TAdoChannel& channel, THistoryOwner owner, int user, int item,

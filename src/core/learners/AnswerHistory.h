@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Bytes.h"
+#include "data/SqlValue.h"
 
 namespace zidezo {
 
@@ -30,7 +31,8 @@ struct THistoryEntry {
   bool operator==(const THistoryEntry&) const = default;
 };
 
-// "round$due$answered$ability$grade$value$speed", dates with five decimals, no blanks.
+// "round$due$answered$ability$grade$value$speed", dates with five decimals and a decimal point
+// whatever the locale, no blanks.
 std::string BuildHistoryEntry(const THistoryEntry& entry);
 // The text with "," and the entry appended.
 std::string AppendHistoryEntry(std::string history, const THistoryEntry& entry);
@@ -45,6 +47,10 @@ Bytes PackHistory(std::string_view text);
 
 // Whose history an answer belongs to: a word (UserWordInfo) or a sentence (UserSentenceInfo).
 enum class THistoryOwner { Word, Sentence };
+
+// Empties the stored histories (ReciteCount 0, no History) of the items of one book of the user;
+// word and sentence histories live in tables of their own.
+SqlStatement ClearHistoriesStatement(THistoryOwner owner, int user, int book);
 
 // Appends one entry to the item's stored history and raises its ReciteCount, creating the row
 // when it is missing; runs inside the caller's transaction when there is one. A damaged stored

@@ -4,6 +4,9 @@
 #include <filesystem>
 
 #include "data/Ini.h"
+#include "data/Installation.h"
+#include "learners/HelpManual.h"
+#include "learners/Library.h"
 #include "learners/UserBook.h"
 
 namespace zidezo {
@@ -16,26 +19,46 @@ TDataCenter::TDataCenter(DataPaths paths) : paths_(std::move(paths)) {
 
 TDataCenter::~TDataCenter() = default;
 
-bool TDataCenter::Open(std::string& error) {
-  if (!channel_.OpenDatabase(paths_.ConfigDatabase().string())) {
+bool TDataCenter::Open(std::string& error, bool read_only) {
+  const std::string file = paths_.ConfigDatabase().string();
+  if (!(read_only ? channel_.OpenReadOnly(file) : channel_.OpenDatabase(file))) {
     error = channel_.LastError();
     return false;
   }
   lookup_ = std::make_unique<TWordLookup>(channel_, paths_);
   auto version = channel_.Query("select * from Feature");
   if (!version) {
-    error = "读不到数据库版本：" + channel_.LastError();
+    error = "读不到数据库版本（" + file + "）：" + channel_.LastError();
     return false;
   }
   major_version_ = version->AsInt("MajorVersion");
   minor_version_ = version->AsInt("MinorVersion");
-  if (!LoadUsers(error)) return false;
+  try {
+    keys_ = TCipherKeys::Load(paths_.Setting() / kKeyFileName);
+  } catch (const EKeyFileError& failure) {
+    error = failure.what();
+    return false;
+  }
+  // Installations older than the manual get it (a database of another version is not touched).
+  if (!read_only && VersionMatches() && !CompleteHelpContent(channel_, ReferenceDataDir(), keys_.help, error)) {
+    error = "无法补充使用手册：" + error;
+    return false;
+  }
+  if (!LoadUsers(error, read_only)) return false;
+  if (!read_only) {
+    // An import killed between its two commits left its examples waiting in Config.db.
+    TAdoChannel examples;
+    std::string ignored;
+    if (PendingExampleCount(channel_) > 0 && OpenExampleDatabase(paths_, examples, ignored)) {
+      FinishPendingExamples(channel_, examples, ignored);
+    }
+  }
   const auto learners = Learners();
   if (!learners.empty()) SelectUser(learners[static_cast<std::size_t>(LastActiveLearnerIndex())]);
   return true;
 }
 
-bool TDataCenter::LoadUsers(std::string& error) {
+bool TDataCenter::LoadUsers(std::string& error, bool read_only) {
   users_.clear();
   current_ = nullptr;
   auto rows = channel_.Query("select * from USERS order by User_ID");
@@ -48,7 +71,7 @@ bool TDataCenter::LoadUsers(std::string& error) {
     user->FillFromRow(*rows);
     if (!user->IsTemplate()) {
       user->LoadBooks();
-      ForceUserFolders(*user);
+      if (!read_only) ForceUserFolders(*user);
     }
     users_.push_back(std::move(user));
   }
@@ -96,15 +119,18 @@ bool TDataCenter::SelectUser(TUser* user) {
   return true;
 }
 
-bool TDataCenter::Login(TUser* user, std::string_view password) {
+bool TDataCenter::Login(TUser* user, std::string_view password, std::string* error) {
+  if (error != nullptr) error->clear();
   if (user == nullptr || !user->CheckPassword(password)) return false;
+  if (!user->LoggedIn() || !MarkUserActive(user->Number())) {
+    if (error != nullptr) *error = "登录没有完成：不能写入数据库 " + channel_.FileName() + "（" + channel_.LastError() + "）";
+    return false;
+  }
   SelectUser(user);
-  if (!user->LoggedIn()) return false;
-  MarkUserActive(user->Number());
   return true;
 }
 
-std::unique_ptr<TUser> TDataCenter::NewUser() {
+std::unique_ptr<TUser> TDataCenter::NewUser(std::string& error) {
   int number = 0;
   const bool ok = channel_.InTransaction([&] {
     if (!channel_.RunSql("update USERS set UserMaxID = UserMaxID + 1 where User_ID = ?", {Int(kCounterUser)}) ||
@@ -115,7 +141,10 @@ std::unique_ptr<TUser> TDataCenter::NewUser() {
         channel_.QueryInteger("select Max(UserMaxID) from USERS where User_ID = ?", {Int(kCounterUser)}).value_or(0));
     return number > 0;
   });
-  if (!ok) return nullptr;
+  if (!ok) {
+    error = "无法分配新的用户编号：" + channel_.LastError();
+    return nullptr;
+  }
   auto user = std::make_unique<TUser>(channel_, *this);
   user->number_ = number;
   return user;
@@ -146,43 +175,12 @@ bool TDataCenter::CopyTemplateRows(int user, std::string& error) {
   return true;
 }
 
-TUser* TDataCenter::InitialiseNewUser(std::unique_ptr<TUser> user, std::string& error) {
-  if (!user) {
-    error = "没有新用户";
-    return nullptr;
-  }
-  const int number = user->Number();
-  struct NoteBook {
-    int kind;
-    const char* name;
-    int template_book;
-    int deletable;
-  };
-  // The sentence note book takes the sentence defaults (book 0), unlike the original word default.
-  const NoteBook note_books[] = {{kWordBook, "阅读笔记本", kWordDefaultsBook, 0},
-                                 {kWordBook, "听说笔记本", kWordDefaultsBook, 0},
-                                 {kSentenceBook, "句子笔记本", kSentenceDefaultsBook, 0},
-                                 {kWordBook, "例子笔记本", kWordDefaultsBook, 2}};
+TUser* TDataCenter::CreateUser(const TUserFields& fields, std::string& error) {
+  error.clear();
+  std::unique_ptr<TUser> user;
   const bool ok = channel_.InTransaction([&] {
-    if (!channel_.RunSql("insert into Interface (USER_ID, Style, SEQUENCE, CHOICE, NUMBEREX, EXPLAIN) select ?, Style, "
-                         "SEQUENCE, CHOICE, NUMBEREX, EXPLAIN from Interface where USER_ID = ?",
-                         {Int(number), Int(kCounterUser)})) {
-      error = channel_.LastError();
-      return false;
-    }
-    user->AddBook(kWordBook, "", true, 0, kWordDefaultsBook, kCounterUser, error);
-    if (!error.empty()) return false;
-    user->AddBook(kSentenceBook, "", true, 0, kSentenceDefaultsBook, kCounterUser, error);
-    if (!error.empty()) return false;
-    for (const NoteBook& book : note_books) {
-      user->AddBook(book.kind, book.name, false, book.deletable, book.template_book, kCounterUser, error);
-      if (!error.empty()) return false;
-    }
-    if (!TUserConfig::CopyDefaultsTo(channel_, number) || !ResetStudyTime(number) || !CopyTemplateRows(number, error)) {
-      if (error.empty()) error = channel_.LastError();
-      return false;
-    }
-    return true;
+    user = NewUser(error);
+    return user && user->Save(fields, &error) && CreateUserRows(*user, error);
   });
   if (!ok) {
     if (error.empty()) error = channel_.LastError();
@@ -196,6 +194,40 @@ TUser* TDataCenter::InitialiseNewUser(std::unique_ptr<TUser> user, std::string& 
   return added;
 }
 
+bool TDataCenter::CreateUserRows(TUser& user, std::string& error) {
+  const int number = user.Number();
+  struct NoteBook {
+    int kind;
+    const char* name;
+    int template_book;
+    int deletable;
+  };
+  // The sentence note book takes the sentence defaults (book 0), unlike the original word default.
+  const NoteBook note_books[] = {{kWordBook, "阅读笔记本", kWordDefaultsBook, 0},
+                                 {kWordBook, "听说笔记本", kWordDefaultsBook, 0},
+                                 {kSentenceBook, "句子笔记本", kSentenceDefaultsBook, 0},
+                                 {kWordBook, "例子笔记本", kWordDefaultsBook, 2}};
+  if (!channel_.RunSql("insert into Interface (USER_ID, Style, SEQUENCE, CHOICE, NUMBEREX, EXPLAIN) select ?, Style, "
+                       "SEQUENCE, CHOICE, NUMBEREX, EXPLAIN from Interface where USER_ID = ?",
+                       {Int(number), Int(kCounterUser)})) {
+    error = channel_.LastError();
+    return false;
+  }
+  user.AddBook(kWordBook, "", true, 0, kWordDefaultsBook, kCounterUser, error);
+  if (!error.empty()) return false;
+  user.AddBook(kSentenceBook, "", true, 0, kSentenceDefaultsBook, kCounterUser, error);
+  if (!error.empty()) return false;
+  for (const NoteBook& book : note_books) {
+    user.AddBook(book.kind, book.name, false, book.deletable, book.template_book, kCounterUser, error);
+    if (!error.empty()) return false;
+  }
+  if (!TUserConfig::CopyDefaultsTo(channel_, number) || !ResetStudyTime(number) || !CopyTemplateRows(number, error)) {
+    if (error.empty()) error = channel_.LastError();
+    return false;
+  }
+  return true;
+}
+
 bool TDataCenter::DeleteUser(TUser* user, std::string& why) {
   if (user == nullptr) {
     why = "没有选中用户。";
@@ -203,6 +235,11 @@ bool TDataCenter::DeleteUser(TUser* user, std::string& why) {
   }
   if (user->IsTemplate()) {
     why = "模板用户不能删除。";
+    return false;
+  }
+  // Administrators maintain the users; deleting one could leave nobody who can.
+  if (user->IsAdministrator()) {
+    why = "管理员不能删除。";
     return false;
   }
   if (user == current_ && user->IsLoggedIn()) {

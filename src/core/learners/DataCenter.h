@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "crypto/CipherKeys.h"
 #include "data/AdoChannel.h"
 #include "data/DataRoot.h"
 #include "learners/User.h"
@@ -19,9 +20,13 @@ class TDataCenter {
   explicit TDataCenter(DataPaths paths);
   ~TDataCenter();
 
-  // Opens Config.db of an existing installation, reads the version and loads the users.
-  // False with error set when the database cannot be opened or read.
-  bool Open(std::string& error);
+  // Opens Config.db of an existing installation, reads the version, adds the shipped manual (and the
+  // tips it explains) when the installation lacks them, and loads the users. False with error set
+  // when the database or the key file cannot be read, or the manual could not be added. Read-only
+  // centres (the commands that only read) change no file and create no folder.
+  bool Open(std::string& error, bool read_only = false);
+  // The keys of the installation's enciphered texts (Setting/keys.ini, else the defaults).
+  const TCipherKeys& Keys() const { return keys_; }
 
   const DataPaths& Paths() const { return paths_; }
   TAdoChannel& Channel() { return channel_; }
@@ -39,14 +44,18 @@ class TDataCenter {
   TUser* CurrentUser() const { return current_; }
   TUser* FindUser(int number) const;
   bool SelectUser(TUser* user);
-  // The login: checks the password, selects the user, runs LoggedIn and MarkUserActive.
-  bool Login(TUser* user, std::string_view password);
+  // The login: checks the password, then stores LoggedIn's day reset and the active sequence; the
+  // user becomes current only when all of that is stored. False with error empty for a wrong
+  // password; false with error naming the database for a failed write. On false the current
+  // user stays as it was.
+  bool Login(TUser* user, std::string_view password, std::string* error = nullptr);
 
-  // A new, unsaved user with the next user number.
-  std::unique_ptr<TUser> NewUser();
-  // Creates the new (saved) user's rows and folders and adds him to the users; nullptr on failure.
-  TUser* InitialiseNewUser(std::unique_ptr<TUser> user, std::string& error);
-  // Refuses templates and the logged-in user (why says so).
+  // Creates a learner from the dialog's fields: the next user number, his USERS row, configuration,
+  // note books and template rows in one transaction, then his folders. nullptr with error on any
+  // failure (kDuplicateUserNameMessage for a name in use), leaving nothing behind, not even a
+  // used user number.
+  TUser* CreateUser(const TUserFields& fields, std::string& error);
+  // Refuses templates, administrators and the logged-in user (why says so).
   bool DeleteUser(TUser* user, std::string& why);
   bool MarkUserActive(int user);
   std::vector<int> AllUserNumbers();
@@ -63,12 +72,17 @@ class TDataCenter {
   std::vector<std::string> RecentFiles(int user, const std::string& list);
 
  private:
-  bool LoadUsers(std::string& error);
+  bool LoadUsers(std::string& error, bool read_only);
+  // A new, unsaved user with the next user number (raised inside the caller's transaction).
+  std::unique_ptr<TUser> NewUser(std::string& error);
+  // The rows a new, saved user starts with, inside the caller's transaction.
+  bool CreateUserRows(TUser& user, std::string& error);
   void ForceUserFolders(const TUser& user) const;
   bool CopyTemplateRows(int user, std::string& error);
 
   DataPaths paths_;
   TAdoChannel channel_;
+  TCipherKeys keys_ = TCipherKeys::Defaults();
   int major_version_ = 0;
   int minor_version_ = 0;
   std::vector<std::unique_ptr<TUser>> users_;

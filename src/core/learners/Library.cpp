@@ -3,11 +3,14 @@
 #include <iconv.h>
 
 #include <charconv>
+#include <cstdio>
 #include <stdexcept>
 
 #include "base/Files.h"
 #include "base/Text.h"
+#include "learners/UserBook.h"
 #include "data/AdoChannel.h"
+#include "data/Installation.h"
 #include "data/ReferenceContent.h"
 
 namespace zidezo {
@@ -81,7 +84,10 @@ int TLibraryWriter::WordNumber(const TLibraryWord& word, TImportCounts& counts) 
       "WORD_ANTONYM, WORD_GREANTONYM, WORD_ANALOPY, WORD_EXAMPLE, WORD_AFFIX, WORD_AIDS, WORD_USAGE, WORD_CLASS) "
       "values (?, ?, ?, ?, ?, '', '', '', '', '', ?, '', '', 0, ',')",
       {Int(number), Text(word.word), Text(word.symbol), Text(word.symbol), Text(word.translation), Text(WordExample(word))});
-  if (examples_ != nullptr && !word.example.empty()) {
+  if (pending_examples_ && !word.example.empty()) {
+    Run(config_, "insert into PendingExamples (WORD_ID, Example_Index, EXAMPLE_Content) values (?, 1, ?)",
+        {Int(number), Text(WordExample(word))});
+  } else if (examples_ != nullptr && !word.example.empty()) {
     Run(*examples_, "insert into Example (WORD_ID, Example_Index, EXAMPLE_Content) values (?, 1, ?)",
         {Int(number), Text(WordExample(word))});
   }
@@ -163,17 +169,74 @@ std::vector<TLibraryBook> LibraryBooks(TAdoChannel& config) {
   return books;
 }
 
+namespace {
+
+// Only a regular file of sensible size is a word list: a folder, a device or a pipe is refused
+// before anything is read.
+void CheckWordListFile(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  std::error_code failure;
+  const fs::file_status status = fs::status(file, failure);
+  if (failure || !fs::exists(status)) throw std::runtime_error("词表文件不存在：" + file.string());
+  if (fs::is_directory(status)) throw std::runtime_error("词表不是文件，而是文件夹：" + file.string());
+  if (!fs::is_regular_file(status)) throw std::runtime_error("词表不是普通文件（设备、管道或套接字）：" + file.string());
+  const std::uintmax_t size = fs::file_size(file, failure);
+  if (failure) throw std::runtime_error("读不到词表文件的大小：" + file.string() + "：" + failure.message());
+  if (size > kMaxWordListBytes) {
+    throw std::runtime_error("词表文件太大（" + std::to_string(size / (1024 * 1024)) + " MB，最多 256 MB）：" + file.string());
+  }
+}
+
+// The 1-based line of the first byte sequence that is no UTF-8.
+std::size_t FirstLineNotUtf8(const std::string& text) {
+  std::size_t line = 1;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (!IsValidUtf8(std::string_view(text).substr(start, end - start))) return line;
+    start = end + 1;
+    ++line;
+  }
+  return 0;
+}
+
+std::string ControlCharacterIn(std::string_view line) {
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X", byte);
+      return code;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 std::vector<TLibraryWord> ReadWordList(const std::filesystem::path& file) {
+  CheckWordListFile(file);
   std::string text = ReadWholeFile(file);
+  const std::string in_file = "词表 " + file.string() + " ";
   if (StartsWith(text, "\xEF\xBB\xBF")) {
     text.erase(0, 3);
   } else if (!IsValidUtf8(text)) {
-    text = GbkToUtf8(text);
+    try {
+      text = GbkToUtf8(text);
+    } catch (const std::runtime_error&) {
+      throw std::runtime_error(in_file + "第" + std::to_string(FirstLineNotUtf8(text)) + "行：既不是 UTF-8 也不是 GBK 编码");
+    }
   }
   std::vector<TLibraryWord> words;
+  std::unordered_map<std::string, int> first_lines;  // lower-case word -> its line
   const auto lines = Lines(text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string where = "第" + std::to_string(i + 1) + "行";
+    const int line = static_cast<int>(i) + 1;
+    const std::string where = in_file + "第" + std::to_string(line) + "行";
+    if (const std::string control = ControlCharacterIn(lines[i]); !control.empty()) {
+      throw std::runtime_error(where + "：含有控制字符 " + control + "（只允许制表符）");
+    }
     if (Trim(lines[i]).empty()) continue;
     std::vector<std::string> fields = Split(lines[i], '\t');
     for (std::string& field : fields) field = Trim(field);
@@ -185,11 +248,95 @@ std::vector<TLibraryWord> ReadWordList(const std::filesystem::path& file) {
     if (fields[0].empty()) throw std::runtime_error(where + "：单词为空");
     if (fields[2].empty()) throw std::runtime_error(where + "：释义为空");
     if (fields.size() == 4) throw std::runtime_error(where + "：有例句却没有例句译文");
-    TLibraryWord word{fields[0], fields[1], fields[2], fields.size() > 3 ? fields[3] : "", fields.size() > 4 ? fields[4] : "", 1};
+    const auto [first, added] = first_lines.emplace(ToLowerAscii(fields[0]), line);
+    if (!added) {
+      throw std::runtime_error(in_file + "第" + std::to_string(first->second) + "行和第" + std::to_string(line) +
+                               "行：单词 " + fields[0] + " 重复");
+    }
+    TLibraryWord word{fields[0], fields[1], fields[2], fields.size() > 3 ? fields[3] : "", fields.size() > 4 ? fields[4] : "", 1, line};
     words.push_back(std::move(word));
   }
   if (words.empty()) throw std::runtime_error("文件中没有单词：" + file.string());
   return words;
+}
+
+namespace {
+
+constexpr const char* kCreatePendingExamples =
+    "create table if not exists PendingExamples (WORD_ID INTEGER, Example_Index INTEGER, EXAMPLE_Content TEXT)";
+
+bool HasPendingTable(TAdoChannel& config) {
+  return config.QueryInteger("select count(*) from sqlite_master where type = 'table' and name = 'PendingExamples'").value_or(0) > 0;
+}
+
+}  // namespace
+
+int PendingExampleCount(TAdoChannel& config) {
+  if (!HasPendingTable(config)) return 0;
+  return static_cast<int>(config.QueryInteger("select count(*) from PendingExamples").value_or(0));
+}
+
+bool FinishPendingExamples(TAdoChannel& config, TAdoChannel& examples, std::string& error) {
+  if (PendingExampleCount(config) == 0) return true;
+  auto rows = config.Query("select WORD_ID, Example_Index, EXAMPLE_Content from PendingExamples");
+  if (!rows) {
+    error = config.FileName() + "：" + config.LastError();
+    return false;
+  }
+  // Replaying after a crash between the two commits must not double an example.
+  const bool copied = examples.InTransaction([&] {
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+      const SqlParams key{Int(rows->IntegerAt(0)), Int(rows->IntegerAt(1))};
+      if (!examples.RunSql("delete from Example where WORD_ID = ? and Example_Index = ?", key) ||
+          !examples.RunSql("insert into Example (WORD_ID, Example_Index, EXAMPLE_Content) values (?, ?, ?)",
+                           {key[0], key[1], Text(rows->TextAt(2))})) {
+        return false;
+      }
+    }
+    return true;
+  });
+  if (!copied || !config.ExecSql("delete from PendingExamples")) {
+    error = copied ? config.FileName() + "：" + config.LastError() : examples.FileName() + "：" + examples.LastError();
+    return false;
+  }
+  return true;
+}
+
+TImportCounts ImportWordBook(const DataPaths& paths, const TWordImport& import) {
+  const std::string name = Trim(import.book_name);
+  if (name.empty()) throw std::runtime_error("书名不能为空");
+  TAdoChannel config;
+  std::string error;
+  if (!OpenConfigForWriting(paths, config, error)) throw std::runtime_error(error);
+  TAdoChannel examples;
+  const bool has_examples = !import.without_examples && OpenExampleDatabase(paths, examples, error);
+  if (!import.without_examples && !has_examples) {
+    throw std::runtime_error(error + "（不要例句时加 --no-examples）");
+  }
+  // What an earlier import left pending goes first, so that its word numbers are settled.
+  if (has_examples && !FinishPendingExamples(config, examples, error)) throw std::runtime_error(error);
+  if (config.QueryInteger("select count(*) from LibraryBooks where BOOK_NAME = ?", {Text(name)}).value_or(0) > 0) {
+    throw std::runtime_error("词库中已有名为「" + name + "」的书本");
+  }
+  const auto words = ReadWordList(import.file);
+  TLibraryWriter writer(config, nullptr);
+  writer.KeepExamplesPending();
+  TImportCounts counts;
+  std::vector<TLibraryWord> kept = words;
+  if (!has_examples) {
+    for (TLibraryWord& word : kept) word.example.clear(), word.example_translation.clear();
+  }
+  const bool ok = config.InTransaction([&] {
+    if (!config.RunSql(kCreatePendingExamples)) return false;
+    counts = writer.AddWordBook({writer.NextBookNumber(kWordBook), kWordBook, "导入词表", name}, kept);
+    return true;
+  });
+  if (!ok) throw std::runtime_error(config.FileName() + "：" + config.LastError());
+  if (import.after_words_committed) import.after_words_committed();
+  if (has_examples && !FinishPendingExamples(config, examples, error)) {
+    throw std::runtime_error("单词已导入，例句暂未写入（下次导入或启动程序时写入）：" + error);
+  }
+  return counts;
 }
 
 }  // namespace zidezo

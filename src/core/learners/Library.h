@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "data/DataRoot.h"
 #include "data/SqlValue.h"
 
 namespace zidezo {
@@ -19,6 +22,7 @@ struct TLibraryWord {
   std::string example;
   std::string example_translation;
   int frequency = 1;
+  int line = 0;  // the line of the word list it came from (0: not from a file)
 };
 
 struct TLibrarySentence {
@@ -46,6 +50,9 @@ struct TImportCounts {
 class TLibraryWriter {
  public:
   TLibraryWriter(TAdoChannel& config, TAdoChannel* examples);
+  // Examples go into Config.db's PendingExamples table instead of Example.db, so that they
+  // commit together with their words; FinishPendingExamples moves them on.
+  void KeepExamplesPending() { pending_examples_ = true; }
 
   // Adds a word book; words already in the library keep their row and are reused.
   TImportCounts AddWordBook(const TLibraryBook& book, const std::vector<TLibraryWord>& words);
@@ -63,6 +70,7 @@ class TLibraryWriter {
   std::unordered_map<std::string, int> word_numbers_;
   bool names_loaded_ = false;
   int next_word_ = 0;
+  bool pending_examples_ = false;
 };
 
 // The library books of data/library (books.tsv and the files it names), in file order.
@@ -74,7 +82,33 @@ std::vector<TLibraryBook> LibraryBooks(TAdoChannel& config);
 
 // Reads a word list for import: one word per line, tab-separated word, phonetic symbols,
 // translation, and optionally an example and its translation. UTF-8 (with or without a byte-order
-// mark) or GBK. Throws std::runtime_error naming the line number and what is wrong.
+// mark) or GBK. Only regular files up to kMaxWordListBytes are read. Throws std::runtime_error
+// naming the file, the line and what is wrong: control characters other than tab, a word listed
+// twice (both lines), missing fields.
 std::vector<TLibraryWord> ReadWordList(const std::filesystem::path& file);
+inline constexpr std::uintmax_t kMaxWordListBytes = 256u * 1024 * 1024;
+
+struct TWordImport {
+  std::filesystem::path file;
+  std::string book_name;      // must be new and not blank
+  bool without_examples = false;  // import even when Example.db is missing or damaged
+  // Runs after the words are committed and before the examples reach Example.db; tests throw
+  // from it to show what a crash at that moment leaves.
+  std::function<void()> after_words_committed;
+};
+
+// Imports a word list as a new library book. Atomic across Config.db and Example.db: the words,
+// the book and the examples commit together in Config.db (the examples in PendingExamples), then
+// the examples move into Example.db. A crash at any moment leaves the whole import or nothing:
+// examples still pending are moved by the next import or start of the program. Refuses a
+// Config.db of another version. Throws std::runtime_error saying what and where; changes nothing
+// then.
+TImportCounts ImportWordBook(const DataPaths& paths, const TWordImport& import);
+
+// Moves examples a committed import left pending into Example.db (idempotent); false with error
+// set when that fails (the examples stay pending, nothing is lost).
+bool FinishPendingExamples(TAdoChannel& config, TAdoChannel& examples, std::string& error);
+// The number of examples still pending (0 when there is no such table).
+int PendingExampleCount(TAdoChannel& config);
 
 }  // namespace zidezo

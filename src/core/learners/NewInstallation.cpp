@@ -1,11 +1,13 @@
 #include "learners/NewInstallation.h"
 
 #include <stdexcept>
+#include <unordered_set>
 
 #include "crypto/CipherKeys.h"
 #include "data/AdoChannel.h"
 #include "data/SampleBank.h"
 #include "learners/DataCenter.h"
+#include "learners/HelpManual.h"
 #include "learners/Library.h"
 #include "learners/UserBook.h"
 
@@ -39,20 +41,11 @@ bool AddLibrary(const DataPaths& staged, std::string& error) {
 bool AddReadyLearner(const DataPaths& staged, std::string& error) {
   TDataCenter center(staged);
   if (!center.Open(error)) return false;
-  auto user = center.NewUser();
-  if (!user) {
-    error = "无法分配用户编号：" + center.Channel().LastError();
-    return false;
-  }
   TUserFields fields;
   fields.name = kReadyLearnerName;
   fields.real_name = kReadyLearnerName;
   fields.administrator = true;
-  if (!user->Save(fields)) {
-    error = center.Channel().LastError();
-    return false;
-  }
-  TUser* learner = center.InitialiseNewUser(std::move(user), error);
+  TUser* learner = center.CreateUser(fields, error);
   if (learner == nullptr) return false;
   for (const TLibraryBook& library : LibraryBooks(center.Channel())) {
     if (library.kind != kWordBook) continue;
@@ -66,12 +59,29 @@ bool AddReadyLearner(const DataPaths& staged, std::string& error) {
   return true;
 }
 
+// The manual, enciphered under the key the new installation will read it with.
+bool AddManual(const DataPaths& staged, const std::filesystem::path& key_file, std::string& error) {
+  TAdoChannel config;
+  if (!config.OpenDatabase(staged.ConfigDatabase().string())) {
+    error = config.LastError();
+    return false;
+  }
+  try {
+    const TCipherKeys keys = TCipherKeys::Load(key_file);
+    return config.InTransaction([&] { return AddManualTopics(config, ReferenceDataDir(), keys.help, error); });
+  } catch (const std::exception& failure) {
+    error = failure.what();
+    return false;
+  }
+}
+
 int Count(TAdoChannel& channel, const std::string& sql, const SqlParams& params = {}) {
   return static_cast<int>(channel.QueryInteger(sql, params).value_or(-1));
 }
 
-void CheckContent(TAdoChannel& channel, InstallationReport& report) {
+void CheckContent(TAdoChannel& channel, const std::string& help_key, InstallationReport& report) {
   auto problem = [&](const std::string& text) { report.problems.push_back("Config.db：" + text); };
+  for (const std::string& text : CheckHelpContent(channel, help_key)) problem(text);
   for (int user : {kTemplateUser, kCounterUser}) {
     if (Count(channel, "select count(*) from USERS where User_ID = ?", {Int(user)}) != 1) {
       problem("缺少模板用户 " + std::to_string(user));
@@ -95,20 +105,52 @@ void CheckContent(TAdoChannel& channel, InstallationReport& report) {
     if (items <= 0) problem("词库书本 " + book.name + " 是空的");
     if (missing != 0) problem("词库书本 " + book.name + " 有 " + std::to_string(missing) + " 个条目在词库中不存在");
   }
-  const auto learner = channel.QueryInteger("select User_ID from USERS where USER_NAME = ?", {Text(kReadyLearnerName)});
-  if (!learner) {
-    problem(std::string("缺少用户") + kReadyLearnerName);
-  } else if (Count(channel, "select count(*) from USERBOOKS where USER_ID = ? and Deletable = 1 and Category = 1", {Int(*learner)}) <= 0 ||
-             Count(channel, "select count(*) from Zidezo where User_ID = ?", {Int(*learner)}) <= 0) {
-    problem(std::string("用户") + kReadyLearnerName + "没有可背的书本");
+  if (auto unconfigured = channel.Query(
+          "select User_ID, USER_NAME from USERS where User_ID not in (?, ?) and not exists "
+          "(select 1 from Config where Config.USER_ID = USERS.User_ID) order by User_ID",
+          {Int(kTemplateUser), Int(kCounterUser)})) {
+    for (; !unconfigured->Eof(); unconfigured->Next()) {
+      problem("用户 " + unconfigured->AsText("USER_NAME") + "（" + std::to_string(unconfigured->AsInt("User_ID")) +
+              "）没有配置");
+    }
+  }
+  // Learners come and go (the ready learner may be renamed or deleted): what must be there are
+  // the template users above and the reference tables.
+  for (const char* table : {"TotalWords", "LibraryBooks", "Algorithm"}) {
+    if (Count(channel, std::string("select count(*) from ") + table) <= 0) problem(std::string("参考表 ") + table + " 是空的");
+  }
+}
+
+// Examples belong to words: one whose word does not exist would show under the next word that
+// takes its number.
+void CheckExamples(const DataPaths& paths, TAdoChannel& config, InstallationReport& report) {
+  TAdoChannel examples;
+  if (!examples.OpenReadOnly(paths.ExampleDatabase().string())) {
+    report.problems.push_back("Example.db：" + examples.LastError());
+    return;
+  }
+  std::unordered_set<std::int64_t> words;
+  if (auto rows = config.Query("select WORD_ID from TotalWords")) {
+    for (rows->First(); !rows->Eof(); rows->Next()) words.insert(rows->IntegerAt(0));
+  }
+  auto rows = examples.Query("select distinct WORD_ID from Example");
+  if (!rows) {
+    report.problems.push_back("Example.db：" + examples.LastError());
+    return;
+  }
+  int orphans = 0;
+  for (rows->First(); !rows->Eof(); rows->Next()) orphans += words.count(rows->IntegerAt(0)) == 0 ? 1 : 0;
+  if (orphans > 0) report.problems.push_back("Example.db：有 " + std::to_string(orphans) + " 个单词的例句在词库中没有对应的单词");
+  if (const int pending = PendingExampleCount(config); pending > 0) {
+    report.lines.push_back("Example.db：" + std::to_string(pending) + " 条已导入的例句尚待写入（下次导入或启动程序时写入）");
   }
 }
 
 // The sample question bank, enciphered with the installation's key, its listening audio spoken now.
-bool AddSampleBank(const DataPaths& paths, const DataPaths& staged, std::string& error) {
+bool AddSampleBank(const DataPaths& staged, const std::filesystem::path& key_file, std::string& error) {
   std::string key;
   try {
-    key = TCipherKeys::Load(paths.Setting() / kKeyFileName).testContent;
+    key = TCipherKeys::Load(key_file).testContent;
   } catch (const std::exception& failure) {
     error = failure.what();
     return false;
@@ -128,8 +170,11 @@ bool AddSampleBank(const DataPaths& paths, const DataPaths& staged, std::string&
 
 bool EnsureInstallation(const DataPaths& paths, std::string& error, const ProgressCallback& progress) {
   bool already_installed = false;
-  auto populate = [&paths](const DataPaths& staged, std::string& why) {
-    return AddLibrary(staged, why) && AddReadyLearner(staged, why) && AddSampleBank(paths, staged, why);
+  // A key file put in place before the first start already decides the help and test-content keys.
+  const std::filesystem::path key_file = paths.Setting() / kKeyFileName;
+  auto populate = [&key_file](const DataPaths& staged, std::string& why) {
+    return AddLibrary(staged, why) && AddManual(staged, key_file, why) && AddReadyLearner(staged, why) &&
+           AddSampleBank(staged, key_file, why);
   };
   return CreateInstallation(paths, error, already_installed, progress, populate);
 }
@@ -142,7 +187,12 @@ InstallationReport CheckInstallationContent(const DataPaths& paths) {
     report.problems.push_back("Config.db：" + channel.LastError());
     return report;
   }
-  CheckContent(channel, report);
+  try {
+    CheckContent(channel, TCipherKeys::Load(paths.Setting() / kKeyFileName).help, report);
+  } catch (const EKeyFileError& failure) {
+    report.problems.push_back(failure.what());
+  }
+  CheckExamples(paths, channel, report);
   report.lines.push_back(report.Healthy() ? "参考内容：正常" : "参考内容：有问题");
   return report;
 }

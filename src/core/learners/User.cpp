@@ -58,6 +58,7 @@ void TUser::FillFromRow(const TResultSet& row) {
   fields_.name = row.AsText("USER_NAME");
   password_hash_ = row.AsText("USER_PASSWORD");
   fields_.password.clear();
+  fields_.change_password = false;  // only the hash is known: a copy of these fields keeps it
   fields_.may_edit_dictionary = row.AsInt("Update_Dictionary") == 1;
   fields_.administrator = row.AsInt("User_Type") == 1;
   desktop_picture_ = row.AsText("DeskTopPicture");
@@ -122,6 +123,7 @@ bool TUser::Save(const TUserFields& input, std::string* error) {
     return false;
   }
   fields.password.clear();
+  fields.change_password = false;
   fields_ = fields;
   password_hash_ = hash;
   new_ = false;

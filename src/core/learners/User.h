@@ -35,7 +35,9 @@ struct TUserFields {
   std::string email_address;
   std::string email_password;
   std::string teacher_emails;  // one address per line
-  bool change_password = true;  // false keeps the stored password (editing other fields only)
+  // false keeps the stored password. A new user's password is always stored; a stored user's
+  // Fields() carry false, so that editing a copy of them never replaces his password by "".
+  bool change_password = true;
 };
 
 // The question-type titles in their fixed order (types 1 to 15).

@@ -6,6 +6,7 @@
 #include "base/Clock.h"
 #include "base/Text.h"
 #include "data/AdoChannel.h"
+#include "learners/AnswerHistory.h"
 #include "learners/User.h"
 #include "learners/Word.h"
 #include "learners/WordInfo.h"
@@ -215,14 +216,13 @@ bool TUserBook::Initialise(const TInitialUserBook& options, const std::string& w
                             {Int(options.ability), Int(user), Int(number_)}});
     }
     if (options.clear_histories) {
-      statements.push_back({"update UserWordInfo set ReciteCount = 0, History = null where User_ID = ? and Word_ID in "
-                            "(select REFERENCE_ID from Zidezo where USER_ID = ? and BOOK_ID = ?)",
-                            {Int(user), Int(user), Int(number_)}});
+      statements.push_back(
+          ClearHistoriesStatement(IsSentenceBook() ? THistoryOwner::Sentence : THistoryOwner::Word, user, number_));
     }
     for (const SqlStatement& statement : statements) {
       if (!channel_.RunSql(statement.sql, statement.params)) return false;
     }
-    if (options.clear_histories && !TWordInformation(channel_, user).CleanUp()) return false;
+    if (options.clear_histories && !IsSentenceBook() && !TWordInformation(channel_, user).CleanUp()) return false;
     if (!options.shuffle && !options.no_recording && !options.no_picture) return true;
     auto records = channel_.Query("select REFERENCE_ID, WORD_NAME from Zidezo where User_ID = ? and BOOK_ID = ?", book);
     if (!records) return false;

@@ -17,14 +17,15 @@ class TWord;
 struct TWordLoad;
 
 // The item columns of a book's records joined with the library and the user's word information;
-// bind (user, book) and append conditions with " and ...". recite is the Zidezo table.
+// bind (user, book) and append conditions with " and ...". recite is the Zidezo table. A record
+// whose library word is missing is kept, with empty texts.
 #define ZIDEZO_RECORD_COLUMNS                                                                                    \
   "recite.REFERENCE_ID, recite.ABILITY, recite.State, recite.ABILITY2, recite.State2, recite.ABILITY3, "           \
   "recite.State3, recite.Word_Frequency, recite.WORD_ROUND, recite.Speed, recite.UPDATE_DATE, recite.Real_Date, " \
   "recite.RANDOM_NUM, recite.Word_Index, recite.BOOK_INDEX, recite.WORD_NAME, "                                   \
   "coalesce(UserWordInfo.Relation_Count, 0) as Relation_Count "
 #define ZIDEZO_WORD_ITEM_FROM                                                                                       \
-  "from Zidezo recite join TotalWords on TotalWords.WORD_ID = recite.REFERENCE_ID "                                \
+  "from Zidezo recite left join TotalWords on TotalWords.WORD_ID = recite.REFERENCE_ID "                           \
   "left join UserWordInfo on UserWordInfo.User_ID = recite.User_ID and UserWordInfo.Word_ID = recite.REFERENCE_ID " \
   "where recite.User_ID = ? and recite.BOOK_ID = ?"
 inline constexpr const char* kWordItemSelect =

@@ -124,6 +124,7 @@ bool TUserBookConfig::SaveAsDefault(int user) const {
 }
 
 int TUserBookConfig::DefaultGrade() const {
+  if (values_.empty()) return 1;  // a book without configuration
   const int grade = Key(BookKey::kDefaultGrade);
   return grade == 0 ? BookKey::kRememberedGrade : grade;
 }

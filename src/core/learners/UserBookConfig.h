@@ -124,7 +124,7 @@ class TUserBookConfig {
   int GradeValue(int grade) const { return Key(GradeKey(grade)); }
   const std::string& GradeCaption(int grade) const { return Text(CaptionKey(grade)); }
   void SetGradeCaption(int grade, const std::string& caption) { SetText(CaptionKey(grade), caption); }
-  // Book key 79, 11 when it is 0.
+  // Book key 79, 11 when it is 0; 1 for a book without any configuration.
   int DefaultGrade() const;
   int GradeCount() const { return Key(BookKey::kGradesInUse) + 2; }
   // Book key 26 when book key 25 is 1, else 0.

@@ -230,7 +230,8 @@ bool TUser::AddWordToNoteBook(int note_book, int word) {
 
 bool TUser::AddSentenceToNoteBook(const TUserBook* source, const std::string& text) {
   const int note_book = source ? source->RelationBook() : 3;
-  const auto line_end = text.find('\r');
+  // The first line is the sentence, the rest its explanation, whatever the line ends.
+  const auto line_end = text.find_first_of("\r\n");
   const std::string sentence = WithoutLeadingNumber(text.substr(0, line_end));
   const std::string explanation = line_end == std::string::npos ? "" : Trim(text.substr(line_end));
   if (sentence.empty()) return false;

@@ -10,26 +10,38 @@ std::string CategoryList(std::string text) { return text.empty() ? std::string("
 
 TWord::TWord(TAdoChannel& channel, TUserBook* owner) : book(owner), channel_(&channel) {}
 
+namespace {
+
+// Word rows come in several shapes (library texts alone, records with their texts, sentences):
+// a column that a shape does not select reads as 0 or empty. Every other column must be there.
+int IntIfPresent(const TResultSet& row, std::string_view name) { return row.HasField(name) ? row.AsInt(name) : 0; }
+double FloatIfPresent(const TResultSet& row, std::string_view name) { return row.HasField(name) ? row.AsFloat(name) : 0.0; }
+std::string TextIfPresent(const TResultSet& row, std::string_view name) {
+  return row.HasField(name) ? row.AsText(name) : std::string();
+}
+
+}  // namespace
+
 void TWord::LoadRecord(const TResultSet& row, const TWordLoad& load) {
   book = load.book;
   bookNumber = load.bookNumber;
   user = load.user;
   if (load.keys) keys_ = *load.keys;
-  number = row.AsInt("REFERENCE_ID");
-  round = row.AsInt("WORD_ROUND");
-  ability = row.AsInt("ABILITY");
+  number = IntIfPresent(row, "REFERENCE_ID");
+  round = IntIfPresent(row, "WORD_ROUND");
+  ability = IntIfPresent(row, "ABILITY");
   ability1 = ability;
-  state1 = row.AsInt("State");
-  ability2 = row.AsInt("ABILITY2");
-  state2 = row.AsInt("State2");
-  ability3 = row.AsInt("ABILITY3");
-  state3 = row.AsInt("State3");
+  state1 = IntIfPresent(row, "State");
+  ability2 = IntIfPresent(row, "ABILITY2");
+  state2 = IntIfPresent(row, "State2");
+  ability3 = IntIfPresent(row, "ABILITY3");
+  state3 = IntIfPresent(row, "State3");
   speed = row.HasField("Speed") ? row.AsInt("Speed") : kDefaultSpeed;
-  updateDate = row.AsFloat("UPDATE_DATE");
-  realDate = row.AsFloat("Real_Date");
-  frequency = row.AsInt("Word_Frequency");
-  bookIndex = row.AsInt("BOOK_INDEX");
-  relationCount = row.AsInt("Relation_Count");
+  updateDate = FloatIfPresent(row, "UPDATE_DATE");
+  realDate = FloatIfPresent(row, "Real_Date");
+  frequency = IntIfPresent(row, "Word_Frequency");
+  bookIndex = IntIfPresent(row, "BOOK_INDEX");
+  relationCount = IntIfPresent(row, "Relation_Count");
   abilityPerRound = round == 0 ? 0.0 : static_cast<double>(ability) / round;
   presentations = 0;
   grade = 0;
@@ -55,19 +67,19 @@ void TWord::LoadFromWordRow(const TResultSet& row, const TWordLoad& load) {
   memoryAid = row.AsText("WORD_AIDS");
   usage = row.AsInt("WORD_USAGE");
   sharedCategories = CategoryList(row.AsText("WORD_CLASS"));
-  ownCategories = CategoryList(row.AsText("CategoryContent"));
+  ownCategories = CategoryList(TextIfPresent(row, "CategoryContent"));
 }
 
 void TWord::LoadFromSentenceRow(const TResultSet& row, const TWordLoad& load) {
   LoadRecord(row, load);
   isSentence = true;
   fullExample = true;
-  name = row.AsText("WORD_NAME");
+  name = TextIfPresent(row, "WORD_NAME");
   sentenceText = Trim(row.AsText("Sentence_Content"));
   explanation = row.AsText("Sentence_Explain");
   sentenceAnalysis = Trim(row.AsText("Sentence_Analyse"));
-  sharedCategories = CategoryList(row.AsText("WORD_CLASS"));
-  ownCategories = CategoryList(row.AsText("CategoryContent"));
+  sharedCategories = CategoryList(TextIfPresent(row, "WORD_CLASS"));
+  ownCategories = CategoryList(TextIfPresent(row, "CategoryContent"));
 }
 
 std::unique_ptr<TWord> TWord::Copy() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "base/SoftAssert.h"
 #include "base/Text.h"
 
 namespace zidezo {
@@ -181,7 +182,8 @@ std::string TKorvanaGridModel::Cells(int col, int row) const {
 }
 
 void TKorvanaGridModel::SetCells(int col, int row, const std::string& text) {
-  if (!Inside(col, row)) return;
+  // Writing outside the grid is a mode's counting error; the text would never show.
+  ZIDEZO_ASSERT(Inside(col, row), return);
   auto& stored = cells_[{col, row}];
   // A change of letter case alone is a change too: what is stored is what is drawn.
   if (stored == text) return;

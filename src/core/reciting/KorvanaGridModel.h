@@ -81,8 +81,8 @@ class TKorvanaGridModel {
   // draws the grid writes its style's value here.
   int ScrollBarWidth = 17;
 
-  // Cells; outside the grid (also after the counts shrank) reads are empty and writes ignored;
-  // a changed text repaints its cell.
+  // Cells; outside the grid (also after the counts shrank) reads are empty; a write there is a
+  // failed soft assertion and is ignored. A changed text repaints its cell.
   std::string Cells(int col, int row) const;
   void SetCells(int col, int row, const std::string& text);
   bool IsFixed(int col, int row) const { return col < fixed_cols_ || row < fixed_rows_; }

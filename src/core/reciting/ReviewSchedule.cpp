@@ -126,7 +126,10 @@ void AppendModeCondition(TSelection& selection, TUserBook& book, int mode, doubl
     case kRememberedMode:
       Append(selection, " and (recite.ABILITY >= ?)", {Int(book.Config().Key(BookKey::kAbilityLimit))});
       break;
-    case kSpecificMode: AppendSpecificCondition(selection, book); break;
+    case kSpecificMode:
+      // Sentence books have no specific list: they draw every item, as in mode 3.
+      if (!book.IsSentenceBook()) AppendSpecificCondition(selection, book);
+      break;
     default: break;  // all items
   }
 }

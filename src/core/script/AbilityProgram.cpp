@@ -40,10 +40,13 @@ bool TAbilityProgram::SetInputByName(std::string_view name, double value) {
   for (int i = 0; i < InputCount(); ++i) {
     TUserVar& variable = variables_[static_cast<std::size_t>(i)];
     if (!EqualsNoCase(variable.name, name)) continue;
+    if (!std::isfinite(value)) return false;
     if (variable.type == TScriptType::Double) {
       variable.value = TDynaValue::Real(value);
     } else {
-      variable.value = TDynaValue::Int(static_cast<int>(std::lround(value)));
+      const double rounded = std::nearbyint(value);
+      if (rounded < -2147483648.0 || rounded > 2147483647.0) return false;
+      variable.value = TDynaValue::Int(static_cast<int>(rounded));
     }
     return true;
   }

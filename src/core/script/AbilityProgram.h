@@ -36,7 +36,8 @@ class TAbilityProgram : public TKorvanaProgram {
   void SetSpeed(int n) { SetInteger(kSpeed, n); }
   int GetResult() const { return KorvanaResult(); }
 
-  // Sets an input by its name (letter case ignored); false when the program has no such input.
+  // Sets an input by its name (letter case ignored); false, changing nothing, when the program has
+  // no such input or the value does not fit it (not finite, or an integer input beyond 32 bits).
   bool SetInputByName(std::string_view name, double value);
 
  protected:

@@ -23,7 +23,12 @@ class TAnalyBase {
  protected:
   TKorvanaCodeMaker& Maker() { return context_.maker; }
   TTokenReader& Reader() { return context_.reader; }
-  const TToken& Next() { return context_.reader.NextToken(); }
+  // The next token; the code emitted from here on carries its line.
+  const TToken& Next() {
+    const TToken& token = context_.reader.NextToken();
+    context_.maker.SetEmitLine(context_.reader.DisplayLine());
+    return token;
+  }
   int PeekKind() { return context_.reader.PeekToken().kind; }
   [[noreturn]] void Fail(const std::string& message) { context_.reader.Fail(message); }
   void FailMismatch(TScriptType expected, TScriptType found);

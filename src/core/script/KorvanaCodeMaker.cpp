@@ -15,6 +15,9 @@ void TKorvanaCodeMaker::ClearLists() {
   variables_.clear();
   methods_.clear();
   code_.clear();
+  code_lines_.clear();
+  variables_by_name_.clear();
+  emit_line_ = 0;
 }
 
 TUserVar& TKorvanaCodeMaker::AddVariable(std::string name, std::string scope, TVarKind kind) {
@@ -23,6 +26,7 @@ TUserVar& TKorvanaCodeMaker::AddVariable(std::string name, std::string scope, TV
   variable.name = std::move(name);
   variable.scope = std::move(scope);
   variable.kind = kind;
+  if (kind != TVarKind::Constant) variables_by_name_[ToLowerAscii(variable.name)].push_back(variable.index);
   return variable;
 }
 
@@ -36,28 +40,36 @@ TUserMethod& TKorvanaCodeMaker::AddMethod(std::string name, std::string scope) {
 
 TVMPCode& TKorvanaCodeMaker::Emit(TOpCode op, std::int32_t operand) {
   code_.push_back({op, operand});
+  code_lines_.push_back(emit_line_);
   return code_.back();
 }
 
+int TKorvanaCodeMaker::InstructionLine(int index) const {
+  return index >= 0 && index < static_cast<int>(code_lines_.size()) ? code_lines_[static_cast<std::size_t>(index)] : 0;
+}
+
 TUserVar* TKorvanaCodeMaker::FindVariable(std::string_view name, std::string_view scope) {
-  if (EqualsNoCase(name, "Result")) {
-    const std::string result_name = std::string(scope) + "Result";
-    for (TUserVar& variable : variables_) {
+  const bool result = EqualsNoCase(name, "Result");
+  const std::string result_name = result ? std::string(scope) + "Result" : std::string();
+  const auto found = variables_by_name_.find(ToLowerAscii(result ? std::string_view(result_name) : name));
+  if (found == variables_by_name_.end()) return nullptr;
+  if (result) {
+    for (const int index : found->second) {
+      TUserVar& variable = Variable(index);
       if (variable.kind == TVarKind::Result && variable.name == result_name) return &variable;
     }
     return nullptr;
   }
-  for (std::size_t level = ScopeLevels(scope); level >= 1; --level) {
-    for (TUserVar& variable : variables_) {
-      // Constants carry names such as "Number" and "True"; they are no variables a script can name.
-      if (variable.kind == TVarKind::Constant) continue;
-      if (ScopeLevels(variable.scope) == level && scope.find(variable.scope) != std::string_view::npos &&
-          EqualsNoCase(variable.name, name)) {
-        return &variable;
-      }
-    }
+  // The innermost enclosing scope wins.
+  TUserVar* best = nullptr;
+  for (const int index : found->second) {
+    TUserVar& variable = Variable(index);
+    if (variable.kind == TVarKind::Result || scope.find(variable.scope) == std::string_view::npos) continue;
+    const std::size_t level = ScopeLevels(variable.scope);
+    if (level < 1 || level > ScopeLevels(scope)) continue;
+    if (best == nullptr || level > ScopeLevels(best->scope)) best = &variable;
   }
-  return nullptr;
+  return best;
 }
 
 TUserMethod* TKorvanaCodeMaker::FindMethod(std::string_view name, std::string_view scope) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "script/ScriptValue.h"
@@ -63,6 +64,10 @@ class TKorvanaCodeMaker {
   TUserVar& AddVariable(std::string name, std::string scope, TVarKind kind);
   TUserMethod& AddMethod(std::string name, std::string scope);
   TVMPCode& Emit(TOpCode op, std::int32_t operand = 0);
+  // The source line (1-based) given to the instructions emitted from now on; 0 for none.
+  void SetEmitLine(int line) { emit_line_ = line; }
+  // The source line of an instruction, 0 when it has none (the built-ins' own code).
+  int InstructionLine(int index) const;
   int NextInstructionIndex() const { return static_cast<int>(code_.size()); }
   TVMPCode& Instruction(int index) { return code_[static_cast<std::size_t>(index)]; }
 
@@ -84,6 +89,13 @@ class TKorvanaCodeMaker {
   std::vector<TUserVar> variables_;
   std::vector<TUserMethod> methods_;
   std::vector<TVMPCode> code_;
+
+ private:
+  std::vector<int> code_lines_;  // one per instruction
+  int emit_line_ = 0;
+  // Named variables by lower-case name, so that a declaration or a use finds its name at once
+  // however many variables a text declares (constants are never looked up by name).
+  std::unordered_map<std::string, std::vector<int>> variables_by_name_;
 };
 
 std::size_t ScopeLevels(std::string_view scope);

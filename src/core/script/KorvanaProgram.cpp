@@ -1,6 +1,10 @@
 #include "script/KorvanaProgram.h"
 
+#include <algorithm>
+#include <charconv>
 #include <limits>
+
+#include "base/Text.h"
 
 #include "script/KorvanaAnalysis.h"
 #include "script/ScriptError.h"
@@ -98,7 +102,11 @@ std::string TKorvanaProgram::WrapText(std::string_view user_text) {
 
 void TKorvanaProgram::SetText(std::string_view text) {
   std::string copy(text);  // the text may be a view of user_text_ itself
-  reader_.SetText(WrapText(copy));
+  std::string wrapped = WrapText(copy);
+  // The wrapper's last line follows the user's lines; errors there belong to the user's last line.
+  const auto user_lines = std::count(wrapped.begin(), wrapped.end(), '\r');
+  reader_.SetText(std::move(wrapped));
+  reader_.SetLastLine(static_cast<int>(user_lines));
   user_text_ = std::move(copy);
   Reset();
 }
@@ -166,10 +174,16 @@ int TKorvanaProgram::Return() {
   return call.return_address + 1;
 }
 
-void TKorvanaProgram::CheckTimeGuard(std::int64_t& start, bool& stop_requested, std::uint64_t& steps) {
+void TKorvanaProgram::CheckTimeGuard(std::int64_t run_start, std::int64_t& start, bool& stop_requested,
+                                     std::uint64_t& steps) {
   steps += kGuardInterval;
   if (step_limit_ != 0 && steps > step_limit_) RunError(kStepLimitMessage);
   const std::int64_t now = timer_->Milliseconds();
+  if (time_limit_ > 0 && now - run_start > time_limit_) {
+    char seconds[32];
+    const auto written = std::to_chars(seconds, seconds + sizeof seconds, static_cast<double>(time_limit_) / 1000.0);
+    throw ScriptError(FormatMessage(kTimeLimitMessage, {std::string(seconds, written.ptr)}));
+  }
   if (now - start <= kLongRunMilliseconds) return;
   if (host_->AskStopLongRun(kLongRunCaption, kLongRunQuestion)) {
     stop_requested = true;
@@ -182,86 +196,102 @@ void TKorvanaProgram::Run() {
   stack_.clear();
   calls_.clear();
   slots_.clear();
-  std::int64_t start = timer_->Milliseconds();
+  Execute();
+}
+
+void TKorvanaProgram::Execute() {
+  const std::int64_t run_start = timer_->Milliseconds();
+  std::int64_t start = run_start;
   bool stop_requested = false;
   std::uint64_t steps = 0;
   int countdown = kGuardInterval;
   const int count = static_cast<int>(code_.size());
   int pc = 0;
-  while (pc < count) {
-    if (stop_requested) RunError(kStoppedRunMessage);
-    if (--countdown == 0) {
-      countdown = kGuardInterval;
-      CheckTimeGuard(start, stop_requested, steps);
-    }
-    const TVMPCode instruction = code_[static_cast<std::size_t>(pc)];
-    ++pc;
-    switch (instruction.op) {
-      case TOpCode::ADD:
-      case TOpCode::SUB:
-      case TOpCode::MUL:
-      case TOpCode::FDIV:
-      case TOpCode::MOD:
-      case TOpCode::IDIV: {
-        const TDynaValue right = Pop();
-        const TDynaValue left = Pop();
-        stack_.push_back(Arithmetic(instruction.op, left, right));
-        break;
+  int current = 0;
+  try {
+    while (pc < count) {
+      current = pc;
+      if (stop_requested) RunError(kStoppedRunMessage);
+      if (--countdown == 0) {
+        countdown = kGuardInterval;
+        CheckTimeGuard(run_start, start, stop_requested, steps);
       }
-      case TOpCode::OR:
-      case TOpCode::XOR:
-      case TOpCode::AND: {
-        const TDynaValue right = Pop();
-        const TDynaValue left = Pop();
-        stack_.push_back(Logic(instruction.op, left, right));
-        break;
-      }
-      case TOpCode::CMPGE:
-      case TOpCode::CMPEQ:
-      case TOpCode::CMPLE:
-      case TOpCode::CMPNE:
-      case TOpCode::CMPGT:
-      case TOpCode::CMPLT: {
-        const TDynaValue right = Pop();
-        const TDynaValue left = Pop();
-        stack_.push_back(TDynaValue::Bool(Compare(instruction.op, left, right)));
-        break;
-      }
-      case TOpCode::NEG: stack_.push_back(Negate(Pop())); break;
-      case TOpCode::JMP: pc = instruction.operand; break;
-      case TOpCode::JMPF:
-        if (!Pop().AsBool()) pc = instruction.operand;
-        break;
-      case TOpCode::PUSHC: stack_.push_back(variables_[static_cast<std::size_t>(instruction.operand)].value); break;
-      case TOpCode::ADDI: stack_.push_back(Arithmetic(TOpCode::ADD, Pop(), TDynaValue::Int(instruction.operand))); break;
-      case TOpCode::LOAD: {
-        const TUserVar& variable = variables_[static_cast<std::size_t>(instruction.operand)];
-        if (!variable.IsFrameSlot()) {
-          stack_.push_back(variable.value);
-        } else {
-          if (calls_.empty()) RunError(kStackUnderflowMessage);
-          stack_.push_back(slots_[static_cast<std::size_t>(calls_.back().frame_base + variable.slot)]);
+      const TVMPCode instruction = code_[static_cast<std::size_t>(pc)];
+      ++pc;
+      switch (instruction.op) {
+        case TOpCode::ADD:
+        case TOpCode::SUB:
+        case TOpCode::MUL:
+        case TOpCode::FDIV:
+        case TOpCode::MOD:
+        case TOpCode::IDIV: {
+          const TDynaValue right = Pop();
+          const TDynaValue left = Pop();
+          stack_.push_back(Arithmetic(instruction.op, left, right));
+          break;
         }
-        break;
-      }
-      case TOpCode::STORE: {
-        TUserVar& variable = variables_[static_cast<std::size_t>(instruction.operand)];
-        const TDynaValue value = Pop();
-        if (!variable.IsFrameSlot()) {
-          variable.value = value;
-        } else {
-          if (calls_.empty()) RunError(kStackUnderflowMessage);
-          slots_[static_cast<std::size_t>(calls_.back().frame_base + variable.slot)] = value;
+        case TOpCode::OR:
+        case TOpCode::XOR:
+        case TOpCode::AND: {
+          const TDynaValue right = Pop();
+          const TDynaValue left = Pop();
+          stack_.push_back(Logic(instruction.op, left, right));
+          break;
         }
-        break;
+        case TOpCode::CMPGE:
+        case TOpCode::CMPEQ:
+        case TOpCode::CMPLE:
+        case TOpCode::CMPNE:
+        case TOpCode::CMPGT:
+        case TOpCode::CMPLT: {
+          const TDynaValue right = Pop();
+          const TDynaValue left = Pop();
+          stack_.push_back(TDynaValue::Bool(Compare(instruction.op, left, right)));
+          break;
+        }
+        case TOpCode::NEG: stack_.push_back(Negate(Pop())); break;
+        case TOpCode::JMP: pc = instruction.operand; break;
+        case TOpCode::JMPF:
+          if (!Pop().AsBool()) pc = instruction.operand;
+          break;
+        case TOpCode::PUSHC: stack_.push_back(variables_[static_cast<std::size_t>(instruction.operand)].value); break;
+        case TOpCode::ADDI: stack_.push_back(Arithmetic(TOpCode::ADD, Pop(), TDynaValue::Int(instruction.operand))); break;
+        case TOpCode::LOAD: {
+          const TUserVar& variable = variables_[static_cast<std::size_t>(instruction.operand)];
+          if (!variable.IsFrameSlot()) {
+            stack_.push_back(variable.value);
+          } else {
+            if (calls_.empty()) RunError(kStackUnderflowMessage);
+            stack_.push_back(slots_[static_cast<std::size_t>(calls_.back().frame_base + variable.slot)]);
+          }
+          break;
+        }
+        case TOpCode::STORE: {
+          TUserVar& variable = variables_[static_cast<std::size_t>(instruction.operand)];
+          const TDynaValue value = Pop();
+          if (!variable.IsFrameSlot()) {
+            variable.value = value;
+          } else {
+            if (calls_.empty()) RunError(kStackUnderflowMessage);
+            slots_[static_cast<std::size_t>(calls_.back().frame_base + variable.slot)] = value;
+          }
+          break;
+        }
+        case TOpCode::CALL:
+          Call(instruction.operand, pc - 1);
+          pc = Method(instruction.operand).entry;
+          break;
+        case TOpCode::RET: pc = Return(); break;
+        default: RunError(kUnknownInstructionMessage);
       }
-      case TOpCode::CALL:
-        Call(instruction.operand, pc - 1);
-        pc = Method(instruction.operand).entry;
-        break;
-      case TOpCode::RET: pc = Return(); break;
-      default: RunError(kUnknownInstructionMessage);
     }
+  } catch (const ScriptError& error) {
+    // Run-time errors name the line of the instruction that was running, as compile errors do.
+    int line = InstructionLine(current);
+    // The built-ins' own code has no line: their caller's does.
+    if (line <= 0 && !calls_.empty()) line = InstructionLine(calls_.back().return_address);
+    if (line <= 0) throw;
+    throw ScriptError::AtLine(line, error.what());
   }
   if (stop_requested) RunError(kStoppedRunMessage);
 }

@@ -41,6 +41,9 @@ class TKorvanaProgram : public TKorvanaCodeMaker {
   void SetTimer(const IScriptTimer* timer) { timer_ = timer != nullptr ? timer : &SteadyScriptTimer::Instance(); }
   // Ends a run after about this many instructions (0: no limit); the fuzzer uses it.
   void SetStepLimit(std::uint64_t steps) { step_limit_ = steps; }
+  // Ends a run that takes longer than this many milliseconds of the timer with a located
+  // error (0: no limit, only the long-run question); the command line uses it.
+  void SetTimeLimit(std::int64_t milliseconds) { time_limit_ = milliseconds; }
 
   // A global variable (scope "1001") by name, or nullptr.
   TUserVar* GlobalVariable(std::string_view name) { return FindVariable(name, kGlobalScope); }
@@ -52,7 +55,8 @@ class TKorvanaProgram : public TKorvanaCodeMaker {
   virtual int InputCount() const { return 0; }
 
  private:
-  void CheckTimeGuard(std::int64_t& start, bool& stop_requested, std::uint64_t& steps);
+  void CheckTimeGuard(std::int64_t run_start, std::int64_t& start, bool& stop_requested, std::uint64_t& steps);
+  void Execute();
   TDynaValue Pop();
   void Call(int method_index, int return_address);
   int Return();
@@ -67,6 +71,7 @@ class TKorvanaProgram : public TKorvanaCodeMaker {
   IScriptHost* host_ = &DefaultScriptHost::Instance();
   const IScriptTimer* timer_ = &SteadyScriptTimer::Instance();
   std::uint64_t step_limit_ = 0;
+  std::int64_t time_limit_ = 0;
 };
 
 inline constexpr const char* kStoppedRunMessage = "算法运行被中止。";
@@ -75,5 +80,7 @@ inline constexpr const char* kUnknownInstructionMessage = "未知命令！";
 inline constexpr const char* kStepLimitMessage = "算法运行的步数超过了限制。";
 inline constexpr const char* kCallDepthMessage = "函数调用层次过深！";
 inline constexpr const char* kStackOverflowMessage = "堆栈溢出！";
+// %s is the limit in seconds.
+inline constexpr const char* kTimeLimitMessage = "算法运行超过了%s秒的时间限制，可能陷入了死循环。";
 
 }  // namespace zidezo

@@ -1,7 +1,7 @@
 #include "script/ScriptValue.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "script/ScriptError.h"
 
@@ -63,9 +63,10 @@ std::string TDynaValue::ToText() const {
     case Kind::Integer: return std::to_string(integer);
     case Kind::Boolean: return boolean ? "True" : "False";
     case Kind::Double: {
+      // As "%.15g" writes it, but with a decimal point whatever the C locale says.
       char buffer[40];
-      std::snprintf(buffer, sizeof buffer, "%.15g", real);
-      return buffer;
+      const auto written = std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::general, 15);
+      return std::string(buffer, written.ptr);
     }
   }
   return "";

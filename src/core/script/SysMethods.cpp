@@ -17,6 +17,9 @@ TDynaValue Show(const TDynaValue* a, IScriptHost& host) {
 }
 TDynaValue Larger(const TDynaValue* a, IScriptHost&) { return TDynaValue::Int(std::max(a[0].AsInteger(), a[1].AsInteger())); }
 TDynaValue Smaller(const TDynaValue* a, IScriptHost&) { return TDynaValue::Int(std::min(a[0].AsInteger(), a[1].AsInteger())); }
+// The real maximum and minimum: the larger or smaller value itself, never rounded.
+TDynaValue LargerReal(const TDynaValue* a, IScriptHost&) { return TDynaValue::Real(std::max(a[0].AsReal(), a[1].AsReal())); }
+TDynaValue SmallerReal(const TDynaValue* a, IScriptHost&) { return TDynaValue::Real(std::min(a[0].AsReal(), a[1].AsReal())); }
 TDynaValue Absolute(const TDynaValue* a, IScriptHost&) { return TDynaValue::Real(std::fabs(a[0].AsReal())); }
 TDynaValue Ceiling(const TDynaValue* a, IScriptHost&) { return TDynaValue::Int(RoundToInteger(std::ceil(a[0].AsReal()))); }
 TDynaValue Flooring(const TDynaValue* a, IScriptHost&) { return TDynaValue::Int(RoundToInteger(std::floor(a[0].AsReal()))); }
@@ -51,9 +54,9 @@ struct SysMethod {
 constexpr std::array<SysMethod, 16> kSysMethods{{
     {"function ShowMessage(Value: Double): Double;", Show},
     {"function Max(Value1, Value2: Integer): Integer;", Larger},
-    {"function MaxF(Value1, Value2: Double): Double;", Larger},
+    {"function MaxF(Value1, Value2: Double): Double;", LargerReal},
     {"function Min(Value1, Value2: Integer): Integer;", Smaller},
-    {"function MinF(Value1, Value2: Double): Double;", Smaller},
+    {"function MinF(Value1, Value2: Double): Double;", SmallerReal},
     {"function Abs(Value: Integer): Integer;", Absolute},
     {"function AbsF(Value: Double): Double;", Absolute},
     {"function Ceil(Value: Double): Integer;", Ceiling},

@@ -1,6 +1,7 @@
 #include "script/TokenReader.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -96,7 +97,7 @@ int TTokenReader::PeekByte(std::size_t ahead) const {
 }
 
 void TTokenReader::Fail(std::string_view message) const {
-  throw ScriptError(FormatMessage("第%d行出错了。错误为：%s", {std::to_string(line_ + 1), std::string(message)}));
+  throw ScriptError::AtLine(DisplayLine(), std::string(message));
 }
 
 void TTokenReader::FailUnknownCharacter() const {
@@ -181,8 +182,23 @@ void TTokenReader::ReadNumber() {
   }
   current_.kind = token::kNumber;
   current_.text = text_.substr(start, position_ - start);
-  current_.number = std::strtod(current_.text.c_str(), nullptr);
-  if (!std::isfinite(current_.number)) Fail("数字常量[" + current_.text + "]不正确！");
+  // "1e308" would otherwise read as the number 1 followed by the name e308.
+  const int after = PeekByte();
+  if ((after == 'e' || after == 'E') &&
+      (IsDigit(PeekByte(1)) || ((PeekByte(1) == '+' || PeekByte(1) == '-') && IsDigit(PeekByte(2))))) {
+    std::size_t end = position_ + 1;
+    while (end < text_.size() && (IsIdentifierPart(static_cast<unsigned char>(text_[end])) || text_[end] == '+' ||
+                                  text_[end] == '-')) {
+      ++end;
+    }
+    Fail("数字常量[" + text_.substr(start, end - start) + "]带有指数，不支持指数形式的数字！");
+  }
+  // The number is read the same way whatever the C locale's decimal separator is.
+  const auto [end, failure] =
+      std::from_chars(current_.text.data(), current_.text.data() + current_.text.size(), current_.number);
+  if (failure != std::errc() || end != current_.text.data() + current_.text.size() || !std::isfinite(current_.number)) {
+    Fail("数字常量[" + current_.text + "]不正确！");
+  }
 }
 
 void TTokenReader::ReadWord() {

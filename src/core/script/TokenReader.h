@@ -49,6 +49,11 @@ class TTokenReader {
   TToken PeekSecondToken();
   const TToken& CurrentToken() const { return current_; }
   int Line() const { return line_; }  // carriage returns passed so far
+  // Lines past this 1-based line belong to text the program wrapped around the user's own and
+  // are reported as this line (0: no limit).
+  void SetLastLine(int line) { last_line_ = line; }
+  // The 1-based line messages name for the current position.
+  int DisplayLine() const { return last_line_ > 0 && line_ + 1 > last_line_ ? last_line_ : line_ + 1; }
 
   void ExpectRightParen();
   void ExpectComma();
@@ -77,6 +82,7 @@ class TTokenReader {
   std::string text_;
   std::size_t position_ = 0;  // next byte, counted from 0
   int line_ = 0;
+  int last_line_ = 0;
   TToken current_;
 };
 

@@ -15,7 +15,7 @@ using testing::WriteFile;
 
 TEST(CipherKeys, DefaultsHaveTheFormsTheCiphersNeed) {
   const TCipherKeys keys = TCipherKeys::Defaults();
-  for (const std::string* key : {&keys.testContent, &keys.wordSynonymy, &keys.wordAntonym}) {
+  for (const std::string* key : {&keys.testContent, &keys.wordSynonymy, &keys.wordAntonym, &keys.help}) {
     EXPECT_EQ(key->size(), 16u) << *key;
   }
   EXPECT_EQ(HexToBytes(keys.mailTag).size(), 16u);

@@ -56,7 +56,20 @@ TEST_F(AdoChannelTest, FieldsReadByNameWithoutCaseAndNullReadsAsZeroOrEmpty) {
   EXPECT_TRUE(rows->IsNull("Score"));
   EXPECT_EQ(rows->AsFloat("Score"), 0.0);
   EXPECT_EQ(rows->AsText("Data"), "");
-  EXPECT_EQ(rows->AsInt("NoSuchField"), 0);
+}
+
+// Misspelt column names used to read as 0 or empty without a trace.
+TEST_F(AdoChannelTest, ReadingAFieldTheResultDoesNotHaveIsASoftAssertion) {
+  TResultSet* rows = channel.OpenQuery("select ID, Name from Item order by ID", 1);
+  ASSERT_NE(rows, nullptr);
+  testing::SoftAssertRecorder recorder;
+  EXPECT_EQ(rows->AsInt("Scor"), 0);
+  EXPECT_EQ(rows->AsText("Nmae"), "");
+  EXPECT_EQ(rows->IntegerAt(2), 0);
+  EXPECT_EQ(recorder.Failures(), 3);
+  EXPECT_EQ(rows->AsInt("id"), 1);
+  EXPECT_FALSE(rows->HasField("Score"));  // asking first is no misuse
+  EXPECT_EQ(recorder.Failures(), 3);
 }
 
 TEST_F(AdoChannelTest, NavigationStopsAtBothEnds) {
@@ -139,6 +152,24 @@ TEST_F(AdoChannelTest, TransactionsNestAndRollBackTogether) {
   EXPECT_EQ(Count(), 3);
   EXPECT_TRUE(channel.InTransaction([&] { return channel.RunSql("insert into Item (ID) values (23)"); }));
   EXPECT_EQ(Count(), 4);
+}
+
+// A body that ends the transaction itself, or closes the channel, unbalanced the channel silently.
+TEST_F(AdoChannelTest, UnbalancedTransactionsAreSoftAssertions) {
+  testing::SoftAssertRecorder recorder;
+  EXPECT_FALSE(channel.InTransaction([&] {
+    channel.RunSql("insert into Item (ID) values (30)");
+    return channel.RunSql("COMMIT");
+  }));
+  EXPECT_EQ(recorder.Failures(), 1);
+  EXPECT_FALSE(channel.InsideTransaction());
+  EXPECT_TRUE(channel.ExecSql("insert into Item (ID) values (31)"));  // the channel still works
+  EXPECT_EQ(Count(), 5);
+  EXPECT_FALSE(channel.InTransaction([&] {
+    channel.Close();
+    return true;
+  }));
+  EXPECT_EQ(recorder.Failures(), 3);  // the close inside, then the finish without a transaction
 }
 
 TEST(AdoChannelOpen, MissingOrDamagedFilesAreRefused) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "DecimalCommaLocale.h"
 #include "TestSupport.h"
 #include "data/Ini.h"
 
@@ -84,6 +85,56 @@ TEST(IniTest, RecentFilesDropEntriesWhoseFileIsGone) {
   ini.Section = "7_Exercise";
   EXPECT_EQ(ini.ReadSection().size(), 2u);
   EXPECT_TRUE(RecentFiles(settings, 8, "Exercise").empty());
+}
+
+// Paths on Linux are case-sensitive and may hold "=": two files whose names differ in letter case
+// shared one entry, and a path with "=" came back cut at its "=" and was dropped as missing.
+TEST(IniTest, RecentFilesKeepEveryPathExactly) {
+  testing::TemporaryFolder folder;
+  const std::string settings = folder.File("zidezo.ini");
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"lower case", "paper.db"},
+      {"upper case", "Paper.db"},
+      {"an equals sign", "a=b.db"},
+      {"a percent sign", "100%25.db"},
+      {"a blank at the end", "end .db "},
+      {"a blank at the start", " start.db"},
+  };
+  std::vector<std::string> expected;
+  for (const auto& test : cases) {
+    const std::string path = folder.File(test.file);
+    testing::WriteFile(path, "x");
+    AddRecentFile(settings, 7, "Exercise", path);
+    expected.push_back(path);
+  }
+  AddRecentFile(settings, 7, "Exercise", folder.File("paper.db"));  // again: no second entry
+  const auto paths = RecentFiles(settings, 7, "Exercise");
+  ASSERT_EQ(paths.size(), expected.size()) << testing::ReadFile(settings);
+  for (std::size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(paths[i], expected[i]) << cases[i].name;
+
+  std::filesystem::remove(folder.File("Paper.db"));
+  std::filesystem::remove(folder.File("a=b.db"));
+  expected.erase(expected.begin() + 1, expected.begin() + 3);
+  EXPECT_EQ(RecentFiles(settings, 7, "Exercise"), expected) << "only the missing files' entries go";
+  EXPECT_EQ(RecentFiles(settings, 7, "Exercise"), expected);
+}
+
+TEST(IniTest, NumbersRoundTripUnderADecimalCommaLocale) {
+  testing::DecimalCommaLocale locale;
+  if (locale.Name().empty()) GTEST_SKIP() << testing::DecimalCommaLocale::kMissing;
+  testing::TemporaryFolder folder;
+  TIni ini(folder.File("z.ini"));
+  ini.Section = "Numbers";
+  ASSERT_TRUE(ini.WriteInteger("Large", 1234567));
+  ASSERT_TRUE(ini.WriteInteger("Negative", -42));
+  ASSERT_TRUE(ini.WriteString("Text", "1.5"));
+  EXPECT_EQ(testing::ReadFile(folder.File("z.ini")), "[Numbers]\nLarge=1234567\nNegative=-42\nText=1.5\n");
+  EXPECT_EQ(ini.ReadInteger("Large"), 1234567);
+  EXPECT_EQ(ini.ReadInteger("Negative"), -42);
+  EXPECT_EQ(ini.ReadString("Text"), "1.5");
 }
 
 }  // namespace

@@ -129,7 +129,9 @@ TEST_F(InstallationTest, AWrongVersionIsReported) {
   }
   InstallationReport report = CheckInstallation(Paths());
   ASSERT_EQ(report.problems.size(), 1u);
-  EXPECT_NE(report.problems[0].find(kVersionMismatchMessage), std::string::npos);
+  EXPECT_NE(report.problems[0].find("数据库版本 2.1 和程序版本 2.0 不一致"), std::string::npos) << report.problems[0];
+  // The check is no program start: it used to say that the program would exit.
+  EXPECT_EQ(report.problems[0].find("程序即将退出"), std::string::npos) << report.problems[0];
 }
 
 TEST_F(InstallationTest, AFailedPopulationLeavesNoInstallation) {

@@ -24,14 +24,11 @@ class InstalledFixture : public ::testing::Test {
 
   // A fresh learner made through the dialog's path.
   TUser* MakeUser(const std::string& name, const std::string& password = "") {
-    auto user = center->NewUser();
-    EXPECT_TRUE(user);
     TUserFields fields;
     fields.name = name;
     fields.password = password;
-    EXPECT_TRUE(user->Save(fields));
     std::string error;
-    TUser* made = center->InitialiseNewUser(std::move(user), error);
+    TUser* made = center->CreateUser(fields, error);
     EXPECT_NE(made, nullptr) << error;
     return made;
   }

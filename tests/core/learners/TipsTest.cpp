@@ -101,8 +101,8 @@ TEST_F(TipsTest, StateTenIsCaptionedWithItsNameAndTheKeyZero) {
 
 TEST_F(TipsTest, DigitsOnlyForBookLayersWithABook) {
   EXPECT_TRUE(DigitKeys(learner->TipsOfLayer(kStandardLayer, nullptr)).empty());
-  const auto& statistics = learner->TipsOfLayer(13, book);
-  EXPECT_EQ(Keys(statistics), (std::vector<int>{kEsc, kDesign, kHelp})) << "layer 13 has no stored tips yet";
+  const auto& manual = learner->TipsOfLayer(13, book);
+  EXPECT_EQ(Keys(manual), (std::vector<int>{kEsc, 39, 37, 8, 36, 35, 76, kDesign, kHelp})) << "no digits in the manual";
   for (int layer : {5, 7, 8, 9}) EXPECT_EQ(DigitKeys(learner->TipsOfLayer(layer, book)).size(), 4u) << layer;
 }
 
@@ -149,7 +149,7 @@ TEST_F(TipsTest, ANewUserGetsEveryTipUnusedAndVisible) {
   ASSERT_TRUE(learner->CountKeyUse(kStandardLayer, kPass, 0));
   TUser* user = MakeUser("新同学");
   const SqlParams me{Int(user->Number())};
-  EXPECT_EQ(Count("select count(*) from PressCount where UserID = ?", me), kStoredTipsOfLayer4);
+  EXPECT_EQ(Count("select count(*) from PressCount where UserID = ?", me), Count("select count(*) from Tips"));
   EXPECT_EQ(Count("select count(*) from PressCount where UserID = ? and (ClickCount <> 0 or Visible <> 1)", me), 0);
   EXPECT_EQ(Count("select count(*) from PressCount p where UserID = 116 and not exists (select 1 from Tips t where "
                   "t.LayerID = p.LayerID and t.LayerKey = p.LayerKey)"),

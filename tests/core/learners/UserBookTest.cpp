@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "InstalledFixture.h"
+#include "learners/AnswerHistory.h"
 #include "learners/UserBook.h"
 #include "learners/Word.h"
 
@@ -84,7 +87,10 @@ TEST_F(UserBookTest, NotingWordsAndSentences) {
     const char* sentence;
     const char* explanation;
   };
+  // Any line end ends the sentence: text with LF alone kept its explanation inside the sentence.
   const Case cases[] = {{"3. I have 10. apples.\r\n我有苹果。", "I have 10. apples.", "我有苹果。"},
+                        {"Sit down.\n请坐。", "Sit down.", "请坐。"},
+                        {"Stand up.\r起立。\n大家", "Stand up.", "起立。\n大家"},
                         {"20.Go home.", "Go home.", ""},
                         {"He was born in 1990.", "He was born in 1990.", ""}};
   for (const Case& c : cases) {
@@ -93,7 +99,7 @@ TEST_F(UserBookTest, NotingWordsAndSentences) {
     EXPECT_EQ(row->AsText("Sentence_Content"), c.sentence);
     EXPECT_EQ(row->AsText("Sentence_Explain"), c.explanation);
   }
-  EXPECT_EQ(Records(3), 3);
+  EXPECT_EQ(Records(3), 5);
 }
 
 TEST_F(UserBookTest, RemovingABookRepointsTheBooksThatNamedIt) {
@@ -169,6 +175,52 @@ TEST_F(UserBookTest, InitialisationIsAllOrNothing) {
   failing.clear_histories = true;
   EXPECT_FALSE(book->Initialise(failing, "", ""));
   EXPECT_EQ(Count("select count(*) from Zidezo where User_ID = ? and BOOK_ID = ? and WORD_ROUND = 5", me), 181);
+}
+
+// Sentence numbers overlap word numbers: clearing a sentence book's histories used to clear the
+// word histories of the same numbers and keep the sentence ones.
+TEST_F(UserBookTest, ClearingHistoriesClearsOnlyTheBooksOwnKind) {
+  std::string error;
+  TUserBook* sentences = user->AddBook(kSentenceBook, "句子", false, 1, kSentenceDefaultsBook, user->Number(), error);
+  ASSERT_NE(sentences, nullptr) << error;
+  ASSERT_TRUE(sentences->AddBookContents(kSentenceBook, sentences->Number(), 1001));
+  // Ten items of each book; every one of them answered as a word and as a sentence.
+  std::set<int> items;
+  for (const TUserBook* of : {sentences, book}) {
+    auto rows = center->Channel().Query(
+        "select REFERENCE_ID from Zidezo where User_ID = ? and BOOK_ID = ? order by REFERENCE_ID limit 10",
+        {Int(user->Number()), Int(of->Number())});
+    for (; !rows->Eof(); rows->Next()) items.insert(rows->AsInt("REFERENCE_ID"));
+  }
+  const struct {
+    const char* name;
+    TUserBook* cleared;
+    const char* cleared_table;
+    const char* item_column;
+    const char* kept_table;
+  } cases[] = {{"sentence book", sentences, "UserSentenceInfo", "Sentence_ID", "UserWordInfo"},
+               {"word book", book, "UserWordInfo", "Word_ID", "UserSentenceInfo"}};
+  for (const auto& test : cases) {
+    ASSERT_TRUE(center->Channel().ExecSqlList({{"delete from UserWordInfo", {}}, {"delete from UserSentenceInfo", {}}}));
+    const THistoryEntry answer{1, 45001.25, 45000.5, 3, 2, 5, 12};
+    for (int item : items) {
+      for (THistoryOwner owner : {THistoryOwner::Word, THistoryOwner::Sentence}) {
+        ASSERT_TRUE(RecordHistoryEntry(center->Channel(), owner, user->Number(), item, answer, error)) << error;
+      }
+    }
+    TInitialUserBook options;
+    options.clear_histories = true;
+    ASSERT_TRUE(test.cleared->Initialise(options, "", "")) << test.name;
+    const std::string answered = " where User_ID = ? and ReciteCount > 0 and History is not null";
+    EXPECT_EQ(Count(std::string("select count(*) from ") + test.kept_table + answered, {Int(user->Number())}),
+              static_cast<int>(items.size()))
+        << test.name << ": the other kind's histories stay";
+    EXPECT_EQ(Count(std::string("select count(*) from ") + test.cleared_table + answered + " and " + test.item_column +
+                        " in (select REFERENCE_ID from Zidezo where User_ID = ? and BOOK_ID = ?)",
+                    {Int(user->Number()), Int(user->Number()), Int(test.cleared->Number())}),
+              0)
+        << test.name << ": its own histories go";
+  }
 }
 
 TEST_F(UserBookTest, PagesOfANamedQuery) {

@@ -53,12 +53,17 @@ TEST_F(UserConfigTest, SavingAsDefaultChangesLaterUsersOnly) {
   EXPECT_NE(existing.Key(UserKey::kFontSize), 18);
 }
 
-TEST_F(UserConfigTest, ABookWithoutKey79DefaultsToGrade11) {
+TEST_F(UserConfigTest, ABookWithoutKey79DefaultsToGrade11AndOneWithoutConfigurationToGrade1) {
   TUserBook* book = learner->WordBooks().back().get();
   ASSERT_TRUE(center->Channel().ExecSql("delete from UserBookConfig where User_ID = ? and USERBOOK_ID = ? and SEQUENCE = 79",
                                         {Int(learner->Number()), Int(book->Number())}));
   ASSERT_TRUE(book->Config().Load(learner->Number(), book->Number()));
   EXPECT_EQ(book->DefaultGrade(), 11);
+  // A book without any configuration gave 11 as well.
+  ASSERT_TRUE(center->Channel().ExecSql("delete from UserBookConfig where User_ID = ? and USERBOOK_ID = ?",
+                                        {Int(learner->Number()), Int(book->Number())}));
+  ASSERT_TRUE(book->Config().Load(learner->Number(), book->Number()));
+  EXPECT_EQ(book->DefaultGrade(), 1);
 }
 
 TEST_F(UserConfigTest, TheTemplateRowsHoldEveryKey) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "InstalledFixture.h"
+#include "learners/NewInstallation.h"
 #include "learners/UserBook.h"
 
 namespace zidezo {
@@ -75,14 +76,118 @@ TEST_F(UserTest, ANewUserGetsTheNextNumberNoteBooksAndTheTemplateConfiguration) 
   EXPECT_EQ(user->WordBooks().size() + user->SentenceBooks().size(), 4u);
 }
 
-TEST_F(UserTest, DuplicateNamesAreRefused) {
-  auto user = center->NewUser();
+TEST_F(UserTest, DuplicateNamesAreRefusedWithoutUsingAUserNumber) {
   TUserFields fields;
   fields.name = " 学生 ";
   std::string error;
-  EXPECT_FALSE(user->Save(fields, &error));
+  EXPECT_EQ(center->CreateUser(fields, error), nullptr);
   EXPECT_EQ(error, kDuplicateUserNameMessage);
   EXPECT_EQ(Count("select count(*) from USERS where USER_NAME = ?", {Text("学生")}), 1);
+  EXPECT_EQ(MakeUser("李明")->Number(), learner->Number() + 1);
+  TUserFields renamed = center->FindUser(learner->Number() + 1)->Fields();
+  renamed.name = "学生";
+  EXPECT_FALSE(center->FindUser(learner->Number() + 1)->Save(renamed, &error));
+  EXPECT_EQ(error, kDuplicateUserNameMessage);
+}
+
+// The USERS row used to be committed before the rest: a failure in between left a learner without
+// configuration or books who could log in, and the check called the installation healthy.
+TEST_F(UserTest, CreatingALearnerIsAllOrNothing) {
+  const struct {
+    const char* step;
+    const char* trigger;
+  } cases[] = {
+      {"the user number", "before update of UserMaxID on USERS"},
+      {"the USERS row", "before insert on USERS"},
+      {"the configuration", "before insert on Config"},
+      {"the note books", "before insert on USERBOOKS"},
+      {"the study counters", "before update of NUMBEREX on Config"},
+  };
+  const int users = Count("select count(*) from USERS");
+  const int counter = Count("select UserMaxID from USERS where User_ID = 116");
+  const int next = learner->Number() + 1;
+  for (const auto& test : cases) {
+    ASSERT_TRUE(center->Channel().ExecSql(std::string("create temp trigger injected ") + test.trigger +
+                                          " begin select raise(abort, '注入的故障'); end"));
+    TUserFields fields;
+    fields.name = "王五";
+    std::string error;
+    EXPECT_EQ(center->CreateUser(fields, error), nullptr) << test.step;
+    EXPECT_NE(error.find("注入的故障"), std::string::npos) << test.step << ": " << error;
+    EXPECT_EQ(Count("select count(*) from USERS"), users) << test.step;
+    EXPECT_EQ(Count("select UserMaxID from USERS where User_ID = 116"), counter) << test.step;
+    for (const char* table : {"Config", "USERBOOKS", "UserBookConfig", "Interface", "Zidezo"}) {
+      EXPECT_EQ(Count(std::string("select count(*) from ") + table + " where User_ID = ?", {Int(next)}), 0)
+          << test.step << ", " << table;
+    }
+    EXPECT_EQ(center->Learners().size(), 1u) << test.step;
+    ASSERT_TRUE(center->Channel().ExecSql("drop trigger injected"));
+  }
+  EXPECT_TRUE(CheckInstallationContent(paths).Healthy());
+  EXPECT_EQ(MakeUser("王五")->Number(), next);
+}
+
+TEST_F(UserTest, TheCheckReportsALearnerWithoutConfiguration) {
+  ASSERT_TRUE(center->Channel().ExecSql(
+      "insert into USERS (User_ID, USER_NAME, USER_PASSWORD, User_Type, BookMaxID) values (500, '孤儿', '', 0, 0)"));
+  const InstallationReport report = CheckInstallationContent(paths);
+  EXPECT_FALSE(report.Healthy());
+  EXPECT_NE(::testing::PrintToString(report.problems).find("孤儿"), std::string::npos)
+      << ::testing::PrintToString(report.problems);
+}
+
+// The user dialog holds only the hash: saving a learner's fields stored the hash of "" in its place.
+TEST_F(UserTest, EditingALearnersOtherFieldsKeepsHisPassword) {
+  TUser* created = MakeUser("李雷", "Secret42");
+  TDataCenter reopened(paths);
+  std::string error;
+  ASSERT_TRUE(reopened.Open(error)) << error;
+  const struct {
+    const char* name;
+    TUser* user;
+  } cases[] = {{"just created", created}, {"loaded", reopened.FindUser(created->Number())}};
+  for (const auto& test : cases) {
+    TUserFields fields = test.user->Fields();
+    fields.real_name = std::string("Li Lei ") + test.name;
+    ASSERT_TRUE(test.user->Save(fields, &error)) << error;
+    EXPECT_TRUE(test.user->CheckPassword("secret42")) << test.name;
+    EXPECT_FALSE(test.user->CheckPassword("")) << test.name;
+  }
+  TUserFields changed = created->Fields();
+  changed.password = "new";
+  changed.change_password = true;
+  ASSERT_TRUE(created->Save(changed));
+  EXPECT_TRUE(created->CheckPassword("NEW"));
+}
+
+// A failed write at login looked like a wrong password, and the current user had already switched.
+TEST_F(UserTest, ALoginThatCannotBeStoredSaysWhereAndKeepsTheCurrentUser) {
+  TUser* other = MakeUser("韩梅梅");
+  const struct {
+    const char* name;
+    const char* fault;
+    const char* undo;
+    const char* message;
+  } cases[] = {
+      {"a read-only database", "pragma query_only = 1", "pragma query_only = 0", "readonly"},
+      {"a failed write", "create temp trigger injected before update on USERS begin select raise(abort, '磁盘已满'); end",
+       "drop trigger injected", "磁盘已满"},
+  };
+  for (const auto& test : cases) {
+    ASSERT_TRUE(center->Login(learner, ""));
+    ASSERT_TRUE(center->Channel().RunSql(test.fault)) << center->Channel().LastError();
+    std::string error = "stale";
+    EXPECT_FALSE(center->Login(other, "", &error)) << test.name;
+    EXPECT_NE(error.find(paths.ConfigDatabase().string()), std::string::npos) << test.name << ": " << error;
+    EXPECT_NE(error.find(test.message), std::string::npos) << test.name << ": " << error;
+    EXPECT_EQ(center->CurrentUser(), learner) << test.name;
+    ASSERT_TRUE(center->Channel().RunSql(test.undo));
+    EXPECT_FALSE(center->Login(other, "wrong", &error));
+    EXPECT_EQ(error, "") << "a wrong password is no failure to report";
+    EXPECT_EQ(center->CurrentUser(), learner);
+  }
+  EXPECT_TRUE(center->Login(other, ""));
+  EXPECT_EQ(center->CurrentUser(), other);
 }
 
 TEST_F(UserTest, DeletingAUserRemovesEveryRowThenTheFolderAndRefusesTemplatesAndTheLoggedIn) {
@@ -102,6 +207,11 @@ TEST_F(UserTest, DeletingAUserRemovesEveryRowThenTheFolderAndRefusesTemplatesAnd
   EXPECT_FALSE(why.empty());
   ASSERT_TRUE(center->Login(learner, ""));
   ASSERT_TRUE(center->DeleteUser(user, why)) << why;
+  // Administrators maintain the users: the last one used to be deletable, leaving nobody who could.
+  ASSERT_TRUE(center->Login(MakeUser("李四"), ""));
+  EXPECT_FALSE(center->DeleteUser(learner, why));
+  EXPECT_EQ(why, "管理员不能删除。");
+  EXPECT_NE(center->FindUser(learner->Number()), nullptr);
   for (const char* table : {"USERS", "USERBOOKS", "Zidezo", "Config", "UserBookConfig", "UserWordInfo"}) {
     EXPECT_EQ(Count(std::string("select count(*) from ") + table + " where User_ID = ?", {Int(number)}), 0) << table;
   }

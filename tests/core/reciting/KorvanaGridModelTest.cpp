@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "TestSupport.h"
 #include "reciting/KorvanaGridModel.h"
 
 namespace zidezo {
@@ -21,11 +22,16 @@ TEST(KorvanaGridModel, ColumnWidthsBelowTenAreRaisedForNonFixedColumnsOnly) {
   EXPECT_THROW(grid.SetRowHeight(-1, 20), std::out_of_range);
 }
 
-TEST(KorvanaGridModel, CellsOutsideTheGridReadEmptyAndIgnoreWrites) {
+TEST(KorvanaGridModel, CellsOutsideTheGridReadEmptyAndWritesThereAreSoftAssertions) {
   TKorvanaGridModel grid;
   int repaints = 0;
   grid.OnChanged = [&](int, int) { ++repaints; };
-  grid.SetCells(7, 1, "lost");
+  {
+    testing::SoftAssertRecorder recorder;
+    grid.SetCells(7, 1, "lost");
+    grid.SetCells(1, -1, "lost");
+    EXPECT_EQ(recorder.Failures(), 2);
+  }
   EXPECT_EQ(grid.Cells(7, 1), "");
   EXPECT_EQ(repaints, 0);
   grid.SetCells(1, 1, "Word");

@@ -142,6 +142,25 @@ TEST_F(ReviewScheduleSelectionTest, AnEmptySpecificListSelectsNothing) {
   EXPECT_THAT(Selected(), ElementsAre(6));
 }
 
+// A record whose library word is missing was never drawn (181 records, 180 drawn).
+TEST_F(ReviewScheduleSelectionTest, ARecordWhoseLibraryWordIsMissingIsDrawnWithEmptyTexts) {
+  AddRecord({99999, "ghost", 35, 1, 60, 0, 0, 0, 12, -1});
+  ASSERT_EQ(Count("select count(*) from TotalWords where WORD_ID = 99999"), 0);
+  for (int mode : {kPlanMode, kAllMode}) {
+    book->Config().Set(BookKey::kBookMode, mode);
+    const auto items = Selected();
+    EXPECT_EQ(std::count(items.begin(), items.end(), 99999), 1) << BookModeName(mode);
+  }
+  std::string error;
+  ASSERT_NE(SelectDueItems(*book, "Search1", &error), nullptr) << error;
+  const auto page = learner->LoadItemPage("Search1", 50, true, *book, false, 0);
+  const auto ghost = std::find_if(page.begin(), page.end(), [](const auto& item) { return item->number == 99999; });
+  ASSERT_NE(ghost, page.end());
+  EXPECT_EQ((*ghost)->name, "ghost");
+  EXPECT_EQ((*ghost)->translation, "");
+  EXPECT_EQ((*ghost)->phonetic, "");
+}
+
 TEST_F(ReviewScheduleSelectionTest, TheLetterRange) {
   book->Config().Set(BookKey::kBookMode, kAllMode);
   SetKeys({{BookKey::kFirstLetter, 'B'}, {BookKey::kLastLetter, 'D'}});
@@ -220,8 +239,8 @@ TEST_F(ReviewScheduleSelectionTest, SentenceBooksSelectByTheSameRules) {
       {Real(Now()), where[0], where[1], where[0], where[1]}));
   EXPECT_EQ(CountSelection(*sentences, kPlanMode), total - 2);
   EXPECT_EQ(CountSelection(*sentences, kAllMode), total);
-  sentences->ChosenItems().clear();
-  EXPECT_EQ(CountSelection(*sentences, kSpecificMode), 0) << "the specific list holds for sentences too";
+  sentences->ChosenItems() = {1};
+  EXPECT_EQ(CountSelection(*sentences, kSpecificMode), total) << "sentence books have no specific list";
   auto rows = Selected(*sentences);
   ASSERT_EQ(static_cast<int>(rows.size()), total - 2);
   auto item = Item(rows.front(), sentences);

@@ -40,7 +40,10 @@ TEST(ScriptPrograms, GiveTheirResults) {
       {"IntPower", Korvana("begin Result := Round(IntPower(2, 3)); end;"), 8},
       {"IntPower negative exponent", Korvana("begin Result := Round(IntPower(2, -1) * 10); end;"), 5},
       {"Max and Min round their arguments", Korvana("begin Result := Max(2, 3) * 10 + Min(7, 4); end;"), 34},
-      {"MaxF delivers an integer", Korvana("begin Result := Round(MaxF(2.5, 1.2) * 10); end;"), 20},
+      // MaxF and MinF used to round to integers (MaxF(1.4, 1.6) gave 2).
+      {"MaxF is the real maximum", Korvana("begin Result := Round(MaxF(1.4, 1.6) * 10); end;"), 16},
+      {"MinF is the real minimum", Korvana("begin Result := Round(MinF(1.4, 1.6) * 10); end;"), 14},
+      {"MinF keeps the fraction", Korvana("begin Result := Round(MinF(2.5, 1.25) * 100); end;"), 125},
       {"Abs", Korvana("begin Result := Round(AbsF(-1.5) * 2 + Abs(-4)); end;"), 7},
       {"Ceil Floor Trunc", Korvana("begin Result := Ceil(1.2) * 100 + Floor(-1.2) * 10 + Trunc(-1.7); end;"), 179},
       {"Round halves to even", Korvana("begin Result := Round(2.5) * 10 + Round(3.5); end;"), 24},
@@ -91,8 +94,9 @@ std::string At(int line, const std::string& message) {
 TEST(ScriptPrograms, RefuseWrongTextsWithLineAndMessage) {
   const std::string x = "var x, y: Integer; d: Double; flag: Boolean;\r\n";
   const std::vector<ErrorCase> cases = {
-      {"empty text", "", At(2, "变量Korvana没有定义")},
-      {"Korvana returns Double", "function Korvana: Double; begin Result := 3; end;", At(2, "[整型]和[浮点型]数据类型不匹配。")},
+      // Errors in the text wrapped around the user's own used to name a line past the end.
+      {"empty text", "", At(1, "变量Korvana没有定义")},
+      {"Korvana returns Double", "function Korvana: Double; begin Result := 3; end;", At(1, "[整型]和[浮点型]数据类型不匹配。")},
       {"if without else before end", Korvana("begin if 2 > 1 then Result := 2 end;"), At(2, "缺少else!")},
       {"unparenthesised and", Korvana("begin if 2 > 1 and 1 < 2 then Result := 1; end;"), At(2, "And 或 Or 之前的表达式缺少括号！")},
       {"boolean comparison", x + Korvana("begin if flag = true then Result := 1; end;"), At(3, "不支持布尔型数据比较！")},
@@ -119,7 +123,8 @@ TEST(ScriptPrograms, RefuseWrongTextsWithLineAndMessage) {
       {"unknown call", Korvana("begin Nothing(1); end;"), At(2, "未定义的方法！")},
       {"argument type", Korvana("begin Result := Max(1.5, 2); end;"), At(2, "参数[1.5]的数据类型为[浮点型]，和定义的数据类型[整型]不一致。")},
       {"unknown type", "var s: String;", At(1, "只支持Double,Integer和Boolean三种类型，暂时还不支持[String]类型")},
-      {"missing end", Korvana("begin Result := 1;\r\n"), At(4, "缺少end!")},
+      {"missing end", Korvana("begin Result := 1;\r\n"), At(3, "缺少end!")},
+      {"missing end on the last line", Korvana("begin Result := 1;"), At(2, "缺少end!")},
       {"missing then", Korvana("begin if 1 < 2 Result := 1; end;"), At(2, "表达式不正确!")},
       {"missing do", x + Korvana("begin while x < 2 x := 1; end;"), At(3, "表达式不正确!")},
       {"missing until", x + Korvana("begin repeat x := 1 end;"), At(3, "缺少until！")},
@@ -137,6 +142,16 @@ TEST(ScriptPrograms, RefuseWrongTextsWithLineAndMessage) {
       {"Chinese outside strings", Korvana("begin Result := 分; end;"), At(2, "[分]无法识别！可能是中文字符。")},
   };
   for (const ErrorCase& c : cases) EXPECT_EQ(CompileError(c.text), c.message) << c.name;
+}
+
+// Names used to be found by a scan of every variable: 200,000 declarations never finished.
+TEST(ScriptPrograms, TwoHundredThousandVariablesCompileAndKeepTheirScopes) {
+  std::string text = "var";
+  for (int i = 0; i < 200000; ++i) text += (i == 0 ? " V" : ", V") + std::to_string(i);
+  text += ": Integer;\r\nfunction Korvana: Integer;\r\nvar L: Integer;\r\n"
+          "begin V199999 := 5; L := 2; Result := V199999 * 10 + L; end;";
+  EXPECT_EQ(RunScript(text), 52);
+  EXPECT_EQ(CompileError(text + "\r\nvar v199999: Double;"), At(5, "v199999变量重复声明！"));
 }
 
 TEST(ScriptPrograms, LineEndsOfAnyKindReportTheSameLines) {

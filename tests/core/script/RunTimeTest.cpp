@@ -17,22 +17,28 @@ using testing::SteppingTimer;
 const std::string kEndless = "var x: Integer;\r\nfunction Korvana: Integer; begin while true do x := 1; Result := 1; end;";
 const std::string kLongRunQuestionSeen = std::string(kLongRunCaption) + "|" + kLongRunQuestion;
 
-TEST(ScriptRunTime, RunErrorsCarryTheirMessages) {
+std::string At(int line, const std::string& message) {
+  return "第" + std::to_string(line) + "行出错了。错误为：" + message;
+}
+
+// Run-time errors used to carry no line; each names the line of the instruction that failed.
+TEST(ScriptRunTime, RunErrorsCarryTheLineOfTheFailingInstruction) {
   struct Case {
-    std::string body;
+    const char* name;
+    std::string body;  // the function's body, from the user's line 3 on
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"Result := 1 / 0;", "除数不能为零！"},
-      {"Result := 1 div 0;", "除数不能为零！"},
-      {"Result := 1 mod 0;", "除数不能为零！"},
-      {"Result := Max(2147483647, 0) + Max(1, 0);", "整数运算溢出！"},
-      {"Result := Max(65536, 0) * Max(65536, 0);", "整数运算溢出！"},
-      {"Result := Round(IntPower(10, 300) * IntPower(10, 300));", "数值超出整数范围！"},
-      {"Result := Round(Sqrt(0 - 1));", "不能对负数开平方！"},
+      {"real division", "Result := 1 / 0;", At(3, "除数不能为零！")},
+      {"integer division", "x := 1;\r\nResult := x div 0;", At(4, "除数不能为零！")},
+      {"remainder", "\r\n\r\nResult := 1 mod 0;", At(5, "除数不能为零！")},
+      {"sum overflow", "Result := Max(2147483647, 0) +\r\n Max(1, 0);", At(4, "整数运算溢出！")},
+      {"product overflow", "Result := Max(65536, 0) * Max(65536, 0);", At(3, "整数运算溢出！")},
+      {"beyond the integers", "Result := Round(IntPower(10, 300) * IntPower(10, 300));", At(3, "数值超出整数范围！")},
+      {"square root of a negative", "x := 0;\r\nResult := Round(Sqrt(x - 1));", At(4, "不能对负数开平方！")},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RunError("function Korvana: Integer; begin " + c.body + " end;"), c.message) << c.body;
+    EXPECT_EQ(RunError("var x: Integer;\r\nfunction Korvana: Integer;\r\nbegin " + c.body + " end;"), c.message) << c.name;
   }
 }
 
@@ -73,13 +79,33 @@ TEST(ScriptRunTime, TimeGuardAsksAndCancelGoesOn) {
     program.Run();
     FAIL() << "a stopped run is no result";
   } catch (const ScriptError& error) {
-    EXPECT_STREQ(error.what(), "算法运行被中止。");
+    EXPECT_STREQ(error.what(), "第2行出错了。错误为：算法运行被中止。");
   }
   ASSERT_EQ(host.questions.size(), 2u);
   EXPECT_EQ(host.questions[0], kLongRunQuestionSeen);
   // Cancel restarted the count: the second question came another 3600 ms later.
   EXPECT_GT(timer.Now(), 2 * kLongRunMilliseconds);
   EXPECT_EQ(program.KorvanaResult(), 0);
+}
+
+// The command line has nobody to answer the long-run question: a time limit ends the run.
+TEST(ScriptRunTime, TimeLimitEndsEndlessLoopsWithTheirLine) {
+  TKorvanaProgram program("var I: Integer;\r\nfunction Korvana: Integer;\r\nbegin\r\n  while True do I := I + 1;\r\nend;");
+  program.Compile();
+  ScriptedHost host;
+  host.answers = {false, false, false, false};  // Cancel every question
+  SteppingTimer timer(50);
+  program.SetHost(&host);
+  program.SetTimer(&timer);
+  program.SetTimeLimit(10000);
+  try {
+    program.Run();
+    FAIL() << "an endless loop has no result";
+  } catch (const ScriptError& error) {
+    EXPECT_STREQ(error.what(), "第4行出错了。错误为：算法运行超过了10秒的时间限制，可能陷入了死循环。");
+  }
+  EXPECT_GT(timer.Now(), 10000);
+  EXPECT_LT(timer.Now(), 10200);
 }
 
 TEST(ScriptRunTime, QuickRunsAskNothing) {
@@ -102,21 +128,21 @@ TEST(ScriptRunTime, StepLimitEndsRunawayRuns) {
     program.Run();
     FAIL();
   } catch (const ScriptError& error) {
-    EXPECT_STREQ(error.what(), "算法运行的步数超过了限制。");
+    EXPECT_STREQ(error.what(), "第2行出错了。错误为：算法运行的步数超过了限制。");
   }
 }
 
 TEST(ScriptRunTime, RunawayRecursionAndStackGrowthAreErrors) {
   EXPECT_EQ(RunError("function F(N: Integer): Integer; begin Result := F(N + 1); end;\r\n"
                      "function Korvana: Integer; begin Result := F(1); end;"),
-            "函数调用层次过深！");
+            "第1行出错了。错误为：函数调用层次过深！");
   TKorvanaProgram program("function Korvana: Integer; begin while true do Max(1, 2); end;");
   program.Compile();
   try {
     program.Run();
     FAIL();
   } catch (const ScriptError& error) {
-    EXPECT_STREQ(error.what(), "堆栈溢出！");
+    EXPECT_STREQ(error.what(), "第1行出错了。错误为：堆栈溢出！");
   }
 }
 

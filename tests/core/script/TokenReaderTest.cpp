@@ -24,8 +24,7 @@ std::vector<Seen> Tokens(const std::string& text) {
   return tokens;
 }
 
-std::string ErrorOf(const std::string& text) {
-  TTokenReader reader(text);
+std::string ErrorOf(TTokenReader& reader) {
   try {
     while (reader.NextToken().kind != token::kEnd) {
     }
@@ -33,6 +32,11 @@ std::string ErrorOf(const std::string& text) {
     return error.what();
   }
   return "";
+}
+
+std::string ErrorOf(const std::string& text) {
+  TTokenReader reader(text);
+  return ErrorOf(reader);
 }
 
 constexpr int kId = token::kIdentifier;
@@ -50,7 +54,7 @@ TEST(TokenReader, SplitsTextIntoTokenKinds) {
       {"BEGIN Begin begin", {{1004, "BEGIN"}, {1004, "Begin"}, {1004, "begin"}}},
       {"3.", {{kNum, "3"}, {'.', "."}}},
       {"3.25", {{kNum, "3.25"}}},
-      {"1e5", {{kNum, "1"}, {kId, "e5"}}},
+      {"1 e5", {{kNum, "1"}, {kId, "e5"}}},
       {"x1_y 1x", {{kId, "x1_y"}, {kNum, "1"}, {kId, "x"}}},
       {"'it''s'", {{kStr, "it"}, {kStr, "s"}}},
       {"'中文' { 中文 } (* 中文 *) // 中文\r\nx", {{kStr, "中文"}, {kId, "x"}}},
@@ -94,8 +98,17 @@ TEST(TokenReader, ReportsErrorsWithTheirLine) {
       {"'broken\r\n'", "第1行出错了。错误为：字符串常量没有结束！"},
       {"x \x80", "第1行出错了。错误为：[\\x80]无法识别！可能是中文字符。"},
       {std::string(400, '9'), "第1行出错了。错误为：数字常量[" + std::string(400, '9') + "]不正确！"},
+      // Exponents used to read as a number and a name, and ended in "缺少end!" far away.
+      {"x := 1e308", "第1行出错了。错误为：数字常量[1e308]带有指数，不支持指数形式的数字！"},
+      {"\r\nx := 2.5E-3;", "第2行出错了。错误为：数字常量[2.5E-3]带有指数，不支持指数形式的数字！"},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.text), c.message) << c.text;
+}
+
+TEST(TokenReader, ErrorsPastTheLastLineNameTheLastLine) {
+  TTokenReader reader("a\r\nb\r\nwrapped @");
+  reader.SetLastLine(2);
+  EXPECT_EQ(ErrorOf(reader), "第2行出错了。错误为：[@]无法识别！可能是中文字符。");
 }
 
 TEST(TokenReader, ExpectationsAndTypeNames) {

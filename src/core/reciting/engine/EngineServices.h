@@ -70,6 +70,8 @@ class IEngineHost {
   virtual bool FileExists(const std::filesystem::path& path) const { return std::filesystem::exists(path); }
   // Speaks or plays the word; nothing where there is no sound.
   virtual void Pronounce(const std::string& /*word*/) {}
+  // Opens an http or https address in the learner's browser.
+  virtual void OpenWebAddress(const std::string& /*address*/) {}
   // The main window changed its size (the layout record of the main window).
   virtual void WindowGeometryChanged(int /*left*/, int /*top*/, int /*width*/, int /*height*/, bool /*centre*/) {}
 };

@@ -70,6 +70,8 @@ class TQueueStrategy : public TStrategy {
   // True when the item was stored in the notebook.
   virtual bool AddToNotebook(TWord& item);
   virtual bool MayClose() { return true; }
+  // A link of the reading view was followed; its target as the document writes it.
+  virtual void FollowLink(const std::string& /*target*/) {}
   virtual void Previous();
   virtual void Next();
   virtual void First();

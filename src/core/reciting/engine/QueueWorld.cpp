@@ -11,6 +11,7 @@
 #include "learners/UserBook.h"
 #include "learners/Word.h"
 #include "reciting/engine/ScreenNames.h"
+#include "reciting/help/HelpStrategy.h"
 #include "reciting/modes/BookModes.h"
 #include "reciting/modes/StandardStrategy.h"
 
@@ -94,19 +95,9 @@ std::string TQueueWorld::ClockText() {
 void TQueueWorld::Activate() {}
 
 void TQueueWorld::Show() {
+  // No book yet: the manual shows, and says how to choose a book.
   if (modes_.empty()) {
-    // No book yet: the screen says how to choose one.
-    for (const auto& element : screen_.Elements()) {
-      if (element->kind == TElementKind::kLabel) element->text.clear();
-    }
-    screen_.Grid().SetRowCount(0);
-    screen_.CommandBar().visible = false;
-    if (TScreenElement* name = screen_.Find(screen::Status(screen::kBookName))) {
-      name->text = kNoBookText;
-      name->width = std::max(name->width, WindowWidth() - 120);
-      name->visible = true;
-    }
-    screen_.Changed();
+    PushMode(std::make_unique<THelpStrategy>(*this));
     return;
   }
   ActivateTop();
@@ -154,11 +145,43 @@ void TQueueWorld::KeyDown(int key, int modifier) {
 }
 
 void TQueueWorld::TipClicked(const TTip& tip, bool ctrl) {
-  if (ctrl) return;  // the help of a tip opens with the help mode
+  if (ctrl) {
+    const TQueueStrategy* top = TopMode();
+    ShowHelp(!tip.helpCode.empty() || top == nullptr ? tip.helpCode : top->HelpTopic());
+    return;
+  }
   if (tip.key > kCtrlKeyOffset) {
     KeyDown(tip.key - kCtrlKeyOffset, vk::kModifierCtrl);
   } else {
     KeyDown(tip.key, 0);
+  }
+}
+
+void TQueueWorld::ShowHelp(const std::string& code) {
+  ResetIdle();
+  WhileCommandRuns([&] {
+    OpenHelp(*this, code);
+    return 0;
+  });
+  screen_.Changed();
+}
+
+void TQueueWorld::ReadingLink(const std::string& target) {
+  ResetIdle();
+  if (TQueueStrategy* top = TopMode()) {
+    WhileCommandRuns([&] {
+      top->FollowLink(target);
+      return 0;
+    });
+    screen_.Changed();
+  }
+}
+
+void TQueueWorld::TipsChanged() {
+  user_.DropAllTips();
+  if (TQueueStrategy* top = TopMode()) {
+    top->Show();
+    screen_.Changed();
   }
 }
 
@@ -187,11 +210,14 @@ void TQueueWorld::ShowHint(const std::string& text) {
 void TQueueWorld::Command(int code) {
   switch (code - vk::kCommandBase) {
     case vk::kEscape: PopMode(); break;
+    case vk::kF1:
+      if (const TQueueStrategy* top = TopMode()) OpenHelp(*this, top->HelpTopic());
+      break;
     case 'N': NotebookListCommand(code); break;
     case 'S':
       if (CtrlHeld()) NotebookListCommand(code);
       break;
-    default: break;  // the look-up, statistics, help and design modes arrive with their own work
+    default: break;  // the look-up, statistics and design modes arrive with their own work
   }
 }
 

@@ -39,8 +39,15 @@ class TQueueWorld : public TStrategy {
 
   // A key-down of the main window (virtual key, 4 with Ctrl). Nothing while the stack is empty.
   void KeyDown(int key, int modifier);
-  // A command-bar button or overflow item: the tip's key, or with Ctrl its help.
+  // A command-bar button or overflow item: the tip's key, or with Ctrl its help topic (the top
+  // mode's topic when the tip has none).
   void TipClicked(const TTip& tip, bool ctrl);
+  // The help mode at the topic (the first topic when empty); a help mode on top moves there.
+  void ShowHelp(const std::string& code);
+  // A link of the reading view was followed.
+  void ReadingLink(const std::string& target);
+  // The learner's shown or hidden tips changed: every cached tip list goes, the top mode shows again.
+  void TipsChanged();
   // A mouse press on the word list.
   void GridMouse(const TGridMouse& mouse);
   // Any key or mouse press anywhere in the program: study time goes on.

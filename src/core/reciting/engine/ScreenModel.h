@@ -31,6 +31,7 @@ struct TScreenElement {
   bool transparent = true;
   bool rightAligned = false;
   std::string text;
+  bool html = false;    // the text of a reading view is an HTML document (links included)
   std::string picture;  // a file shown by picture elements
   int stacking = 0;     // higher is drawn above lower
 };

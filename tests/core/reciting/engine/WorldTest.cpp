@@ -53,13 +53,14 @@ TEST_F(World, EscOnACoveringModeReturnsWithPageAndSelectionIntact) {
   EXPECT_EQ(SelectedRow(), 3);
 }
 
-TEST_F(World, CommandsWithAnEmptyStackDoNothing) {
+TEST_F(World, AnEmptyStackShowsTheManualWhichKeysDoNotClose) {
   StartWorld();
   world->Show();
   Press('K');
   Press(vk::kEscape);
-  EXPECT_EQ(world->ModeCount(), 0);
-  EXPECT_EQ(Status(screen::kBookName), TQueueWorld::kNoBookText);
+  ASSERT_EQ(world->ModeCount(), 1);
+  EXPECT_EQ(world->TopMode()->Title(), "帮助");
+  EXPECT_NE(screen.Find(screen::Element(screen::kReading))->text.find(TQueueWorld::kNoBookText), std::string::npos);
 }
 
 TEST_F(World, TheLearnersLastOpenedBookOpensAtStart) {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zidezo {
+
+// One key-down as the main window hands it to the world: a virtual key and its modifier (4 with Ctrl).
+struct TKeyPress {
+  int key = 0;
+  int modifier = 0;
+  bool operator==(const TKeyPress&) const = default;
+};
+
+// The key of a name: a letter or digit ("K", "1"), "Space", "Enter", "Backspace", "Esc", "Delete",
+// "Home", "End", "PgUp", "PgDn", "Up", "Down", "Left", "Right", "F1" to "F12", "=", ";", each
+// optionally prefixed by "Ctrl+". Letter case does not matter. None for any other text.
+std::optional<TKeyPress> KeyOfName(std::string_view name);
+
+// The name of a key press, as KeyOfName reads it; "#" and the number for a key without a name.
+std::string NameOfKey(const TKeyPress& press);
+
+inline constexpr int kMostRepeats = 10000;
+
+// A script of key names separated by blanks; a name followed by "*N" is pressed N times (1 to
+// kMostRepeats). The keys in order; nullopt when a word is not a key or a repeat is wrong, with
+// error naming the word (nothing of such a script is meant to be sent).
+std::optional<std::vector<TKeyPress>> ParseKeyScript(std::string_view script, std::string& error);
+
+}  // namespace zidezo

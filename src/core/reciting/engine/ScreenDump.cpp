@@ -1,0 +1,95 @@
+#include "reciting/engine/ScreenDump.h"
+
+#include <cstdio>
+
+#include "reciting/engine/ScreenModel.h"
+#include "reciting/engine/ScreenNames.h"
+
+namespace zidezo {
+
+namespace {
+
+std::string HexColour(TColour colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(colour) & 0xFFFFFFu);
+  return text;
+}
+
+void DumpStatuses(const TScreenModel& screen, std::string& out) {
+  out += "[状态]\n";
+  for (const char* name : screen::kStatusNames) {
+    const TScreenElement* label = screen.Find(screen::Status(name));
+    out += std::string(name) + ": " + (label != nullptr ? OneLine(label->text) : std::string()) + "\n";
+  }
+}
+
+void DumpRows(const TScreenModel& screen, std::string& out) {
+  out += "[列表]\n";
+  const TKorvanaGridModel& grid = screen.Grid();
+  bool any = false;
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    const std::string name = grid.Cells(0, row);
+    const std::string answer = grid.Cells(1, row);
+    if (name.empty() && answer.empty()) continue;
+    any = true;
+    out += row == grid.Row() ? "> " : "  ";
+    out += std::to_string(row + 1) + ". " + OneLine(name);
+    const TColour background = grid.DrawingProperty(0, row).BackgroundColour();
+    if (background != grid.Colour) out += " [底色 " + HexColour(background) + "]";
+    out += " | " + OneLine(answer) + "\n";
+  }
+  if (!any) out += "(空)\n";
+}
+
+void DumpCommandBar(const TScreenModel& screen, std::string& out) {
+  out += "[命令栏]\n";
+  const TCommandBar& bar = screen.CommandBar();
+  if (!bar.visible) {
+    out += "(不显示)\n";
+    return;
+  }
+  auto line = [&out](const char* kind, const std::string& caption, bool enabled) {
+    out += std::string(kind) + ": " + OneLine(caption) + (enabled ? "" : " [不可用]") + "\n";
+  };
+  bool any = false;
+  for (const TCommandButton* button : bar.VisibleButtons()) {
+    if (button->overflow) continue;
+    line("按钮", button->caption, button->enabled);
+    any = true;
+  }
+  for (const TCommandMenuItem& item : bar.overflowMenu) line("菜单", item.caption, item.enabled);
+  if (!any && bar.overflowMenu.empty()) out += "(无按钮)\n";
+}
+
+void DumpMessages(const std::vector<std::string>& messages, std::string& out) {
+  out += "[消息]\n";
+  for (const std::string& message : messages) out += OneLine(message) + "\n";
+  if (messages.empty()) out += "(无)\n";
+}
+
+}  // namespace
+
+std::string OneLine(std::string_view text) {
+  std::string line;
+  line.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      line += "\\n";
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += text[i];
+    }
+  }
+  return line;
+}
+
+std::string DumpScreen(const TScreenModel& screen, const std::vector<std::string>& messages) {
+  std::string out;
+  DumpStatuses(screen, out);
+  DumpRows(screen, out);
+  DumpCommandBar(screen, out);
+  DumpMessages(messages, out);
+  return out;
+}
+
+}  // namespace zidezo

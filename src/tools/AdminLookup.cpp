@@ -1,0 +1,62 @@
+#include "AdminLookup.h"
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+
+#include "learners/DataCenter.h"
+#include "learners/UserBook.h"
+
+namespace zidezo::admin {
+
+namespace {
+
+bool Names(const std::string& given, int number, const std::string& name) {
+  return given == name || given == std::to_string(number);
+}
+
+}  // namespace
+
+TUser* FindLearner(TDataCenter& center, const std::string& given) {
+  for (TUser* learner : center.Learners()) {
+    if (Names(given, learner->Number(), learner->Name())) return learner;
+  }
+  return nullptr;
+}
+
+TUserBook* FindBook(const TUser& user, const std::string& given) {
+  for (const auto* list : {&user.WordBooks(), &user.SentenceBooks()}) {
+    for (const auto& book : *list) {
+      if (Names(given, book->Number(), book->Name())) return book.get();
+    }
+  }
+  return nullptr;
+}
+
+TUserBook* FindLearnerBook(TDataCenter& center, const std::string& learner, const std::string& book) {
+  TUser* user = FindLearner(center, learner);
+  if (user == nullptr) {
+    std::cerr << "没有用户：" << learner << "\n";
+    return nullptr;
+  }
+  TUserBook* found = FindBook(*user, book);
+  if (found == nullptr) std::cerr << "用户" << user->Name() << "没有书本：" << book << "\n";
+  return found;
+}
+
+std::optional<double> ParseDayNumber(const std::string& text) {
+  double value = 0;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+  // from_chars reads "nan" and "inf" too: neither is a date.
+  if (failure != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0 ||
+      value > 2958465) {  // 31 December 9999
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string DayNumberMessage(const std::string& text) {
+  return "--at 需要一个日期数（从 1899-12-30 起的天数，例如 45000.5）：" + text;
+}
+
+}  // namespace zidezo::admin

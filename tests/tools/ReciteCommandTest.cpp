@@ -1,0 +1,137 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "data/AdoChannel.h"
+#include "learners/NewInstallation.h"
+
+namespace zidezo::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+struct TRun {
+  int exit = -1;
+  std::string out, err;
+};
+
+std::string Quoted(const std::string& argument) {
+  std::string quoted = "'";
+  for (char character : argument) quoted += character == '\'' ? std::string("'\\''") : std::string(1, character);
+  return quoted + "'";
+}
+
+std::string ReadAll(const std::string& file) {
+  std::ifstream in(file);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// zidezo-admin on a new installation of its own, run as a process the way a user runs it.
+class ReciteCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(EnsureInstallation(paths, error)) << error;
+  }
+
+  TRun Admin(const std::vector<std::string>& arguments) {
+    std::string command = Quoted(ZIDEZO_ADMIN);
+    for (const std::string& argument : arguments) command += " " + Quoted(argument);
+    command += " --home " + Quoted(paths.root.string());
+    command += " >" + Quoted(folder.File("out")) + " 2>" + Quoted(folder.File("err"));
+    const int status = std::system(command.c_str());
+    TRun run;
+    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadAll(folder.File("out"));
+    run.err = ReadAll(folder.File("err"));
+    return run;
+  }
+
+  // Answers stored in the ready learner's library book (number 5), and the sum of their states.
+  std::string Stored() {
+    TAdoChannel channel;
+    EXPECT_TRUE(channel.OpenDatabase(paths.ConfigDatabase().string()));
+    return channel
+        .QueryText("select count(*) || ' ' || total(State) from Zidezo where BOOK_ID = 5 and WORD_ROUND > 0")
+        .value_or("<unreadable>");
+  }
+
+  TemporaryFolder folder;
+  DataPaths paths{folder.Path() / "home"};
+};
+
+TEST_F(ReciteCommand, ASessionShowsTheScreenAfterTheLastKeyAndStoresItsAnswers) {
+  const TRun run = Admin({"recite", "学生", "基础词汇（一）", "--at", "45000.5", "--keys", "Space 1 Down 2 Down*2", "--dump"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_THAT(run.out, StartsWith("[状态]\n书本名称: [学生]基础词汇（一）\n书本状态: 计划1\n"));
+  EXPECT_THAT(run.out, HasSubstr("\n当前时间: 12:00\n"));
+  // Space revealed the first answer, whose lines read "\n"; the cursor went down three rows.
+  EXPECT_THAT(run.out, HasSubstr("[列表]\n  1. the"));
+  EXPECT_THAT(run.out, HasSubstr(" | ðə$$art. 这；那；该（定冠词）\\n【例】The sun rises in the east.\\n太阳从东方升起。\n"));
+  EXPECT_THAT(run.out, HasSubstr("\n  3. an | \n> 4. and | \n  5. of | \n"));
+  EXPECT_THAT(run.out, HasSubstr("[消息]\n(无)\n"));
+  EXPECT_THAT(run.out, HasSubstr("书本5「基础词汇（一）」：发送 6 个按键，记录 2 个答案\n"));
+  // The two states given are stored when the session ends, as when the program closes.
+  EXPECT_EQ(Stored(), "2 3.0");
+}
+
+TEST_F(ReciteCommand, TheBookNumberNamesTheBookAndKPassesTheScreen) {
+  const TRun run = Admin({"recite", "117", "5", "--keys", "1 K"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_THAT(run.out, StartsWith("书本5「基础词汇（一）」：发送 2 个按键，记录 "));
+  EXPECT_THAT(run.out, Not(HasSubstr("[状态]"))) << "no screen without --dump";
+  // K and the end of the session together store the whole first screen, the graded row among it.
+  const std::string count = run.out.substr(run.out.find("记录 ") + std::string("记录 ").size());
+  EXPECT_THAT(Stored(), StartsWith(count.substr(0, count.find(' ')) + " "));
+  EXPECT_GT(std::stoi(count), 1);
+}
+
+struct TRefusalCase {
+  const char* test;
+  std::vector<std::string> arguments;
+  int exit;
+  const char* message;  // part of what the command says on its error output
+  friend void PrintTo(const TRefusalCase& row, std::ostream* out) { *out << row.test; }
+};
+
+class ReciteRefusal : public ReciteCommand, public ::testing::WithParamInterface<TRefusalCase> {};
+
+TEST_P(ReciteRefusal, BadInputIsRefusedWithAMessageAndNothingIsStored) {
+  const TRun run = Admin(GetParam().arguments);
+  EXPECT_EQ(run.exit, GetParam().exit);
+  EXPECT_THAT(run.err, HasSubstr(GetParam().message));
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Stored(), "0 0.0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReciteRefusal,
+    ::testing::Values(
+        TRefusalCase{"unknown_key_sends_nothing", {"recite", "学生", "5", "--keys", "1 K Dwon K"}, 2, "未知的按键：Dwon"},
+        TRefusalCase{"bad_repeat", {"recite", "学生", "5", "--keys", "1 K*0"}, 2, "重复次数应为 1 到 10000 的整数：K*0"},
+        TRefusalCase{"book_missing", {"recite", "学生"}, 2, "用法：zidezo-admin recite"},
+        TRefusalCase{"unknown_flag", {"recite", "学生", "5", "--dumb"}, 2, "未知的选项：--dumb"},
+        TRefusalCase{"at_not_a_number", {"recite", "学生", "5", "--at", "tomorrow", "--keys", "1 K"}, 2, "--at 需要一个日期数"},
+        TRefusalCase{"at_nan", {"recite", "学生", "5", "--at", "nan", "--keys", "1 K"}, 2, "--at 需要一个日期数"},
+        TRefusalCase{"at_infinite", {"recite", "学生", "5", "--at", "inf", "--keys", "1 K"}, 2, "--at 需要一个日期数"},
+        TRefusalCase{"at_negative", {"recite", "学生", "5", "--at", "-1", "--keys", "1 K"}, 2, "--at 需要一个日期数"},
+        TRefusalCase{"due_at_nan_regression", {"due", "学生", "5", "--at", "nan"}, 2, "--at 需要一个日期数"},
+        TRefusalCase{"unknown_user", {"recite", "老师", "5", "--keys", "1 K"}, 1, "没有用户：老师"},
+        TRefusalCase{"unknown_book", {"recite", "学生", "99", "--keys", "1 K"}, 1, "用户学生没有书本：99"}),
+    [](const auto& info) { return std::string(info.param.test); });
+
+}  // namespace
+}  // namespace zidezo::testing
