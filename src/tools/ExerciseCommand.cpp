@@ -145,7 +145,8 @@ int Take(const Arguments& arguments) {
   if (!error.empty()) std::cerr << error << "\n";
   // Answer lines go to the answerable questions in list order; "mark N right|wrong" lines come after hand-in.
   const std::vector<TQuestion*> answerable = session.Answerable();
-  std::vector<std::pair<int, std::string>> marks;
+  // Self-marks are checked before hand-in, so that a bad line stores nothing.
+  std::vector<std::pair<TQuestion*, bool>> marks;
   std::string line;
   int line_number = 0;
   std::size_t next = 0;
@@ -154,7 +155,19 @@ int Take(const Arguments& arguments) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const auto words = Split(Trim(line), ' ');
     if (words.size() == 3 && words[0] == "mark") {
-      marks.emplace_back(line_number, Trim(line));
+      const auto position = ParseNumber(words[1]);
+      if (!position || *position < 1 || *position > static_cast<int>(answerable.size()) ||
+          (words[2] != "right" && words[2] != "wrong")) {
+        std::cerr << "答案文件第 " << line_number << " 行：应为“mark N right”或“mark N wrong”，N 为 1 到 "
+                  << answerable.size() << "\n";
+        return 1;
+      }
+      TQuestion& question = *answerable[*position - 1];
+      if (!question.Written()) {
+        std::cerr << "答案文件第 " << line_number << " 行：第 " << *position << " 题不是主观题，不能自己批改\n";
+        return 1;
+      }
+      marks.emplace_back(&question, words[2] == "right");
       continue;
     }
     if (next >= answerable.size()) {
@@ -175,20 +188,9 @@ int Take(const Arguments& arguments) {
     std::cerr << error << "\n";
     return 1;
   }
-  for (const auto& [number, text] : marks) {
-    const auto words = Split(text, ' ');
-    const auto position = ParseNumber(words[1]);
-    if (!position || *position < 1 || *position > static_cast<int>(answerable.size()) || (words[2] != "right" && words[2] != "wrong")) {
-      std::cerr << "答案文件第 " << number << " 行：应为“mark N right”或“mark N wrong”，N 为 1 到 " << answerable.size() << "\n";
-      return 1;
-    }
-    TQuestion& question = *answerable[*position - 1];
-    if (!question.Written()) {
-      std::cerr << "答案文件第 " << number << " 行：第 " << *position << " 题不是主观题，不能自己批改\n";
-      return 1;
-    }
+  for (const auto& [question, right] : marks) {
     error.clear();
-    if (!session.MarkWritten(question, words[2] == "right", *at, error) && !error.empty()) {
+    if (!session.MarkWritten(*question, right, *at, error) && !error.empty()) {
       std::cerr << error << "\n";
       return 1;
     }
