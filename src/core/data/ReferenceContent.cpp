@@ -58,9 +58,9 @@ SqlValue ToSqlValue(const std::string& value, ColumnType type, const std::filesy
       return Int(number);
     }
     case ColumnType::DateTime: {
-      char* end = nullptr;
-      const double number = std::strtod(value.c_str(), &end);
-      if (value.empty() || *end != '\0') throw std::runtime_error(where + "：\"" + value + "\" 不是日期数值");
+      double number = 0;
+      const auto result = std::from_chars(value.data(), value.data() + value.size(), number);
+      if (value.empty() || result.ec != std::errc() || result.ptr != value.data() + value.size()) throw std::runtime_error(where + "：\"" + value + "\" 不是日期数值");
       return Real(number);
     }
     case ColumnType::Blob: return Blob(ToBytes(value));

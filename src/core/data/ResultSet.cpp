@@ -78,10 +78,14 @@ double TResultSet::FloatAt(int field) const {
       return value;
     }
     case Kind::Text: {
-      std::string text(TextViewAt(field));
-      char* end = nullptr;
-      double value = std::strtod(text.c_str(), &end);
-      return end == text.c_str() ? 0.0 : value;
+      // Read like SQLite's own conversion (leading blanks, then the longest number), never by the locale:
+      // the program runs under the learner's locale, which may use a decimal comma.
+      std::string_view text = TextViewAt(field);
+      while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+      if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+      double value = 0;
+      const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+      return result.ec == std::errc() ? value : 0.0;
     }
     default: return 0.0;
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DecimalCommaLocale.h"
 #include "TestSupport.h"
 #include "data/AdoChannel.h"
 
@@ -44,6 +45,22 @@ TEST_F(AdoChannelTest, ReusingASlotReplacesItsRowsButLeavesOtherSlots) {
   EXPECT_EQ(first->RowCount(), 1);
   EXPECT_EQ(first->AsText("name"), "Banana");
   EXPECT_EQ(second->AsText("NAME"), "cherry");
+}
+
+// A number stored as text used to be read by the locale: under a decimal comma "2.75" read as 2.
+TEST_F(AdoChannelTest, ANumberStoredAsTextReadsTheSameUnderADecimalCommaLocale) {
+  testing::DecimalCommaLocale locale;
+  ASSERT_FALSE(locale.Name().empty()) << testing::DecimalCommaLocale::kMissing;
+  struct Case {
+    const char* text;
+    double value;
+  };
+  for (const Case& c : {Case{"2.75", 2.75}, Case{" +0.5", 0.5}, Case{"-1e3", -1000}, Case{"12abc", 12}, Case{"abc", 0},
+                        Case{"", 0}}) {
+    TResultSet* row = channel.OpenQuery("select ? as Value", 1, {Text(c.text)});
+    ASSERT_NE(row, nullptr);
+    EXPECT_DOUBLE_EQ(row->AsFloat("Value"), c.value) << '"' << c.text << '"';
+  }
 }
 
 TEST_F(AdoChannelTest, FieldsReadByNameWithoutCaseAndNullReadsAsZeroOrEmpty) {

@@ -1,35 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <string>
+#include <cstdio>
 
+#include "DecimalCommaLocale.h"
 #include "ScriptTestSupport.h"
 #include "script/KorvanaProgram.h"
 
 namespace zidezo {
 namespace {
 
-// Sets the C locale of the whole program for the life of the object, as Qt does from the
-// environment; a German locale writes and reads numbers with a decimal comma.
-class DecimalCommaLocale {
- public:
-  DecimalCommaLocale() {
-    const char* current = std::setlocale(LC_ALL, nullptr);
-    saved_ = current != nullptr ? current : "C";
-    active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-  }
-  ~DecimalCommaLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
-  bool Active() const { return active_; }
-
- private:
-  std::string saved_;
-  bool active_ = false;
-};
-
 // Numbers in scripts used to follow the C locale: "2.5" read as 2 and 2.5 was shown as "2,5".
 TEST(ScriptNumbersUnderADecimalCommaLocale, ReadAndWriteWithADecimalPoint) {
-  DecimalCommaLocale locale;
-  ASSERT_TRUE(locale.Active()) << "the locale de_DE.UTF-8 is missing; scripts/install-deps generates it";
+  testing::DecimalCommaLocale locale;
+  ASSERT_FALSE(locale.Name().empty()) << testing::DecimalCommaLocale::kMissing;
   char written[16];
   std::snprintf(written, sizeof written, "%.1f", 2.5);
   ASSERT_STREQ(written, "2,5");  // the locale is in force
