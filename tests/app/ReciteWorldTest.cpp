@@ -15,7 +15,7 @@
 #include "data/AdoChannel.h"
 #include "dialogs/ManageHelpDialog.h"
 #include "learners/UserBook.h"
-#include "reciting/engine/ScreenNames.h"
+#include "learners/ScreenNames.h"
 #include "reciting/help/HelpStrategy.h"
 #include "shell/DataCenterLink.h"
 #include "shell/MainWindow.h"

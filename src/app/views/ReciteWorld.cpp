@@ -6,7 +6,7 @@
 #include "dialogs/ManageHelpDialog.h"
 #include "learners/DataCenter.h"
 #include "learners/UserBook.h"
-#include "reciting/engine/ScreenNames.h"
+#include "learners/ScreenNames.h"
 #include "reciting/VirtualKeys.h"
 #include "shell/MainWindow.h"
 

@@ -1,5 +1,9 @@
 #include "learners/StandardLayout.h"
 
+#include <array>
+
+#include "learners/ScreenNames.h"
+
 namespace zidezo {
 namespace {
 
@@ -25,45 +29,29 @@ constexpr int kStatusLeft = 16;
 constexpr int kStatusGap = 2;
 constexpr int kStatusFontSize = 9;
 
-struct StatusSlot {
-  const char* name;
-  int width;  // room for the longest usual text in font size 9
-};
+// Room for the longest usual text of each status label in font size 9, in the order of the status names.
+constexpr std::array<int, screen::kStatusNames.size()> kStatusWidths = {220, 60, 50, 36, 72, 14, 80, 36, 60, 56, 40, 24};
 
-constexpr StatusSlot kStatusSlots[] = {
-    {"书本名称", 220}, {"书本状态", 60}, {"页数", 50},     {"总页数", 36},      {"记忆状态", 72},  {"显示状态", 14},
-    {"记忆分值", 80},  {"每页词数", 36}, {"今天背记词数", 60}, {"背记时间", 56}, {"当前时间", 40}, {"单词关联", 24},
-};
-
-TLayoutRecord Record(const std::string& role, int left, int top, int width, int height, int colour, int font_size) {
-  return TLayoutRecord{kStandardLayoutPrefix + role, left, top, width, height, colour, font_size, 0};
+TLayoutRecord Record(const std::string& name, int left, int top, int width, int height, int colour, int font_size) {
+  return TLayoutRecord{name, left, top, width, height, colour, font_size, 0};
 }
 
 }  // namespace
 
-const std::vector<std::string>& StatusNames() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> list;
-    for (const StatusSlot& slot : kStatusSlots) list.emplace_back(slot.name);
-    return list;
-  }();
-  return names;
-}
-
 std::vector<TLayoutRecord> DefaultStandardLayout() {
   std::vector<TLayoutRecord> records = {
-      Record("主界面", 0, 0, kWindowWidth, kWindowHeight, kPageColour, 10),
-      Record("单词列表", kListLeft, kListTop, kListWidth, kListHeight, kListColour, 12),
-      Record("英英词典", kListLeft, kListTop, kListWidth, kListHeight, kListColour, 12),
-      Record("阅读", kListLeft, kListTop, kListWidth, kListHeight, kListColour, 12),
-      Record("装饰线1", kListLeft, kTopLine, kListWidth, 1, kLineColour, 9),
-      Record("装饰线2", kListLeft, kBottomLine, kListWidth, 1, kLineColour, 9),
+      Record(screen::Element(screen::kMainWindow), 0, 0, kWindowWidth, kWindowHeight, kPageColour, 10),
+      Record(screen::Element(screen::kWordList), kListLeft, kListTop, kListWidth, kListHeight, kListColour, 12),
+      Record(screen::Element(screen::kWebView), kListLeft, kListTop, kListWidth, kListHeight, kListColour, 12),
+      Record(screen::Element(screen::kReading), kListLeft, kListTop, kListWidth, kListHeight, kListColour, 12),
+      Record(screen::Element(screen::kDecoration1), kListLeft, kTopLine, kListWidth, 1, kLineColour, 9),
+      Record(screen::Element(screen::kDecoration2), kListLeft, kBottomLine, kListWidth, 1, kLineColour, 9),
   };
   int left = kStatusLeft;
-  for (const StatusSlot& slot : kStatusSlots) {
-    records.push_back(
-        Record(std::string("提示") + slot.name, left, kStatusTop, slot.width, kStatusHeight, kPageColour, kStatusFontSize));
-    left += slot.width + kStatusGap;
+  for (std::size_t i = 0; i < screen::kStatusNames.size(); ++i) {
+    records.push_back(Record(screen::Status(screen::kStatusNames[i]), left, kStatusTop, kStatusWidths[i], kStatusHeight,
+                             kPageColour, kStatusFontSize));
+    left += kStatusWidths[i] + kStatusGap;
   }
   return records;
 }

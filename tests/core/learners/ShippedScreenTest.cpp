@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "InstalledFixture.h"
+#include "learners/ScreenNames.h"
 #include "learners/StandardLayout.h"
 #include "learners/UserBook.h"
 
@@ -27,7 +28,7 @@ std::vector<std::string> Describe(const std::vector<TLayoutRecord>& records) {
 
 const TLayoutRecord& Find(const std::vector<TLayoutRecord>& records, const std::string& role) {
   for (const TLayoutRecord& record : records) {
-    if (record.name == kStandardLayoutPrefix + role) return record;
+    if (record.name == std::string(screen::kLayoutPrefix) + role) return record;
   }
   ADD_FAILURE() << "no record " << role;
   static const TLayoutRecord none;
@@ -46,15 +47,15 @@ TEST_F(ShippedScreenTest, TheShippedLayoutIsTheBuiltInDefaultForTemplateReadyAnd
 TEST(StandardLayout, HoldsTheWindowTheViewsTheLinesAndTwelveStatusLabels) {
   const auto records = DefaultStandardLayout();
   std::vector<std::string> roles = {"主界面", "单词列表", "英英词典", "阅读", "装饰线1", "装饰线2"};
-  for (const std::string& status : StatusNames()) roles.push_back("提示" + status);
+  for (const char* status : screen::kStatusNames) roles.push_back(std::string("提示") + status);
   ASSERT_EQ(records.size(), roles.size());
-  for (std::size_t i = 0; i < roles.size(); ++i) EXPECT_EQ(records[i].name, kStandardLayoutPrefix + roles[i]);
-  EXPECT_EQ(StatusNames().size(), 12u);
-  EXPECT_EQ(StatusNames().front(), "书本名称");
-  EXPECT_EQ(StatusNames().back(), "单词关联");
+  for (std::size_t i = 0; i < roles.size(); ++i) EXPECT_EQ(records[i].name, std::string(screen::kLayoutPrefix) + roles[i]);
+  EXPECT_EQ(screen::kStatusNames.size(), 12u);
+  EXPECT_STREQ(screen::kStatusNames.front(), "书本名称");
+  EXPECT_STREQ(screen::kStatusNames.back(), "单词关联");
 
   const TLayoutRecord& window = Find(records, "主界面");
-  EXPECT_EQ(Describe(window), std::string(kStandardLayoutPrefix) + "主界面 0,0,800,720 colour 15661307 font 10/0");
+  EXPECT_EQ(Describe(window), std::string(screen::kLayoutPrefix) + "主界面 0,0,800,720 colour 15661307 font 10/0");
   const TLayoutRecord& list = Find(records, "单词列表");
   EXPECT_TRUE(list.colour == 0xFFFFFF || list.colour == window.colour);
   EXPECT_EQ(list.font_size, 12);
@@ -73,7 +74,7 @@ TEST(StandardLayout, LinesAndStatusLabelsStayOnThePageAndOutOfTheWordList) {
   const TLayoutRecord& window = Find(records, "主界面");
   const int list_left = 45, list_top = 50, list_right = 45 + window.width - 74, list_bottom = 50 + window.height - 100;
   std::vector<const TLayoutRecord*> placed = {&Find(records, "装饰线1"), &Find(records, "装饰线2")};
-  for (const std::string& status : StatusNames()) placed.push_back(&Find(records, "提示" + status));
+  for (const char* status : screen::kStatusNames) placed.push_back(&Find(records, std::string("提示") + status));
   for (const TLayoutRecord* r : placed) {
     SCOPED_TRACE(Describe(*r));
     EXPECT_GE(r->left, 10);
@@ -87,8 +88,8 @@ TEST(StandardLayout, LinesAndStatusLabelsStayOnThePageAndOutOfTheWordList) {
   }
   // One status line, left to right without overlaps, wide enough for its texts in font size 9.
   const TLayoutRecord* previous = nullptr;
-  for (const std::string& status : StatusNames()) {
-    const TLayoutRecord& label = Find(records, "提示" + status);
+  for (const char* status : screen::kStatusNames) {
+    const TLayoutRecord& label = Find(records, std::string("提示") + status);
     SCOPED_TRACE(Describe(label));
     EXPECT_EQ(label.font_size, 9);
     EXPECT_EQ(label.top, Find(records, "提示书本名称").top);

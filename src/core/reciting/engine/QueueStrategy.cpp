@@ -9,7 +9,7 @@
 #include "learners/UserBook.h"
 #include "learners/Word.h"
 #include "reciting/engine/QueueWorld.h"
-#include "reciting/engine/ScreenNames.h"
+#include "learners/ScreenNames.h"
 
 namespace zidezo {
 

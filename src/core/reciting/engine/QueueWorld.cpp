@@ -10,7 +10,7 @@
 #include "learners/StandardLayout.h"
 #include "learners/UserBook.h"
 #include "learners/Word.h"
-#include "reciting/engine/ScreenNames.h"
+#include "learners/ScreenNames.h"
 #include "reciting/help/HelpStrategy.h"
 #include "reciting/modes/BookModes.h"
 #include "reciting/modes/StandardStrategy.h"

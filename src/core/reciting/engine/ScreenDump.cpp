@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "reciting/engine/ScreenModel.h"
-#include "reciting/engine/ScreenNames.h"
+#include "learners/ScreenNames.h"
 
 namespace zidezo {
 

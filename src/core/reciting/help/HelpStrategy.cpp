@@ -6,7 +6,7 @@
 #include "learners/User.h"
 #include "learners/UserBook.h"
 #include "reciting/engine/QueueWorld.h"
-#include "reciting/engine/ScreenNames.h"
+#include "learners/ScreenNames.h"
 #include "reciting/help/HelpLinks.h"
 #include "reciting/modes/BookModes.h"
 

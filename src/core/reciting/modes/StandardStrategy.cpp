@@ -10,7 +10,7 @@
 #include "learners/Word.h"
 #include "reciting/ReviewSchedule.h"
 #include "reciting/engine/QueueWorld.h"
-#include "reciting/engine/ScreenNames.h"
+#include "learners/ScreenNames.h"
 #include "reciting/modes/BookModes.h"
 
 namespace zidezo {

@@ -11,7 +11,7 @@
 #include "learners/UserBook.h"
 #include "learners/Word.h"
 #include "reciting/engine/QueueWorld.h"
-#include "reciting/engine/ScreenNames.h"
+#include "learners/ScreenNames.h"
 
 namespace zidezo {
 

@@ -14,7 +14,7 @@
 #include "reciting/ReviewSchedule.h"
 #include "reciting/engine/HeadlessDevices.h"
 #include "reciting/engine/QueueWorld.h"
-#include "reciting/engine/ScreenNames.h"
+#include "learners/ScreenNames.h"
 #include "reciting/modes/StandardStrategy.h"
 
 namespace zidezo::testing {

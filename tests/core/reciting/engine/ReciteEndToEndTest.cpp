@@ -17,7 +17,7 @@
 #include "reciting/engine/HeadlessDevices.h"
 #include "reciting/engine/KeyNames.h"
 #include "reciting/engine/QueueWorld.h"
-#include "reciting/engine/ScreenNames.h"
+#include "learners/ScreenNames.h"
 
 namespace zidezo::testing {
 namespace {

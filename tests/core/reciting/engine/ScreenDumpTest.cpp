@@ -4,7 +4,7 @@
 
 #include "reciting/engine/ScreenDump.h"
 #include "reciting/engine/ScreenModel.h"
-#include "reciting/engine/ScreenNames.h"
+#include "learners/ScreenNames.h"
 
 namespace zidezo {
 namespace {
