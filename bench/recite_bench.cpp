@@ -9,7 +9,7 @@
 #include "BigBook.h"
 #include "reciting/engine/HeadlessDevices.h"
 #include "reciting/engine/QueueWorld.h"
-#include "reciting/engine/ScreenNames.h"
+#include "learners/ScreenNames.h"
 
 namespace {
 
