@@ -134,30 +134,15 @@ void AppendModeCondition(TSelection& selection, TUserBook& book, int mode, doubl
   }
 }
 
-// The program inputs of a score computation (also the speed program's, but for its speed).
-struct TAnswerInputs {
-  double clock = 0;
-  int state = 0;
-  int stateValue = 0;
-  int presentations = 1;
-};
-
 TAnswerInputs InputsFor(const TUserBook& book, const TWord& item, int state, double now) {
-  return {ClockTime(book, now), state, book.Config().GradeValue(state), std::max(item.presentations, 1)};
+  const TUserBookConfig& config = book.Config();
+  return {ClockTime(book, now), state, config.GradeValue(state), std::max(item.presentations, 1),
+          config.Flag(BookKey::kUseItemSpeed) ? item.speed : config.Key(BookKey::kFixedPeriodHours)};
 }
 
-void FeedCommonInputs(TAbilityProgram& program, const TWord& item, const TAnswerInputs& inputs) {
-  program.SetCurrentTime(inputs.clock);
-  program.SetLastReciteTime(item.updateDate);
-  program.SetAbility1(item.ability1);
-  program.SetAbility2(item.ability2);
-  program.SetAbility3(item.ability3);
-  program.SetState(inputs.state);
-  program.SetState1(item.state1);
-  program.SetState2(item.state2);
-  program.SetState3(item.state3);
-  program.SetThisRoundOccurTime(inputs.presentations);
-  program.SetStateValue(inputs.stateValue);
+TRecordValues RecordOf(const TWord& item) {
+  return {item.round, item.ability1, item.state1, item.ability2, item.state2, item.ability3, item.state3, item.speed,
+          item.updateDate};
 }
 
 // The book compiles its programs when it opens; a program not compiled yet gets its text from
@@ -166,26 +151,6 @@ void EnsureCompiled(TAbilityProgram& program, const TUserBook& book, int algorit
   if (program.Compiled()) return;
   if (program.UserText().empty()) program.SetText(book.AlgorithmText(book.Config().Key(algorithm_key)));
   program.Compile();
-}
-
-// The new score (raises ScriptError).
-int ComputeScore(TAbilityProgram& program, const TUserBook& book, const TWord& item, const TAnswerInputs& inputs) {
-  FeedCommonInputs(program, item, inputs);
-  const TUserBookConfig& config = book.Config();
-  program.SetSpeed(config.Flag(BookKey::kUseItemSpeed) ? item.speed : config.Key(BookKey::kFixedPeriodHours));
-  program.SetOccurTotalTime(item.round + 1);
-  program.Run();
-  return program.GetResult();
-}
-
-// The new forgetting rate, at least 1 (raises ScriptError).
-int ComputeSpeed(TSpeedProgram& program, const TWord& item, const TAnswerInputs& inputs, int score) {
-  FeedCommonInputs(program, item, inputs);
-  program.SetAbility(score);
-  program.SetSpeed(item.speed);
-  program.SetOccurTotalTime(item.round + 1);
-  program.Run();
-  return std::max(program.GetResult(), 1);
 }
 
 SqlParams RecordKey(const TUserBook& book, const TWord& item) {
@@ -237,37 +202,30 @@ bool RecordReset(TUserBook& book, TWord& item, std::string& error) {
   return true;
 }
 
-// The new values of a fully recomputed answer, kept apart until they are stored.
-struct TRecomputed {
-  int round = 0;
-  int score = 0;
-  int speed = 0;
-};
-
 bool RecordRecomputed(TUserBook& book, TWord& item, double now, std::string& error) {
   const TAnswerInputs inputs = InputsFor(book, item, item.grade, now);
-  TRecomputed result;
+  TRecordValues result;
   try {
     EnsureCompiled(book.AbilityProgram(), book, BookKey::kAbilityAlgorithm);
-    result.score = ComputeScore(book.AbilityProgram(), book, item, inputs);
     EnsureCompiled(book.SpeedProgram(), book, BookKey::kSpeedAlgorithm);
-    result.speed = ComputeSpeed(book.SpeedProgram(), item, inputs, result.score);
+    result = ComputeAnswer(book.AbilityProgram(), book.SpeedProgram(), RecordOf(item), inputs);
   } catch (const ScriptError& failure) {
     error = failure.what();
     return false;
   }
-  result.round = item.round + 1;
   TAdoChannel& channel = book.Channel();
   const bool stored = channel.InTransaction([&] {
     if (!UpdateRecord(channel,
                       "UPDATE_DATE = ?, Real_Date = ?, WORD_ROUND = ?, Speed = ?, ABILITY = ?, State = ?, ABILITY2 = ?, "
                       "State2 = ?, ABILITY3 = ?, State3 = ?",
-                      {Real(inputs.clock), Real(now), Int(result.round), Int(result.speed), Int(result.score),
-                       Int(item.grade), Int(item.ability1), Int(item.state1), Int(item.ability2), Int(item.state2)},
+                      {Real(result.updateDate), Real(now), Int(result.round), Int(result.speed), Int(result.ability1),
+                       Int(result.state1), Int(result.ability2), Int(result.state2), Int(result.ability3),
+                       Int(result.state3)},
                       book, item, error)) {
       return false;
     }
-    const THistoryEntry entry{result.round, inputs.clock, now, result.score, item.grade, inputs.stateValue, result.speed};
+    const THistoryEntry entry{result.round, result.updateDate, now, result.ability1, result.state1, inputs.stateValue,
+                              result.speed};
     std::string reason;
     if (!RecordHistoryEntry(channel, item.isSentence ? THistoryOwner::Sentence : THistoryOwner::Word, book.User().Number(),
                             item.number, entry, reason)) {
@@ -278,14 +236,14 @@ bool RecordRecomputed(TUserBook& book, TWord& item, double now, std::string& err
   });
   if (!stored) return false;
   item.round = result.round;
-  item.ability3 = item.ability2;
-  item.ability2 = item.ability1;
-  item.ability = item.ability1 = result.score;
-  item.state3 = item.state2;
-  item.state2 = item.state1;
-  item.state1 = item.grade;
+  item.ability = item.ability1 = result.ability1;
+  item.ability2 = result.ability2;
+  item.ability3 = result.ability3;
+  item.state1 = result.state1;
+  item.state2 = result.state2;
+  item.state3 = result.state3;
   item.speed = result.speed;
-  item.updateDate = inputs.clock;
+  item.updateDate = result.updateDate;
   item.realDate = now;
   item.presentations = 0;
   item.abilityPerRound = static_cast<double>(item.ability) / item.round;
@@ -371,7 +329,7 @@ TAbilityProgram& TReviewSchedule::ProgramFor(TUserBook& book) {
 std::optional<int> TReviewSchedule::PreviewScore(TUserBook& book, const TWord& item, int state, std::string* error) {
   try {
     TAbilityProgram& program = ProgramFor(book);
-    return ComputeScore(program, book, item, InputsFor(book, item, state, Now()));
+    return ComputeScore(program, RecordOf(item), InputsFor(book, item, state, Now()));
   } catch (const ScriptError& failure) {
     if (error != nullptr) *error = failure.what();
     return std::nullopt;

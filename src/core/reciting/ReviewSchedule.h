@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/SqlValue.h"
+#include "reciting/RecordRule.h"
 #include "script/AbilityProgram.h"
 
 namespace zidezo {
@@ -19,9 +20,6 @@ enum TBookMode : int { kPlanMode = 0, kReviewMode = 1, kRememberedMode = 2, kAll
 inline constexpr int kBookModeCount = 5;
 // "计划", "复习", "牢记", "全部", "特定"; an unknown mode has no name.
 std::string BookModeName(int mode);
-
-// Fraction of a day per hour, as the due rule has always counted it (slightly more than 1/24).
-inline constexpr double kDayPerHour = 0.04167;
 
 inline constexpr const char* kHistoryFailedMessage = "保存记忆历史出错！";
 

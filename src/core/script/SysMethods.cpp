@@ -31,7 +31,7 @@ TDynaValue SquareRoot(const TDynaValue* a, IScriptHost&) {
   return TDynaValue::Real(std::sqrt(value));
 }
 TDynaValue Truncation(const TDynaValue* a, IScriptHost&) { return TDynaValue::Int(RoundToInteger(std::trunc(a[0].AsReal()))); }
-TDynaValue Power(const TDynaValue* a, IScriptHost&) {
+TDynaValue IntegerPower(const TDynaValue* a, IScriptHost&) {
   const double base = a[0].AsReal();
   const std::int32_t exponent = a[1].AsInteger();
   std::int64_t remaining = exponent < 0 ? -static_cast<std::int64_t>(exponent) : exponent;
@@ -46,12 +46,30 @@ TDynaValue Power(const TDynaValue* a, IScriptHost&) {
   return TDynaValue::Real(result);
 }
 
+// A real result the values cannot hold (an overflow) is an error, not an infinity that fails later.
+TDynaValue FiniteReal(double value) {
+  if (!std::isfinite(value)) throw ScriptError(kRealOverflowMessage);
+  return TDynaValue::Real(value);
+}
+TDynaValue Exponential(const TDynaValue* a, IScriptHost&) { return FiniteReal(std::exp(a[0].AsReal())); }
+TDynaValue NaturalLogarithm(const TDynaValue* a, IScriptHost&) {
+  const double value = a[0].AsReal();
+  if (value <= 0) throw ScriptError(kLogarithmDomainMessage);
+  return TDynaValue::Real(std::log(value));
+}
+TDynaValue RealPower(const TDynaValue* a, IScriptHost&) {
+  const double base = a[0].AsReal(), exponent = a[1].AsReal();
+  if (base == 0 && exponent < 0) throw ScriptError(kDivideByZeroMessage);
+  if (base < 0 && std::trunc(exponent) != exponent) throw ScriptError(kPowerDomainMessage);
+  return FiniteReal(std::pow(base, exponent));
+}
+
 struct SysMethod {
   const char* declaration;
   TNativeRoutine routine;
 };
 
-constexpr std::array<SysMethod, 16> kSysMethods{{
+constexpr std::array<SysMethod, kSysMethodCount> kSysMethods{{
     {"function ShowMessage(Value: Double): Double;", Show},
     {"function Max(Value1, Value2: Integer): Integer;", Larger},
     {"function MaxF(Value1, Value2: Double): Double;", LargerReal},
@@ -66,11 +84,30 @@ constexpr std::array<SysMethod, 16> kSysMethods{{
     {"function SqrF(Value: Double): Double;", Square},
     {"function Sqrt(Value: Double): Double;", SquareRoot},
     {"function Trunc(Value: Double): Integer;", Truncation},
-    {"function IntPower(Value1, Value2: Double): Double;", Power},
+    {"function IntPower(Value1, Value2: Double): Double;", IntegerPower},
     {"function ShowBoolean(Value: Boolean): Boolean;", Show},
+    {"function Exp(Value: Double): Double;", Exponential},
+    {"function Ln(Value: Double): Double;", NaturalLogarithm},
+    {"function Power(Value1, Value2: Double): Double;", RealPower},
 }};
 
 }  // namespace
+
+const std::vector<TSysMethodMenuEntry>& SysMethodMenu() {
+  static const std::vector<TSysMethodMenuEntry> kMenu = {
+      {"显示实数值--ShowMessage", "ShowMessage( )"}, {"显示布尔值--ShowBoolean", "ShowBoolean( )"},
+      {"整数最大值--Max", "Max( , )"},               {"实数最大值--MaxF", "MaxF( , )"},
+      {"整数最小值--Min", "Min( , )"},               {"实数最小值--MinF", "MinF( , )"},
+      {"整数绝对值--Abs", "Abs( )"},                 {"实数绝对值--AbsF", "AbsF( )"},
+      {"实数顶板值--Ceil", "Ceil( )"},               {"实数地板值--Floor", "Floor( )"},
+      {"实数4舍5入--Round", "Round( )"},             {"整数平方值--Sqr", "Sqr( )"},
+      {"实数平方值--SqrF", "SqrF( )"},               {"实数开方值--Sqrt", "Sqrt( )"},
+      {"实数取整数--Trunc", "Trunc( )"},             {"实数幂函数--IntPower", "IntPower( , )"},
+      {"实数指数值--Exp", "Exp( )"},                 {"实数自然对数--Ln", "Ln( )"},
+      {"实数乘方值--Power", "Power( , )"},
+  };
+  return kMenu;
+}
 
 void TSysMethodTemplate::Build() {
   for (std::size_t i = 0; i < kSysMethods.size(); ++i) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "script/KorvanaCodeMaker.h"
 
 namespace zidezo {
@@ -11,7 +14,23 @@ class TSysMethodTemplate : public TKorvanaCodeMaker {
   void AppendTo(TKorvanaCodeMaker& maker) const;
 };
 
-// Registers the 16 built-in functions, in their fixed order (their scopes are 10011001..10011016).
+// The built-in functions: the 16 of old, then Exp, Ln and Power. Their numbers never change, since a
+// built-in's scope (10011001 onwards) follows its number.
+inline constexpr std::size_t kSysMethodCount = 19;
+
+// Registers the built-in functions in their fixed order.
 void RegisterSysMethods(TKorvanaCodeMaker& maker);
+
+inline constexpr const char* kLogarithmDomainMessage = "不能对零或负数取对数！";
+inline constexpr const char* kPowerDomainMessage = "负数不能取非整数次幂！";
+inline constexpr const char* kRealOverflowMessage = "实数运算溢出！";
+
+// One entry of the algorithm editor's "系统函数" menu: its caption and the text it inserts.
+struct TSysMethodMenuEntry {
+  std::string caption;
+  std::string insertion;
+};
+// The menu's entries, one per built-in function, in the order of the built-ins.
+const std::vector<TSysMethodMenuEntry>& SysMethodMenu();
 
 }  // namespace zidezo
