@@ -30,7 +30,8 @@ struct TSysMethodMenuEntry {
   std::string caption;
   std::string insertion;
 };
-// The menu's entries, one per built-in function, in the order of the built-ins.
+// The menu's entries, one per built-in function: the display functions first, then the others in
+// the order of the built-ins.
 const std::vector<TSysMethodMenuEntry>& SysMethodMenu();
 
 }  // namespace zidezo

@@ -4,6 +4,9 @@
 
 #include "InstalledFixture.h"
 #include "learners/Library.h"
+#include "learners/UserBook.h"
+#include "script/AbilityProgram.h"
+#include "script/AlgorithmStore.h"
 
 namespace zidezo {
 namespace {
@@ -34,11 +37,44 @@ TEST_F(LibraryTest, TheShippedLibraryIsCompleteAndTheInstallationChecksHealthy) 
   EXPECT_EQ(Count("select count(*) from TotalWords where WORD_SYMBOL = '' or WORD_TRANS = '' or WORD_EXAMPLE = ''"), 0);
   EXPECT_GE(Count("select count(*) from Sentences"), 50);
   EXPECT_GE(Count("select count(*) from Irregular"), 100);
-  EXPECT_EQ(Count("select count(*) from Algorithm where User_ID = 2"), 2);
+  EXPECT_EQ(Count("select count(*) from Algorithm where User_ID = 2"), 4);
   const InstallationReport report = CheckInstallationContent(paths);
   EXPECT_TRUE(report.Healthy()) << ::testing::PrintToString(report.problems);
   ASSERT_TRUE(center->Channel().ExecSql("delete from TotalWords where WORD_ID = 3"));
   EXPECT_FALSE(CheckInstallationContent(paths).Healthy());
+}
+
+// Both pairs are shared with every learner and compile; a new learner's books start with the
+// memory-model pair.
+TEST_F(LibraryTest, TheStoreListsFourShippedAlgorithmsAndNewBooksUseTheMemoryModel) {
+  TAlgorithmStore store(center->Channel(), learner->Number());
+  const struct {
+    int type;
+    std::vector<std::string> titles;
+  } kinds[] = {{kAbilityAlgorithm, {"间隔递增记忆分值算法", "记忆模型记忆分值算法"}},
+               {kSpeedAlgorithm, {"自适应遗忘速率算法", "记忆模型遗忘速率算法"}}};
+  for (const auto& kind : kinds) {
+    std::vector<TAlgorithm> list;
+    ASSERT_TRUE(store.ListAlgorithms(kind.type, list));
+    std::vector<std::string> titles;
+    for (const TAlgorithm& algorithm : list) {
+      titles.push_back(algorithm.title);
+      EXPECT_FALSE(algorithm.deletable) << algorithm.title;
+      std::unique_ptr<TAbilityProgram> program = kind.type == kAbilityAlgorithm
+                                                     ? std::make_unique<TAbilityProgram>(algorithm.content)
+                                                     : std::make_unique<TSpeedProgram>(algorithm.content);
+      EXPECT_NO_THROW(program->Compile()) << algorithm.title;
+    }
+    EXPECT_EQ(titles, kind.titles);
+  }
+
+  TUser* newcomer = MakeUser("新同学");
+  ASSERT_NE(newcomer, nullptr);
+  std::string error;
+  TUserBook* book = newcomer->AddBook(kWordBook, "新书", false, 1, kWordDefaultsBook, newcomer->Number(), error);
+  ASSERT_NE(book, nullptr) << error;
+  EXPECT_EQ(book->Config().Key(BookKey::kAbilityAlgorithm), 3);
+  EXPECT_EQ(book->Config().Key(BookKey::kSpeedAlgorithm), 4);
 }
 
 TEST_F(LibraryTest, ImportAddsNewWordsReusesKnownOnesInFileOrder) {

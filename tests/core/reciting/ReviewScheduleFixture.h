@@ -25,7 +25,8 @@ struct TRecordRow {
 };
 
 // The clock stands at 45000.5. The fixture book holds six words of the library with records of
-// its own (default book configuration: remembered at 9, the item's own forgetting rate):
+// its own (default book configuration: remembered at 9, the item's own forgetting rate; but the
+// shipped algorithms 1 and 2):
 //   item name    index freq random ability round state update       due in plan mode
 //   1    apple    30    5    40     0       0     0     never        yes (new)
 //   2    Banana   10    1    20     3       2     1     1 day ago    no (needs 1.5 days)
@@ -40,6 +41,9 @@ class ReviewScheduleFixture : public InstalledFixture {
     std::string error;
     book = learner->AddBook(kWordBook, "复习测试", false, 1, kWordDefaultsBook, learner->Number(), error);
     ASSERT_NE(book, nullptr) << error;
+    // The tests spell out the values of the interval-growing pair, not those of the default.
+    ASSERT_TRUE(book->Config().SetKey(learner->Number(), book->Number(), 1, BookKey::kAbilityAlgorithm));
+    ASSERT_TRUE(book->Config().SetKey(learner->Number(), book->Number(), 2, BookKey::kSpeedAlgorithm));
     for (const TRecordRow& row : Rows()) AddRecord(row);
     ASSERT_TRUE(book->OpenForReciting(error)) << error;
   }

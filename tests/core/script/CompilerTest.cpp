@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ScriptTestSupport.h"
 #include "script/AbilityProgram.h"
+#include "script/SysMethods.h"
 
 namespace zidezo {
 namespace {
@@ -48,6 +50,11 @@ TEST(ScriptPrograms, GiveTheirResults) {
       {"Ceil Floor Trunc", Korvana("begin Result := Ceil(1.2) * 100 + Floor(-1.2) * 10 + Trunc(-1.7); end;"), 179},
       {"Round halves to even", Korvana("begin Result := Round(2.5) * 10 + Round(3.5); end;"), 24},
       {"Sqr Sqrt", Korvana("begin Result := Sqr(3) + Round(Sqrt(16)); end;"), 13},
+      {"Exp", Korvana("begin Result := Round(Exp(1) * 1000) + Round(Exp(0)); end;"), 2719},
+      {"Ln", Korvana("begin Result := Round(Ln(Exp(2.5)) * 10) + Round(Ln(1)); end;"), 25},
+      {"Power with a fraction", Korvana("begin Result := Round(Power(2, 0.5) * 1000); end;"), 1414},
+      {"Power of a negative to a whole number", Korvana("begin Result := Round(Power(-2, 3)); end;"), -8},
+      {"Power with a negative exponent", Korvana("begin Result := Round(Power(16, -0.25) * 100); end;"), 50},
       {"recursion through parameters",
        Korvana("begin Result := Fact(5); end;",
                "function Fact(N: Integer): Integer;\r\nbegin if N <= 1 then Result := 1 else Result := N * Fact(N - 1); end;\r\n"),
@@ -200,6 +207,32 @@ TEST(ScriptPrograms, CompilingAgainAfterAFailureStartsAfresh) {
 TEST(ScriptPrograms, DeepNestingIsRefusedNotCrashed) {
   const std::string text = "function Korvana: Integer; begin Result := " + std::string(5000, '(') + "1;";
   EXPECT_EQ(CompileError(text), At(1, "嵌套层次过深！"));
+}
+
+// Exp, Ln and Power came after the sixteen built-ins of old, whose numbers (and so scopes) stay;
+// the editor's menu offers each built-in once, the new ones at its end.
+TEST(ScriptPrograms, BuiltInsKeepTheirNumbersAndTheMenuOffersEachOne) {
+  TKorvanaProgram program(Korvana("begin Result := 1; end;"));
+  program.Compile();
+  const std::vector<std::string> names = {"ShowMessage", "Max",  "MaxF",  "Min",   "MinF", "Abs",   "AbsF",
+                                          "Ceil",        "Floor", "Round", "Sqr",   "SqrF", "Sqrt",  "Trunc",
+                                          "IntPower",    "ShowBoolean", "Exp", "Ln", "Power"};
+  ASSERT_EQ(names.size(), kSysMethodCount);
+  ASSERT_EQ(SysMethodMenu().size(), kSysMethodCount);
+  std::vector<std::string> offered;
+  for (const TSysMethodMenuEntry& entry : SysMethodMenu()) {
+    const std::string name = entry.insertion.substr(0, entry.insertion.find('('));
+    EXPECT_EQ(entry.caption.substr(entry.caption.find("--") + 2), name);
+    offered.push_back(name);
+  }
+  EXPECT_EQ(std::vector<std::string>(offered.end() - 3, offered.end()), (std::vector<std::string>{"Exp", "Ln", "Power"}));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const TUserMethod& method = program.Methods()[i];
+    EXPECT_EQ(method.name, names[i]);
+    EXPECT_TRUE(method.is_builtin) << names[i];
+    EXPECT_EQ(method.scope, "1001" + std::to_string(1001 + i)) << names[i];
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), names[i]), 1) << names[i];
+  }
 }
 
 }  // namespace

@@ -36,6 +36,12 @@ TEST(ScriptRunTime, RunErrorsCarryTheLineOfTheFailingInstruction) {
       {"product overflow", "Result := Max(65536, 0) * Max(65536, 0);", At(3, "整数运算溢出！")},
       {"beyond the integers", "Result := Round(IntPower(10, 300) * IntPower(10, 300));", At(3, "数值超出整数范围！")},
       {"square root of a negative", "x := 0;\r\nResult := Round(Sqrt(x - 1));", At(4, "不能对负数开平方！")},
+      {"logarithm of zero", "Result := Round(Ln(0));", At(3, "不能对零或负数取对数！")},
+      {"logarithm of a negative", "x := -2;\r\nResult := Round(Ln(x));", At(4, "不能对零或负数取对数！")},
+      {"zero to a negative power", "Result := Round(Power(0, -1));", At(3, "除数不能为零！")},
+      {"negative to a fractional power", "Result := Round(Power(-8, 0.5));", At(3, "负数不能取非整数次幂！")},
+      {"power beyond the reals", "Result := Round(Power(10, 400));", At(3, "实数运算溢出！")},
+      {"exponential beyond the reals", "Result := Round(Exp(1000));", At(3, "实数运算溢出！")},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RunError("var x: Integer;\r\nfunction Korvana: Integer;\r\nbegin " + c.body + " end;"), c.message) << c.name;

@@ -129,7 +129,7 @@ class TwinInstallation {
 // He logs in, his book opens, he gives states to some rows of the first screen and passes it with K;
 // every row of the screen is then stored as the review schedule stores it, and a fresh selection of
 // the book no longer holds them.
-TEST_F(ReciteEndToEnd, StatesGivenOnAScreenAreStoredAsTheShippedAlgorithmsComputeAndLeaveThePlan) {
+TEST_F(ReciteEndToEnd, StatesGivenOnAScreenAreStoredAsTheDefaultAlgorithmsComputeAndLeaveThePlan) {
   ASSERT_TRUE(world->OpenStartBook());
   TUserBook& book = *world->CurrentBook();
   // A new learner has opened no book: his first word book with records, the library book.
@@ -195,11 +195,11 @@ TEST_F(ReciteEndToEnd, StatesGivenOnAScreenAreStoredAsTheShippedAlgorithmsComput
     EXPECT_EQ(entries[0].gradeValue, book.GradeValue(state));
     EXPECT_EQ(entries[0].ability, previewed[name]);
   }
-  // The shipped algorithms on a new item: remembered (state 1) one point at 24 hours a point,
-  // forgotten (state 2) one point at 4 hours.
+  // The default (memory-model) algorithms on a new item: remembered (state 1) score 5 at 28 hours a
+  // point (5.8 days), forgotten (state 2) score 2 at 18 hours (1.5 days).
   for (const auto& [row, state] : given) {
     const int item = ItemOf(book, shown[row]);
-    const std::string expected = state == 1 ? "1,0,0,1,0,0,1,24,45000.5,45000.5" : "1,0,0,2,0,0,1,4,45000.5,45000.5";
+    const std::string expected = state == 1 ? "5,0,0,1,0,0,1,28,45000.5,45000.5" : "2,0,0,2,0,0,1,18,45000.5,45000.5";
     EXPECT_EQ(RecordText(center->Channel(), learner->Number(), book.Number(), item), expected) << shown[row];
   }
 

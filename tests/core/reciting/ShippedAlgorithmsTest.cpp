@@ -3,16 +3,13 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "reciting/RecordRule.h"
 #include "script/AbilityProgram.h"
 
 namespace zidezo {
 namespace {
 
-// One item's reciting record, answered through the shipped programs as the review schedule does.
-struct Record {
-  int ability = 0, ability2 = 0, ability3 = 0, state = 0, state2 = 0, state3 = 0, speed = 12, round = 0;
-  double update_date = kNeverDate;
-};
+using Record = TRecordValues;
 
 class ShippedAlgorithms : public ::testing::Test {
  protected:
@@ -26,34 +23,16 @@ class ShippedAlgorithms : public ::testing::Test {
   static constexpr int kRemembered = 100;  // value of state 11, the remembered standard
 
   void Answer(Record& r, int grade, double now) {
-    const int value = grade == 11 ? kRemembered : 0;
-    for (TAbilityProgram* p : {static_cast<TAbilityProgram*>(&ability_), static_cast<TAbilityProgram*>(&speed_)}) {
-      p->SetCurrentTime(now);
-      p->SetLastReciteTime(r.update_date);
-      p->SetAbility1(r.ability);
-      p->SetAbility2(r.ability2);
-      p->SetAbility3(r.ability3);
-      p->SetState(grade);
-      p->SetState1(r.state);
-      p->SetState2(r.state2);
-      p->SetState3(r.state3);
-      p->SetSpeed(r.speed);
-      p->SetStateValue(value);
-      p->SetThisRoundOccurTime(1);
-    }
-    ability_.SetOccurTotalTime(r.round + 1);
-    ability_.Run();
-    const int a = ability_.GetResult();
-    speed_.SetOccurTotalTime(r.round + 1);
-    speed_.SetAbility(a);
-    speed_.Run();
-    int s = speed_.GetResult();
-    if (s <= 0) s = 1;
-    r = Record{a, r.ability, r.ability2, grade, r.state, r.state2, s, r.round + 1, now};
+    TAnswerInputs inputs;
+    inputs.clock = now;
+    inputs.state = grade;
+    inputs.stateValue = grade == 11 ? kRemembered : 0;
+    inputs.scoreSpeed = r.speed;
+    r = ComputeAnswer(ability_, speed_, r, inputs);
   }
 
   static bool Due(const Record& r, double now) {
-    return (now - r.update_date) / (r.speed * 0.04167) >= r.ability && r.ability < kRemembered;
+    return IsDueInPlan(now, r.updateDate, r.ability1, r.speed * kDayPerHour, kRemembered);
   }
 
   // Answers the grades one after the other, each at the first whole hour the item is due;
@@ -69,7 +48,7 @@ class ShippedAlgorithms : public ::testing::Test {
       Answer(record, grade, now);
     }
     while (!Due(record, now) && now < 46000) now += 1.0 / 24;
-    waits.push_back(now - record.update_date);
+    waits.push_back(now - record.updateDate);
     return waits;
   }
 
@@ -107,7 +86,7 @@ TEST_F(ShippedAlgorithms, ForgottenItemsComeBackTheSameDayAndGrowMoreSlowly) {
 TEST_F(ShippedAlgorithms, StateElevenMarksAnItemRemembered) {
   Record record;
   Answer(record, 11, 45000.0);
-  EXPECT_EQ(record.ability, kRemembered);
+  EXPECT_EQ(record.ability1, kRemembered);
   EXPECT_FALSE(Due(record, 47000.0));
 }
 
