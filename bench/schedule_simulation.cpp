@@ -92,7 +92,9 @@ struct TMemory {
 double Clamp(double value, double low, double high) { return std::min(std::max(value, low), high); }
 
 // Ratings: 3 for remembered, 1 for not remembered.
-double InitialDifficulty(int rating, double itemOffset) { return Clamp(w[4] - (rating - 3) * w[5] + itemOffset, 1, 10); }
+double InitialDifficulty(int rating, double itemOffset) {
+  return Clamp(w[4] - (rating - 3) * w[5] + itemOffset, 1, 10);
+}
 
 TMemory FirstMemory(bool remembered, double clock, double learnerFactor, double itemOffset) {
   const int rating = remembered ? 3 : 1;
@@ -106,7 +108,8 @@ void Review(TMemory& m, bool remembered, double clock, double learnerFactor, dou
   d = w[7] * InitialDifficulty(3, itemOffset) + (1 - w[7]) * d;  // back towards the item's usual difficulty
   m.difficulty = Clamp(d, 1, 10);
   if (remembered) {
-    m.stability *= 1 + std::exp(w[8]) * (11 - m.difficulty) * std::pow(m.stability, -w[9]) * (std::exp(w[10] * (1 - r)) - 1);
+    m.stability *=
+        1 + std::exp(w[8]) * (11 - m.difficulty) * std::pow(m.stability, -w[9]) * (std::exp(w[10] * (1 - r)) - 1);
   } else {
     m.stability = learnerFactor * w[11] * std::pow(m.difficulty, -w[12]) * (std::pow(m.stability + 1, w[13]) - 1) *
                   std::exp(w[14] * (1 - r));
@@ -234,7 +237,9 @@ TTally SimulateLearner(TSchedule& schedule, std::uint64_t seed, std::uint64_t le
     introduced += kNewPerDay;
     session(morning);
     const double noon = date + 0.5;
-    for (std::size_t i = 0; i < introduced; ++i) tally.recallSum += Recall(noon - memory[i].lastReview, memory[i].stability);
+    for (std::size_t i = 0; i < introduced; ++i) {
+      tally.recallSum += Recall(noon - memory[i].lastReview, memory[i].stability);
+    }
     tally.recallCount += static_cast<double>(introduced);
     session(evening);
   }

@@ -77,6 +77,22 @@ TEST_F(ReviewScheduleSelectionTest, TheDueBoundaryIsExact) {
   }
 }
 
+// The due rule that simulations and tests apply in memory says what the plan selection says, for
+// every fixture record at every hour of three days.
+TEST_F(ReviewScheduleSelectionTest, TheInMemoryDueRuleAgreesWithThePlanSelection) {
+  const double start = Now();
+  const int limit = book->Config().Key(BookKey::kAbilityLimit);
+  for (int hour = 0; hour <= 72; ++hour) {
+    clock.Clock().Set(start + hour / 24.0);
+    const auto items = Selected();
+    for (const testing::TRecordRow& row : Rows()) {
+      const double date = row.age < 0 ? kNeverDate : start - row.age;
+      const bool due = IsDueInPlan(Now(), date, row.ability, row.speed * kDayPerHour, limit);
+      EXPECT_EQ(std::count(items.begin(), items.end(), row.item), due ? 1 : 0) << "item " << row.item << ", hour " << hour;
+    }
+  }
+}
+
 TEST_F(ReviewScheduleSelectionTest, WithoutTheItemsRateTheBooksRateCounts) {
   SetKeys({{BookKey::kUseItemSpeed, 0}, {BookKey::kFixedPeriodHours, 6}});
   EXPECT_THAT(Selected(), ElementsAre(2, 1, 4, 6));
