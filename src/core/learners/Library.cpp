@@ -1,11 +1,11 @@
 #include "learners/Library.h"
 
-#include <iconv.h>
 
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
 
+#include "base/CodePage.h"
 #include "base/Files.h"
 #include "base/Text.h"
 #include "learners/UserBook.h"
@@ -15,22 +15,6 @@
 
 namespace zidezo {
 namespace {
-
-// GBK text to UTF-8; throws when the bytes are not GBK either.
-std::string GbkToUtf8(const std::string& text) {
-  iconv_t converter = iconv_open("UTF-8", "GBK");
-  if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("无法转换 GBK 编码");
-  std::string output(text.size() * 2 + 16, '\0');
-  char* in = const_cast<char*>(text.data());
-  std::size_t in_left = text.size();
-  char* out = output.data();
-  std::size_t out_left = output.size();
-  const std::size_t result = iconv(converter, &in, &in_left, &out, &out_left);
-  iconv_close(converter);
-  if (result == static_cast<std::size_t>(-1)) throw std::runtime_error("文件既不是 UTF-8 也不是 GBK 编码");
-  output.resize(output.size() - out_left);
-  return output;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines = Split(text, '\n');
@@ -222,11 +206,11 @@ std::vector<TLibraryWord> ReadWordList(const std::filesystem::path& file) {
   if (StartsWith(text, "\xEF\xBB\xBF")) {
     text.erase(0, 3);
   } else if (!IsValidUtf8(text)) {
-    try {
-      text = GbkToUtf8(text);
-    } catch (const std::runtime_error&) {
+    std::optional<std::string> decoded = GbkToUtf8(text);
+    if (!decoded) {
       throw std::runtime_error(in_file + "第" + std::to_string(FirstLineNotUtf8(text)) + "行：既不是 UTF-8 也不是 GBK 编码");
     }
+    text = std::move(*decoded);
   }
   std::vector<TLibraryWord> words;
   std::unordered_map<std::string, int> first_lines;  // lower-case word -> its line

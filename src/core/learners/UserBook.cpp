@@ -1,10 +1,12 @@
 #include "learners/UserBook.h"
 
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include "base/Clock.h"
 #include "base/Text.h"
+#include "base/WordFiles.h"
 #include "data/AdoChannel.h"
 #include "learners/AnswerHistory.h"
 #include "learners/User.h"
@@ -237,11 +239,12 @@ bool TUserBook::Initialise(const TInitialUserBook& options, const std::string& w
                                {Int(value), where[0], where[1], where[2]});
       };
       if (options.shuffle && !set("RANDOM_NUM", RandomRecordKey())) return false;
-      if (options.no_recording && !fs::exists(fs::path(wav_folder) / (word + ".wav")) &&
+      if (options.no_recording && !FindWordRecording(wav_folder, word) &&
           !set("ABILITY", options.no_recording_ability)) {
         return false;
       }
-      if (options.no_picture && !fs::exists(fs::path(picture_folder) / (word + ".jpg")) &&
+      const std::optional<fs::path> picture = WordFile(picture_folder, word, ".jpg");
+      if (options.no_picture && !(picture && IsFile(*picture)) &&
           !set("ABILITY", options.no_picture_ability)) {
         return false;
       }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Timer.h"
+
 namespace zidezo {
 
 // A font as the modes name it for measuring.
@@ -26,24 +28,6 @@ class ITextMetrics {
   virtual int TextWidth(const TFontSpec& font, std::string_view text) const = 0;
   // The byte offset of the character at (x, y) of the text wrapped in the width; -1 outside it.
   virtual int CharacterAt(const TFontSpec& font, int width, std::string_view text, int x, int y) const = 0;
-};
-
-// A repeating timer of the user-interface thread.
-class ITimer {
- public:
-  virtual ~ITimer() = default;
-  virtual void SetInterval(int milliseconds) = 0;
-  virtual int Interval() const = 0;
-  virtual void Start() = 0;  // restarts a running timer
-  virtual void Stop() = 0;
-  virtual bool Active() const = 0;
-  std::function<void()> OnTimer;
-};
-
-class ITimerFactory {
- public:
-  virtual ~ITimerFactory() = default;
-  virtual std::unique_ptr<ITimer> CreateTimer() = 0;
 };
 
 // The modal dialogs the modes ask. Captions and texts are the program's own.
