@@ -55,6 +55,10 @@ TWaveFormat ClipFormat(const TAudioClip& clip) { return TWaveFormat::Pcm(clip.ch
 
 Bytes ClipWave(const TAudioClip& clip) { return WaveBytes(ClipFormat(clip), LittleEndianSamples(clip)); }
 
+bool WriteClipWave(const std::filesystem::path& path, const TAudioClip& clip, std::string& error) {
+  return WriteWave(path, ClipFormat(clip), LittleEndianSamples(clip), error);
+}
+
 bool SpeakToFile(TVoices& voices, std::string_view text, const std::filesystem::path& folder, std::string& error) {
   if (!voices.Available()) {
     error = "没有可用的语音";
@@ -65,7 +69,7 @@ bool SpeakToFile(TVoices& voices, std::string_view text, const std::filesystem::
     error = "语音没有读出“" + std::string(text) + "”";
     return false;
   }
-  return WriteWave(folder / "Synthesis.wav", ClipFormat(clip), LittleEndianSamples(clip), error);
+  return WriteClipWave(folder / "Synthesis.wav", clip, error);
 }
 
 TPronunciationChoice::Source TPronouncer::PronounceWord(std::string_view word, std::string& error) {

@@ -34,8 +34,9 @@ TAudioClip SpeechClip(TVoices& voices, std::string_view text);
 // Speaks the text into folder/Synthesis.wav; false with a message when there is no voice, the
 // voice says nothing or the file cannot be written.
 bool SpeakToFile(TVoices& voices, std::string_view text, const std::filesystem::path& folder, std::string& error);
-// The clip as a 16-bit PCM wave file.
+// The clip as a 16-bit PCM wave file, in memory or written to the path (false with a message).
 Bytes ClipWave(const TAudioClip& clip);
+bool WriteClipWave(const std::filesystem::path& path, const TAudioClip& clip, std::string& error);
 
 // Word pronunciation through one output: a new word stops the one before.
 class TPronouncer {
