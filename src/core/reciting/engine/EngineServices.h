@@ -52,8 +52,10 @@ class IEngineHost {
   // The window may count study time (false while it is hidden).
   virtual bool AcceptsCounting() const { return true; }
   virtual bool FileExists(const std::filesystem::path& path) const { return std::filesystem::exists(path); }
-  // Speaks or plays the word; nothing where there is no sound.
+  // Speaks or plays the word, ending the word before; nothing where there is no sound.
   virtual void Pronounce(const std::string& /*word*/) {}
+  // Ends a word still sounding (its mode was covered).
+  virtual void StopPronouncing() {}
   // Opens an http or https address in the learner's browser.
   virtual void OpenWebAddress(const std::string& /*address*/) {}
   // The main window changed its size (the layout record of the main window).

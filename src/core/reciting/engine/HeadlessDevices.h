@@ -88,10 +88,12 @@ class THeadlessHost final : public IEngineHost {
   bool WindowActive() const override { return active; }
   bool AcceptsCounting() const override { return counting; }
   void Pronounce(const std::string& word) override { pronounced.push_back(word); }
+  void StopPronouncing() override { ++stopped; }
   void OpenWebAddress(const std::string& address) override { opened.push_back(address); }
   bool active = true;
   bool counting = true;
   std::vector<std::string> pronounced;
+  int stopped = 0;  // StopPronouncing calls
   std::vector<std::string> opened;  // web addresses
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/Clock.h"
+#include "base/Text.h"
 #include "data/AdoChannel.h"
 #include "learners/DataCenter.h"
 #include "learners/StandardLayout.h"
@@ -214,6 +215,9 @@ void TQueueWorld::Command(int code) {
       if (const TQueueStrategy* top = TopMode()) OpenHelp(*this, top->HelpTopic());
       break;
     case 'N': NotebookListCommand(code); break;
+    case 'W':
+      if (const TWord* item = CurrentItem(); item && !Trim(item->name).empty()) Host().Pronounce(item->name);
+      break;
     case 'S':
       if (CtrlHeld()) NotebookListCommand(code);
       break;

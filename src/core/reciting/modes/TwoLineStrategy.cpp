@@ -48,7 +48,9 @@ void TTwoLineStrategy::Activate() { TQueueStrategy::Activate(); }
 
 void TTwoLineStrategy::Deactivate() {
   RememberCursor();
+  // A covered list neither starts nor goes on with a word.
   pronounce_timer_->Stop();
+  world_.Host().StopPronouncing();
   TQueueStrategy::Deactivate();
 }
 
