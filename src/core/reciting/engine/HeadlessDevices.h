@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "reciting/engine/EngineServices.h"
+#include "reciting/engine/WordPopup.h"
 
 namespace zidezo {
 
@@ -89,11 +90,17 @@ class THeadlessHost final : public IEngineHost {
   bool AcceptsCounting() const override { return counting; }
   void Pronounce(const std::string& word) override { pronounced.push_back(word); }
   void StopPronouncing() override { ++stopped; }
+  void ShowWordPopup(const TWordPopup& popup) override { popups.push_back(popup); }
+  void CloseWordPopup() override { ++popups_closed; }
+  void Notice(const std::string& text) override { notices.push_back(text); }
   void OpenWebAddress(const std::string& address) override { opened.push_back(address); }
   bool active = true;
   bool counting = true;
   std::vector<std::string> pronounced;
   int stopped = 0;  // StopPronouncing calls
+  std::vector<TWordPopup> popups;
+  int popups_closed = 0;
+  std::vector<std::string> notices;
   std::vector<std::string> opened;  // web addresses
 };
 

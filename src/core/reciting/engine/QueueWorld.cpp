@@ -353,6 +353,22 @@ bool TQueueWorld::OpenStartBook() {
 
 TWord* TQueueWorld::CurrentItem() const { return modes_.empty() ? nullptr : modes_.back()->SelectedItem(); }
 
+void TQueueWorld::OpenWordPopup(const std::string& text) {
+  if (user_.Config().Flag(UserKey::kExaminationMode)) return;
+  if (std::optional<TWordPopup> popup = MakeWordPopup(center_.Lookup(), user_.Number(), text)) {
+    Host().ShowWordPopup(*popup);
+  }
+}
+
+void TQueueWorld::WordPopupButton(TWordPopupButton button, const std::string& name) {
+  if (button == TWordPopupButton::Pronounce) {
+    if (!Trim(name).empty()) Host().Pronounce(name);
+    return;
+  }
+  // All examples, the dictionary and the combined information are modes of their own to come.
+  services_.dialogs->Message("此功能尚未提供", "提醒");
+}
+
 void TQueueWorld::Flash(const std::string& text) {
   flash_text_ = text;
   flash_ticks_ = 2;

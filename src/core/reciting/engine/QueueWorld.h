@@ -9,6 +9,7 @@
 #include "learners/User.h"
 #include "reciting/ReviewSchedule.h"
 #include "reciting/engine/EngineServices.h"
+#include "reciting/engine/WordPopup.h"
 #include "reciting/engine/QueueStrategy.h"
 #include "reciting/engine/ScreenModel.h"
 
@@ -73,6 +74,10 @@ class TQueueWorld : public TStrategy {
   TQueueStrategy* TopMode() const { return modes_.empty() ? nullptr : modes_.back().get(); }
   TQueueStrategy* ModeAt(int index) const { return modes_[index].get(); }
   TWord* CurrentItem() const;
+  // The word pop-up of a word met in a text (not in examination mode, user key 71).
+  void OpenWordPopup(const std::string& text);
+  // A button of the pop-up, for its chosen entry.
+  void WordPopupButton(TWordPopupButton button, const std::string& name);
   void Flash(const std::string& text);
   bool FlashPending() const { return flash_ticks_ > 0; }
 

@@ -491,7 +491,9 @@ void TTwoLineStrategy::GridCellEvent(const TGridMouse& mouse) {
     clicked_answer_ = true;
     const std::string word = WordAt(item, mouse.x, mouse.y);
     if (!word.empty() && !mouse.right && UserKeyValue(UserKey::kSpeakOnClick) == 1) world_.Host().Pronounce(word);
+    if (!word.empty() && mouse.right) world_.OpenWordPopup(word);
   }
+  if (!mouse.right) world_.Host().CloseWordPopup();
   if (Grid().Row() != mouse.row) {
     Grid().FocusCell(0, mouse.row, true);
     RowSelected(mouse.row);

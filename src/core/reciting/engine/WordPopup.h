@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zidezo {
+
+class TWordLookup;
+
+// The word pop-up of a word or phrase met in a text: the dictionary entries of its forms.
+struct TWordPopupEntry {
+  std::string name;
+  std::string translation;
+};
+
+struct TWordPopup {
+  std::string text;
+  std::vector<TWordPopupEntry> entries;
+  int selected = -1;  // the entry named like one of the text's forms
+};
+
+// The pop-up's four buttons.
+enum class TWordPopupButton { Pronounce, AllExamples, Dictionary, Information };
+
+// Nothing unless the text (trimmed) is letters and spaces; else the library entries of the text's
+// candidate forms (or the text itself when none is found), the first whose name equals a form
+// selected.
+std::optional<TWordPopup> MakeWordPopup(TWordLookup& lookup, int user, std::string_view text);
+
+}  // namespace zidezo
