@@ -16,9 +16,11 @@
 #include "dialogs/ManageHelpDialog.h"
 #include "learners/UserBook.h"
 #include "learners/ScreenNames.h"
+#include "media/AudioOutput.h"
 #include "reciting/help/HelpStrategy.h"
 #include "shell/DataCenterLink.h"
 #include "shell/MainWindow.h"
+#include "audio/QtAudioOutput.h"
 #include "views/ReciteWorld.h"
 
 namespace zidezo::app {
@@ -40,7 +42,12 @@ class ReciteWorldTest : public ::testing::Test {
     ASSERT_TRUE(link.Login(student, ""));
     TfrmZavoDuzade::TOptions options;
     options.data_root = link.DataRoot();
-    options.world_factory = ReciteWorldFactory(link.Center());
+    options.world_factory = ReciteWorldFactory(link.Center(), [this] {
+      auto output = std::make_unique<TVirtualAudioOutput>();
+      output->failing = no_sound_device;
+      outputs.push_back(output.get());
+      return output;
+    });
     options.use_tray = false;
     options.use_hot_key = false;
     window = std::make_unique<TfrmZavoDuzade>(link, dialogs, options);
@@ -59,6 +66,11 @@ class ReciteWorldTest : public ::testing::Test {
   testing::TemporaryFolder folder;
   TDataCenterLink link{DataPaths{folder.Path()}};
   SilentDialogs dialogs;
+  bool no_sound_device = false;
+  // The word output and the music output of each world made, in order; the last two are alive.
+  std::vector<TVirtualAudioOutput*> outputs;
+  TVirtualAudioOutput& WordOutput() { return *outputs[outputs.size() - 2]; }
+  TVirtualAudioOutput& MusicOutput() { return *outputs.back(); }
   std::unique_ptr<TfrmZavoDuzade> window;
   TReciteWorld* world = nullptr;
 };
@@ -178,6 +190,46 @@ TEST_F(ReciteWorldTest, TheTipsManagerHidesTheChosenButtonAsSoonAsItCloses) {
   emit window->Button("btnManageHelp")->clicked();
   EXPECT_FALSE(captions().contains("通过(K)"));
   EXPECT_TRUE(captions().contains("隐藏(F)"));
+}
+
+}  // namespace
+}  // namespace zidezo::app
+
+namespace zidezo::app {
+namespace {
+
+TEST_F(ReciteWorldTest, WSpeaksTheSelectedWordOnTheWordOutputAndThePopupsButtonDoesToo) {
+  TVirtualAudioOutput& words = WordOutput();
+  window->HandleKey(Qt::Key_W, Qt::NoModifier);
+  if (!link.Center().Voices().Available()) GTEST_SKIP() << "no espeak-ng voice: the first word has no recording";
+  EXPECT_EQ(words.starts, 1);
+  EXPECT_EQ(words.CurrentState(), IAudioOutput::State::Playing);
+  world->Engine().OpenWordPopup("art");
+  ASSERT_TRUE(world->WordPopup().isVisible());
+  QTest::mouseClick(world->WordPopup().Button(TWordPopupButton::Pronounce), Qt::LeftButton);
+  EXPECT_EQ(words.starts, 2);
+  EXPECT_EQ(MusicOutput().starts, 0) << "words never play on the music output";
+}
+
+class ReciteWorldWithoutSound : public ReciteWorldTest {
+ protected:
+  void SetUp() override {
+    TWorldSound::ForgetNoDeviceNotice();
+    no_sound_device = true;
+    ReciteWorldTest::SetUp();
+  }
+};
+
+TEST_F(ReciteWorldWithoutSound, TheFirstWordSaysOnceInTheStatusThatTheProgramRunsWithoutSound) {
+  if (!link.Center().Voices().Available()) GTEST_SKIP() << "no espeak-ng voice: nothing would sound anyway";
+  window->HandleKey(Qt::Key_W, Qt::NoModifier);
+  EXPECT_EQ(StatusText(screen::kBookName), NoSoundMessage());
+  int notices = 0;
+  world->Sound().OnNotice = [&](const std::string&) { ++notices; };
+  window->HandleKey(Qt::Key_Down, Qt::NoModifier);
+  window->HandleKey(Qt::Key_W, Qt::NoModifier);
+  EXPECT_EQ(notices, 0);
+  EXPECT_EQ(world->Engine().ModeCount(), 1) << "the world goes on";
 }
 
 }  // namespace

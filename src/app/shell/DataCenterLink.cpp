@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QTimer>
 #include <filesystem>
+#include <random>
 
 #include "data/Ini.h"
 #include "dialogs/ManageHelpDialog.h"
 #include "learners/NewInstallation.h"
+#include "media/Background.h"
 #include "shell/Entry.h"
 #include "views/ReciteWorld.h"
 #include "shell/LoginDialog.h"
@@ -20,8 +22,13 @@ namespace {
 
 QString PathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
-QString PictureIn(const std::filesystem::path& folder, const std::string& file) {
-  return file.empty() ? QString() : PathText(folder / file);
+// The picture of a background setting (user key 27 or 28): none, the chosen file, or a random
+// picture of the folder, new at every show.
+QString PictureOf(int mode, const std::filesystem::path& folder, const std::string& chosen) {
+  static std::mt19937 generator{std::random_device{}()};
+  const auto random = [](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(generator); };
+  const auto file = ChooseBackgroundFile(mode, folder, chosen, kPictureKinds, random);
+  return file ? PathText(*file) : QString();
 }
 
 }  // namespace
@@ -89,8 +96,8 @@ TLearnerDisplay TDataCenterLink::CurrentDisplay() const {
   display.desktop_picture_mode = config.Key(27);
   display.book_picture_mode = config.Key(28);
   display.centre_on_hot_key = config.Flag(14);
-  display.desktop_picture = PictureIn(user->DesktopFolder(), user->DeskTopPicture());
-  display.book_picture = PictureIn(user->BookFolder(), user->BookPicture());
+  display.desktop_picture = PictureOf(display.desktop_picture_mode, user->DesktopFolder(), user->DeskTopPicture());
+  display.book_picture = PictureOf(display.book_picture_mode, user->BookFolder(), user->BookPicture());
   return display;
 }
 

@@ -4,7 +4,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 #include "reciting/engine/EngineServices.h"
+#include "reciting/engine/WordPopup.h"
 
 namespace zidezo::app {
 
@@ -46,6 +49,24 @@ class TQtEngineHost final : public IEngineHost {
   bool AcceptsCounting() const override;
   void OpenWebAddress(const std::string& address) override;
   void WindowGeometryChanged(int left, int top, int width, int height, bool centre) override;
+  void Pronounce(const std::string& word) override {
+    if (OnPronounce) OnPronounce(word);
+  }
+  void StopPronouncing() override {
+    if (OnStopPronouncing) OnStopPronouncing();
+  }
+  void ShowWordPopup(const TWordPopup& popup) override {
+    if (OnShowWordPopup) OnShowWordPopup(popup);
+  }
+  void CloseWordPopup() override {
+    if (OnCloseWordPopup) OnCloseWordPopup();
+  }
+
+  // The world's sound and pop-up, wired by the reciting world.
+  std::function<void(const std::string&)> OnPronounce;
+  std::function<void()> OnStopPronouncing;
+  std::function<void(const TWordPopup&)> OnShowWordPopup;
+  std::function<void()> OnCloseWordPopup;
 
  private:
   QPointer<QWidget> window_;

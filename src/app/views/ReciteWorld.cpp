@@ -1,5 +1,6 @@
 #include "views/ReciteWorld.h"
 
+#include <QCursor>
 #include <QMenu>
 
 #include "controls/Colours.h"
@@ -12,9 +13,22 @@
 
 namespace zidezo::app {
 
-TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& window)
+TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& window,
+                           const TAudioOutputFactory& outputs)
     : center_(center), user_(user), window_(window), dialogs_(&window), host_(&window) {
   renderer_ = std::make_unique<TScreenRenderer>(screen_, &window);
+  sound_ = std::make_unique<TWorldSound>(center, user, timers_, outputs);
+  word_popup_ = std::make_unique<TfrmShowWord>(&window);
+  host_.OnPronounce = [this](const std::string& word) { sound_->Pronounce(word); };
+  host_.OnStopPronouncing = [this] { sound_->StopWord(); };
+  host_.OnShowWordPopup = [this](const TWordPopup& popup) { word_popup_->ShowPopup(popup, QCursor::pos()); };
+  host_.OnCloseWordPopup = [this] { word_popup_->hide(); };
+  sound_->OnNotice = [this](const std::string& text) { engine_->ShowNotice(text); };
+  word_popup_->OnButton = [this](TWordPopupButton button, const std::string& name) {
+    engine_->WordPopupButton(button, name);
+  };
+  music_timer_.setInterval(1000);
+  QObject::connect(&music_timer_, &QTimer::timeout, [this] { sound_->MusicTick(); });
   TEngineServices services{&metrics_, &timers_, &dialogs_, &host_, center.Paths().root};
   engine_ = std::make_unique<TQueueWorld>(center, user, screen_, services);
   renderer_->OnTip = [this](const TTip& tip, bool ctrl) { engine_->TipClicked(tip, ctrl); };
@@ -28,6 +42,7 @@ TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& win
 }
 
 TReciteWorld::~TReciteWorld() {
+  music_timer_.stop();
   // The modes record what is still given before the screen goes.
   engine_.reset();
   screen_.OnChanged = nullptr;
@@ -36,6 +51,8 @@ TReciteWorld::~TReciteWorld() {
 void TReciteWorld::Start() {
   if (!user_.IsLoggedIn()) user_.LoggedIn();
   engine_->OpenStartBook();
+  sound_->MusicTick();
+  music_timer_.start();
 }
 
 void TReciteWorld::Redisplay() { screen_.Changed(); }
@@ -84,11 +101,11 @@ void TReciteWorld::SyncPageButtons() {
   }
 }
 
-TWorldFactory ReciteWorldFactory(TDataCenter& center) {
-  return [&center](TfrmZavoDuzade& window) -> std::unique_ptr<IWorld> {
+TWorldFactory ReciteWorldFactory(TDataCenter& center, TAudioOutputFactory outputs) {
+  return [&center, outputs](TfrmZavoDuzade& window) -> std::unique_ptr<IWorld> {
     TUser* user = center.CurrentUser();
     if (user == nullptr) return nullptr;
-    return std::make_unique<TReciteWorld>(center, *user, window);
+    return std::make_unique<TReciteWorld>(center, *user, window, outputs);
   };
 }
 

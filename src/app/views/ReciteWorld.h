@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QPoint>
+#include <QTimer>
 #include <memory>
 
 #include "reciting/engine/QueueWorld.h"
 #include "reciting/engine/ScreenModel.h"
+#include "audio/WorldSound.h"
 #include "shell/WorldHost.h"
 #include "views/EngineDevices.h"
 #include "views/ScreenRenderer.h"
+#include "views/ShowWordForm.h"
 
 namespace zidezo {
 class TDataCenter;
@@ -19,7 +22,8 @@ namespace zidezo::app {
 // devices, drawn by a screen renderer, fed by the window's keys, mouse and tool bar.
 class TReciteWorld final : public IWorld {
  public:
-  TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& window);
+  TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& window,
+               const TAudioOutputFactory& outputs = QtAudioOutputs());
   ~TReciteWorld() override;
 
   const TUser* User() const override { return &user_; }
@@ -36,6 +40,8 @@ class TReciteWorld final : public IWorld {
   TQueueWorld& Engine() { return *engine_; }
   TScreenModel& Screen() { return screen_; }
   TScreenRenderer& Renderer() { return *renderer_; }
+  TWorldSound& Sound() { return *sound_; }
+  TfrmShowWord& WordPopup() { return *word_popup_; }
 
  private:
   void SyncPageButtons();
@@ -49,10 +55,13 @@ class TReciteWorld final : public IWorld {
   TQtEngineDialogs dialogs_;
   TQtEngineHost host_;
   std::unique_ptr<TScreenRenderer> renderer_;
+  std::unique_ptr<TWorldSound> sound_;
+  std::unique_ptr<TfrmShowWord> word_popup_;
+  QTimer music_timer_;
   std::unique_ptr<TQueueWorld> engine_;
 };
 
 // The factory the program gives the main window: a world for the current learner.
-TWorldFactory ReciteWorldFactory(TDataCenter& center);
+TWorldFactory ReciteWorldFactory(TDataCenter& center, TAudioOutputFactory outputs = QtAudioOutputs());
 
 }  // namespace zidezo::app

@@ -21,7 +21,7 @@ TPcmPull TPcmBuffer::Pull() const {
 bool TVirtualAudioOutput::Start(const TPcmFormat& new_format, TPcmPull pull, std::string& error) {
   Stop();
   if (failing) {
-    error = "没有可用的声音设备";
+    error = kNoSoundDeviceMessage;
     return false;
   }
   format = new_format;

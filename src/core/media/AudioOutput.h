@@ -17,6 +17,9 @@ struct TPcmFormat {
 // The device pulls the samples it needs: up to frames frames into out; fewer (or 0) ends the sound.
 using TPcmPull = std::function<std::int64_t(std::int16_t* out, std::int64_t frames)>;
 
+// What an output says when the machine has no sound device: the program then runs without sound.
+inline constexpr const char* kNoSoundDeviceMessage = "没有找到声音设备，程序将在无声状态下运行。";
+
 // One sound output of the machine. A new Start ends the sound before it. Nothing here throws;
 // failures come back as false with a message.
 class IAudioOutput {

@@ -45,6 +45,7 @@ class TPronouncer {
       : output_(output), voices_(voices), wav_folder_(std::move(wav_folder)) {}
 
   void SetSetting(TPronunciationSetting setting) { setting_ = setting; }
+  void SetVoices(TVoices* voices) { voices_ = voices; }
   TPronunciationSetting Setting() const { return setting_; }
 
   // Plays the word's recording or speaks it, as ChoosePronunciation says, and returns what it

@@ -61,8 +61,6 @@ class IEngineHost {
   // Shows the word pop-up at the mouse, replacing one already shown; closes it.
   virtual void ShowWordPopup(const TWordPopup& /*popup*/) {}
   virtual void CloseWordPopup() {}
-  // One line in the status area (a device that is missing, a file that cannot play).
-  virtual void Notice(const std::string& /*text*/) {}
   // Opens an http or https address in the learner's browser.
   virtual void OpenWebAddress(const std::string& /*address*/) {}
   // The main window changed its size (the layout record of the main window).

@@ -92,7 +92,6 @@ class THeadlessHost final : public IEngineHost {
   void StopPronouncing() override { ++stopped; }
   void ShowWordPopup(const TWordPopup& popup) override { popups.push_back(popup); }
   void CloseWordPopup() override { ++popups_closed; }
-  void Notice(const std::string& text) override { notices.push_back(text); }
   void OpenWebAddress(const std::string& address) override { opened.push_back(address); }
   bool active = true;
   bool counting = true;
@@ -100,7 +99,6 @@ class THeadlessHost final : public IEngineHost {
   int stopped = 0;  // StopPronouncing calls
   std::vector<TWordPopup> popups;
   int popups_closed = 0;
-  std::vector<std::string> notices;
   std::vector<std::string> opened;  // web addresses
 };
 

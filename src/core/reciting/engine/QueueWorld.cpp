@@ -208,6 +208,13 @@ void TQueueWorld::ShowHint(const std::string& text) {
   }
 }
 
+void TQueueWorld::ShowNotice(const std::string& text) {
+  if (TQueueStrategy* top = TopMode()) {
+    top->ShowHint(text);
+    screen_.Changed();
+  }
+}
+
 void TQueueWorld::Command(int code) {
   switch (code - vk::kCommandBase) {
     case vk::kEscape: PopMode(); break;

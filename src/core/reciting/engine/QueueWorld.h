@@ -55,6 +55,8 @@ class TQueueWorld : public TStrategy {
   void ResetIdle();
   // The application's hint text (a tool tip that appeared), shown for a while in "书本名称".
   void ShowHint(const std::string& text);
+  // A line the learner must see (no sound device, a file that cannot play), in "书本名称".
+  void ShowNotice(const std::string& text);
 
   // Selects the book's items (kinds 1 and 2) into the named result; nullptr on failure.
   TResultSet* BookService(TUserBook& book, const std::string& result_name, int kind, std::string* error = nullptr);
