@@ -363,7 +363,13 @@ TEST_F(ShellTest, MissingTempFolderIsCreatedAndTheLeftStripIsSeeThrough) {
   const QRegion shape = window->ShapeRegion();
   EXPECT_FALSE(shape.contains(QPoint(5, 100)));
   EXPECT_TRUE(shape.contains(QPoint(100, 100)));
-  EXPECT_LE(dialogs.shown.size(), 1u);  // the audio message, at most once
+}
+
+// Without a sound device the program once stopped at a modal message; it now starts silently and
+// says so in the status area the first time a sound is asked for.
+TEST_F(ShellTest, NoSoundDeviceIsNoMessageAtStart) {
+  auto window = Window();
+  EXPECT_TRUE(dialogs.shown.empty());
 }
 
 // The window grabbed into a picture, as the screen shows it through its shape: no pixel the shape

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCursor>
 #include <QDir>
 #include <QTimer>
 #include <filesystem>
@@ -201,6 +202,14 @@ int RunProgram(int argc, char** argv) {
         }
         QCoreApplication::processEvents();
         SaveShot(window, QDir(shots).filePath("reciting-states.png"));
+        // The word pop-up of a word met in an answer (the first word's), at the middle of the window.
+        if (auto* world = dynamic_cast<TReciteWorld*>(window.World())) {
+          QCursor::setPos(window.mapToGlobal(window.rect().center()));
+          world->Engine().OpenWordPopup("the");
+          for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+          SaveShot(world->WordPopup(), QDir(shots).filePath("word-popup.png"));
+          world->WordPopup().hide();
+        }
         // The manual at the topic of the reciting mode, then the tips manager over the window.
         window.HandleKey(Qt::Key_F1, Qt::NoModifier);
         QCoreApplication::processEvents();

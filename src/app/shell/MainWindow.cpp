@@ -6,7 +6,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QMediaDevices>
 #include <QAudioDevice>
 #include <QMouseEvent>
 #include <QPainter>
@@ -83,7 +82,6 @@ TfrmZavoDuzade::TfrmZavoDuzade(ILearnerDirectory& learners, IDialogs& dialogs, T
     hot_key_->Register();  // sessions without a global grab run without it, silently
   }
   qApp->installEventFilter(this);
-  CheckAudio();
   if (!options_.data_root.isEmpty()) QDir(options_.data_root).mkpath("Temp");
   resizeEvent(nullptr);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -188,14 +186,6 @@ void TfrmZavoDuzade::OpenWebSite() {
   if (address.isEmpty()) return;
   if (!address.contains("://")) address.prepend("http://");
   QDesktopServices::openUrl(QUrl(address));
-}
-
-void TfrmZavoDuzade::CheckAudio() {
-  // Without an output device the program goes on; playback then reports that it cannot play.
-  if (QMediaDevices::defaultAudioOutput().isNull()) {
-    dialogs_.Message(this, QStringLiteral("提醒"), QStringLiteral("Cannot start default audio device!"),
-                     TMessageKind::kError);
-  }
 }
 
 QRegion TfrmZavoDuzade::ShapeRegion() const {

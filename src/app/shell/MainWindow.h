@@ -93,7 +93,6 @@ class TfrmZavoDuzade : public QWidget {
  private:
   void CreateToolBar();
   void CreateTray();
-  void CheckAudio();
   void ApplyDesktopPicture(const TLearnerDisplay& display);
   void ApplyBookPicture(const TLearnerDisplay& display);
   void OpenWebSite();
