@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+
+#include "media/WaveFile.h"
 
 namespace zidezo {
 
@@ -58,6 +61,18 @@ bool TAudioDecoder::Open(std::string& error) {
   if (!bytes_ || bytes_->empty()) {
     error = "没有声音数据";
     return false;
+  }
+  // A RIFF wave is read by our own defensive reader first: libsndfile gets only its format and
+  // data in a clean file of the two chunks (a damaged chunk list can hang its parser).
+  const std::string_view raw(reinterpret_cast<const char*>(bytes_->data()), bytes_->size());
+  if (raw.size() >= 12 && raw.substr(0, 4) == "RIFF" && raw.substr(8, 4) == "WAVE") {
+    TWaveFormat format;
+    Bytes data;
+    if (!ReadWave(raw, format, data, error)) return false;
+    if (format.formatTag == 1 || format.formatTag == 3) {
+      bytes_ = std::make_shared<const Bytes>(WaveBytes(format, data));
+      memory_->bytes = bytes_.get();
+    }
   }
   static SF_VIRTUAL_IO io{Length, SeekTo, ReadBytes, WriteNothing, Tell};
   SF_INFO info{};

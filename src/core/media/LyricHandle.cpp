@@ -162,7 +162,6 @@ void TLyricHandle::Parse(std::string_view whole) {
 
   std::vector<std::int32_t> pending;  // the times of adjacent tags waiting for their text
   std::size_t pending_end = 0;        // just after the last of them
-  bool pending_at_line_start = false;
   auto flush = [&](std::size_t stop) {
     if (pending.empty()) return;
     const std::size_t end = std::min({text.find_first_of(kLineEnds, pending_end), stop, text.size()});
@@ -179,14 +178,11 @@ void TLyricHandle::Parse(std::string_view whole) {
     const char kind = text[open + 1];
     const bool adjacent = !pending.empty() && open == pending_end;
     if (IsDigit(kind) || kind == '-') {
-      // A bare "[12]" is a time only at the start of a line (or among its leading tags); inside
-      // a line it is a footnote mark.
+      // A bare "[12]" is a time only where a line starts; anywhere else, also right after a
+      // line's time tags, it is a footnote mark of the text (and so it is written back).
       const std::optional<TTimeTag> tag = ReadTimeTag(text, open);
-      if (tag && (tag->has_colon || at_line_start(open) || (adjacent && pending_at_line_start))) {
-        if (!adjacent) {
-          flush(open);
-          pending_at_line_start = at_line_start(open);
-        }
+      if (tag && (tag->has_colon || at_line_start(open))) {
+        if (!adjacent) flush(open);
         pending.push_back(static_cast<std::int32_t>(tag->ms));
         pending_end = tag->next;
         at = tag->next;

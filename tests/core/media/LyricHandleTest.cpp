@@ -156,3 +156,21 @@ TEST(TimeTextFormat, UsesTotalMinutesAndHundredths) {
 
 }  // namespace
 }  // namespace zidezo
+
+namespace zidezo {
+namespace {
+
+// A line whose text began with a footnote mark came back from writing as two lines: the mark,
+// now right after the line's time tag, was read as a time.
+TEST(LyricRegression, AFootnoteMarkStartingALinesTextStaysTextWhenWrittenAndReadAgain) {
+  TLyricHandle lyric;
+  lyric.Parse("[00:03.2] [1] here\n[00:04.00]next");
+  ASSERT_EQ(lyric.Count(), 2);
+  EXPECT_EQ(lyric.GetItem(0).Text, "[1] here");
+  TLyricHandle again;
+  again.Parse(lyric.Write(0));
+  EXPECT_EQ(Lines(again), Lines(lyric));
+}
+
+}  // namespace
+}  // namespace zidezo

@@ -161,3 +161,18 @@ TEST(ExtractSegment, RefusesBytesThatAreNoAudio) {
 
 }  // namespace
 }  // namespace zidezo
+
+namespace zidezo {
+namespace {
+
+// A wave whose only chunk is a LIST of an impossible size kept the audio library's parser busy
+// without end; it is now refused by the wave reader before the library sees it.
+TEST(WaveRegression, ADamagedChunkListIsRefusedBeforeDecoding) {
+  const std::string file = testing::ReadFile(testing::SourceDir() / "fuzz/corpus/wave/07_list_chunk_hang.wav");
+  std::string error;
+  EXPECT_FALSE(ExtractSegment(ToBytes(file), 0, 1000, error));
+  EXPECT_NE(error.find("格式块"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace zidezo
