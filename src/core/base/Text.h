@@ -14,6 +14,8 @@ std::string ToUpperAscii(std::string_view text);
 
 // Removes spaces, tabs, line ends and zero bytes at both ends.
 std::string Trim(std::string_view text);
+// The same, as a view into the text.
+std::string_view TrimView(std::string_view text);
 
 std::vector<std::string> Split(std::string_view text, char separator);
 std::string Join(const std::vector<std::string>& parts, std::string_view separator);

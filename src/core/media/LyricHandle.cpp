@@ -33,29 +33,30 @@ std::optional<TTimeTag> ReadTimeTag(std::string_view text, std::size_t open) {
   std::size_t at = open + 1;
   const bool negative = text[at] == '-';
   if (negative) ++at;
-  std::vector<std::string_view> groups;
+  std::string_view groups[4];
+  std::size_t group_count = 0;
   bool fraction = false;
   bool colon = false;
   while (true) {
     const std::size_t begin = at;
     while (at < text.size() && IsDigit(text[at])) ++at;
     if (at == begin || at - begin > kMaxGroupDigits || at >= text.size()) return std::nullopt;
-    groups.push_back(text.substr(begin, at - begin));
+    groups[group_count++] = text.substr(begin, at - begin);
     const char c = text[at++];
     if (c == ']') break;
     if (fraction || (c != ':' && c != '.')) return std::nullopt;
     if (c == ':') {
-      if (groups.size() >= 3) return std::nullopt;
+      if (group_count >= 3) return std::nullopt;
       colon = true;
     } else {
       fraction = true;
     }
   }
-  const std::size_t whole = groups.size() - (fraction ? 1 : 0);
+  const std::size_t whole = group_count - (fraction ? 1 : 0);
   std::int64_t ms = 0;
   if (fraction) {
     // The fraction is read by its digits: ".2" 200 ms, ".25" 250 ms, ".123" 123 ms.
-    std::string_view digits = groups.back().substr(0, 3);
+    std::string_view digits = groups[group_count - 1].substr(0, 3);
     ms = Number(digits);
     for (std::size_t i = digits.size(); i < 3; ++i) ms *= 10;
   }
@@ -119,7 +120,10 @@ std::string TrimRight(std::string text) {
   return text;
 }
 
-std::string TwoDigits(std::int64_t value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+void AppendTwoDigits(std::string& out, std::int64_t value) {
+  if (value < 10) out += '0';
+  out += std::to_string(value);
+}
 
 }  // namespace
 
@@ -127,8 +131,15 @@ std::string TimeText(std::int64_t milliseconds) {
   const bool negative = milliseconds < 0;
   const std::int64_t m = negative ? -milliseconds : milliseconds;
   const std::int64_t seconds = m / 1000;
-  return (negative ? "-" : "") + TwoDigits(seconds / 60) + ":" + TwoDigits(seconds % 60) + "." +
-         TwoDigits(m % 1000 / 10);
+  std::string text;
+  text.reserve(12);
+  if (negative) text += '-';
+  AppendTwoDigits(text, seconds / 60);
+  text += ':';
+  AppendTwoDigits(text, seconds % 60);
+  text += '.';
+  AppendTwoDigits(text, m % 1000 / 10);
+  return text;
 }
 
 void TLyricHandle::Clear() {
@@ -156,8 +167,7 @@ void TLyricHandle::DeleteItem(int index) {
 
 void TLyricHandle::Parse(std::string_view whole) {
   Clear();
-  const std::string trimmed = Trim(whole);
-  const std::string_view text = trimmed;
+  const std::string_view text = TrimView(whole);
   if (text.size() <= 3) return;
 
   std::vector<std::int32_t> pending;  // the times of adjacent tags waiting for their text
@@ -165,8 +175,9 @@ void TLyricHandle::Parse(std::string_view whole) {
   auto flush = [&](std::size_t stop) {
     if (pending.empty()) return;
     const std::size_t end = std::min({text.find_first_of(kLineEnds, pending_end), stop, text.size()});
-    const std::string line = Trim(text.substr(pending_end, end - pending_end));
-    for (const std::int32_t time : pending) items_.push_back(TLyricItem{line, {}, time, 0, 0});
+    std::string line = Trim(text.substr(pending_end, end - pending_end));
+    for (std::size_t i = 0; i + 1 < pending.size(); ++i) items_.push_back(TLyricItem{line, {}, pending[i], 0, 0});
+    items_.push_back(TLyricItem{std::move(line), {}, pending.back(), 0, 0});
     pending.clear();
   };
   auto at_line_start = [&](std::size_t at) { return at == 0 || IsLineEnd(text[at - 1]); };
@@ -213,7 +224,6 @@ void TLyricHandle::FinishParse() {
   for (std::size_t i = items_.size(); i-- > 0;) {
     TLyricItem& item = items_[i];
     item.EndTime = i + 1 < items_.size() ? items_[i + 1].Time - 1 : kLastLineEnd;
-    item.Text = Trim(item.Text);
     item.TimeText = TimeText(item.Time);
   }
 }
