@@ -13,7 +13,12 @@
 #include <vector>
 
 #include "base/Timer.h"
+#include "data/DataRoot.h"
+#include "learners/DataCenter.h"
+#include "learners/NewInstallation.h"
 #include "learners/Voices.h"
+#include "reciting/engine/HeadlessDevices.h"
+#include "reciting/engine/QueueWorld.h"
 #include "media/AudioMedia.h"
 #include "media/AudioOutput.h"
 #include "media/LyricHandle.h"
@@ -74,6 +79,62 @@ void BM_RecordedWordToFirstFrame(benchmark::State& state) { WordToFirstFrame(sta
 void BM_SynthesisedWordToFirstFrame(benchmark::State& state) { WordToFirstFrame(state, false); }
 BENCHMARK(BM_RecordedWordToFirstFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SynthesisedWordToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The world's road from the key W to the device: the ready learner of a new installation recites
+// his library book; its first word "the" has a recording, or is spoken (user key 4 = 1).
+class SoundHost final : public IEngineHost {
+ public:
+  SoundHost(TVoices& voices, const fs::path& wav) : pronouncer(output, &voices, wav) {}
+  bool WindowActive() const override { return true; }
+  void Pronounce(const std::string& word) override {
+    std::string error;
+    pronouncer.PronounceWord(word, error);
+  }
+  TVirtualAudioOutput output;
+  TPronouncer pronouncer;
+};
+
+void KeyToFirstFrame(benchmark::State& state, bool recorded) {
+  const fs::path home = Scratch("key");
+  std::string error;
+  if (!EnsureInstallation(DataPaths{home}, error)) throw std::runtime_error(error);
+  TDataCenter center(DataPaths{home});
+  if (!center.Open(error)) throw std::runtime_error(error);
+  TUser& user = *center.Learners().front();
+  if (!center.SelectUser(&user) || !user.LoggedIn()) throw std::runtime_error("the learner cannot log in");
+  fs::create_directories(home / "wav" / "t");
+  if (!WriteWave(home / "wav" / "t" / "the.wav", TWaveFormat::Pcm(1, 22050, 16), Bytes(44100, 0), error)) {
+    throw std::runtime_error(error);
+  }
+  TVoices& voices = center.Voices();
+  if (!recorded && !voices.Available()) {
+    state.SkipWithError("no espeak-ng voice");
+    return;
+  }
+  user.Config().SetKey(UserKey::kPronunciation, recorded ? 0 : 1);
+  SoundHost host(voices, home / "wav");
+  host.pronouncer.SetSetting(recorded ? TPronunciationSetting::Recording : TPronunciationSetting::Synthesis);
+  TFixedWidthMetrics metrics;
+  TManualTimers timers;
+  TScriptedDialogs dialogs;
+  TScreenModel screen;
+  {
+    TQueueWorld world(center, user, screen, TEngineServices{&metrics, &timers, &dialogs, &host, home});
+    if (!world.OpenStartBook() || world.CurrentItem() == nullptr) throw std::runtime_error("no book to recite");
+    for (auto _ : state) {
+      world.KeyDown('W', 0);
+      host.output.PullFirstBlock();
+      benchmark::DoNotOptimize(host.output.FirstBlock().data());
+    }
+    state.SetLabel(world.CurrentItem()->name);
+  }
+  fs::remove_all(home);
+}
+
+void BM_KeyWToFirstFrameRecorded(benchmark::State& state) { KeyToFirstFrame(state, true); }
+void BM_KeyWToFirstFrameSynthesised(benchmark::State& state) { KeyToFirstFrame(state, false); }
+BENCHMARK(BM_KeyWToFirstFrameRecorded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyWToFirstFrameSynthesised)->Unit(benchmark::kMillisecond);
 
 void BM_ParseLyricOf10000Lines(benchmark::State& state) {
   std::string text = "[ti:Listening]\r\n[ar:Teacher]\r\n";
