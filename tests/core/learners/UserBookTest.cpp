@@ -177,6 +177,25 @@ TEST_F(UserBookTest, InitialisationIsAllOrNothing) {
   EXPECT_EQ(Count("select count(*) from Zidezo where User_ID = ? and BOOK_ID = ? and WORD_ROUND = 5", me), 181);
 }
 
+// A record named by a long sentence made the check for its recording throw (the file name was too
+// long for the file system); such a name has no recording, and the files in both wav places count.
+TEST_F(UserBookTest, NoRecordingCheckTakesLongNamesAndBothWavPlaces) {
+  const SqlParams me{Int(user->Number()), Int(book->Number())};
+  ASSERT_TRUE(center->Channel().ExecSql("update Zidezo set WORD_NAME = ? where User_ID = ? and BOOK_ID = ? and Word_Index = 1",
+                                        {Text(std::string(300, 's')), me[0], me[1]}));
+  std::filesystem::create_directories(paths.Wav() / "a");
+  testing::WriteFile(paths.Wav() / "a" / "an.wav", "x");
+  testing::WriteFile(paths.Wav() / "and.wav", "x");
+  TInitialUserBook options;
+  options.no_recording = true;
+  options.no_recording_ability = 7;
+  ASSERT_NO_THROW(ASSERT_TRUE(book->Initialise(options, paths.Wav().string(), paths.Picture().string())));
+  EXPECT_EQ(Count("select count(*) from Zidezo where User_ID = ? and BOOK_ID = ? and ABILITY = 7", me), 179);
+  EXPECT_EQ(Count("select count(*) from Zidezo where User_ID = ? and BOOK_ID = ? and ABILITY = 7 and "
+                  "WORD_NAME in ('an', 'and')", me),
+            0);
+}
+
 // Sentence numbers overlap word numbers: clearing a sentence book's histories used to clear the
 // word histories of the same numbers and keep the sentence ones.
 TEST_F(UserBookTest, ClearingHistoriesClearsOnlyTheBooksOwnKind) {
