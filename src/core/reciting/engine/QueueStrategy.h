@@ -51,6 +51,9 @@ class TQueueStrategy : public TStrategy {
   virtual void EditTranslation();
   virtual void EditCategory();
   virtual void GridCellEvent(const TGridMouse& /*mouse*/) {}
+  // A row control was clicked (value: the chosen menu entry, from 0, else 0) or its text edited.
+  virtual void RowControlClicked(const std::string& /*name*/, int /*value*/) {}
+  virtual void RowControlEdited(const std::string& /*name*/, const std::string& /*text*/) {}
   virtual void SelectPart(int /*page*/, int /*part*/) {}
   virtual TWord* SelectedItem() { return nullptr; }
   // Tip keys that make no sense for the item (R, C, Z, B, E, A).

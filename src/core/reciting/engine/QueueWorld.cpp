@@ -197,6 +197,32 @@ void TQueueWorld::GridMouse(const TGridMouse& mouse) {
   }
 }
 
+void TQueueWorld::RowControlClicked(const std::string& name, int value) {
+  ResetIdle();
+  if (TQueueStrategy* top = TopMode()) {
+    WhileCommandRuns([&] {
+      top->RowControlClicked(name, value);
+      return 0;
+    });
+    screen_.Changed();
+  }
+}
+
+void TQueueWorld::RowControlEdited(const std::string& name, const std::string& text) {
+  ResetIdle();
+  // Typing is not a command: no dialog runs, and the screen stays as the edit left it.
+  if (TQueueStrategy* top = TopMode()) top->RowControlEdited(name, text);
+}
+
+bool TQueueWorld::MayCloseAll() {
+  return WhileCommandRuns([&] {
+    for (std::size_t i = modes_.size(); i-- > 0;) {
+      if (!modes_[i]->MayClose()) return false;
+    }
+    return true;
+  });
+}
+
 void TQueueWorld::ResetIdle() {
   if (TQueueStrategy* top = TopMode(); top && top->Link()) top->Link()->idleSeconds = 0;
 }

@@ -51,6 +51,12 @@ class TQueueWorld : public TStrategy {
   void TipsChanged();
   // A mouse press on the word list.
   void GridMouse(const TGridMouse& mouse);
+  // A row control of the word list was clicked or edited (see TRowControl).
+  void RowControlClicked(const std::string& name, int value);
+  void RowControlEdited(const std::string& name, const std::string& text);
+  // Before the learner switches or the program ends: every mode, top first, may keep the world
+  // (a test with answers not handed in asks). Nothing is closed here.
+  bool MayCloseAll();
   // Any key or mouse press anywhere in the program: study time goes on.
   void ResetIdle();
   // The application's hint text (a tool tip that appeared), shown for a while in "书本名称".

@@ -66,6 +66,26 @@ struct TCommandBar {
   std::vector<const TCommandButton*> VisibleButtons() const;
 };
 
+// A control placed on a row of the word list (the pages of a test): option boxes, answer memos,
+// letter menus, order labels and buttons. The app draws them over the row's content cell and
+// reports clicks and edits back by name.
+enum class TRowControlKind { Option, MultiOption, Memo, Letter, Order, Button };
+
+struct TRowControl {
+  TRowControlKind kind = TRowControlKind::Option;
+  std::string name;  // unique on the screen
+  int row = 0;       // grid row
+  int left = 0;      // inside the content column
+  int width = 0;
+  std::string text;  // caption, or a memo's text
+  bool checked = false;
+  bool correct = false;  // carries the mark of the right option
+  bool enabled = true;
+  int maxLength = 0;     // memos: the characters the row allows
+  TColour fontColour = kBlack;
+  std::vector<std::string> menu;  // the letters a letter or order label offers
+};
+
 // The main window's four page buttons.
 struct TPageButtons {
   bool first = false, prior = false, next = false, last = false;
@@ -92,6 +112,9 @@ class TScreenModel {
   const TCommandBar& CommandBar() const { return command_bar_; }
   TPageButtons& PageButtons() { return page_buttons_; }
   const TPageButtons& PageButtons() const { return page_buttons_; }
+
+  // Controls on the rows of the word list; the mode that shows them replaces the whole list.
+  std::vector<TRowControl> rowControls;
 
   // The word list has the keyboard focus (the modes focus it after displaying a screen).
   bool gridFocused = false;

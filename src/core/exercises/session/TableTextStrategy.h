@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "reciting/engine/QueueStrategy.h"
+
+namespace zidezo::exercises {
+
+inline constexpr const char* kTableTextTopic = "0E50BF83D6D73D82EB3147E939973D34";
+inline constexpr int kTableTextLayer = 14;
+
+// The table reader: one page showing a material that holds tables or pictures, read-only and
+// scrolled, in the reading view over the list's place. Leaving it frees the content.
+class TTableTextStrategy : public TQueueStrategy {
+ public:
+  TTableTextStrategy(TQueueWorld& world, std::string content);
+  ~TTableTextStrategy() override;
+
+  void Layout() override;
+  void TakeLink(const std::shared_ptr<TNoteBookLink>& /*link*/) override {}
+  int PageCount() override { return 1; }
+  int PartCount(int /*page*/) override { return 1; }
+  bool PartExists(int page, int part) override { return page == 0 && part == 0; }
+  void Display(int page, int part) override;
+
+  // The document the reading view shows (the content as plain text in Tahoma 12).
+  std::string Document() const;
+
+ private:
+  std::string content_;
+};
+
+}  // namespace zidezo::exercises

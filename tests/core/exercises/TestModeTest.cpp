@@ -1,0 +1,510 @@
+#include <gtest/gtest.h>
+
+#include "../reciting/engine/EngineFixture.h"
+#include "exercises/bank/ExerciseBank.h"
+#include "exercises/bank/SuiteStore.h"
+#include "exercises/bank/Vocabulary.h"
+#include "exercises/session/NewTestStrategy.h"
+#include "exercises/session/Scoring.h"
+#include "exercises/session/TableTextStrategy.h"
+#include "exercises/session/TestAudio.h"
+#include "reciting/help/HelpStore.h"
+#include "reciting/help/HelpStrategy.h"
+
+namespace zidezo::testing {
+namespace {
+
+using namespace zidezo::exercises;
+
+constexpr int kF2 = 0x71, kF3 = 0x72, kF11 = 0x7A;
+
+// A sound card that only remembers what it was asked to play.
+class TFakeAudio final : public ITestAudio {
+ public:
+  bool Play(const Bytes& stream) override {
+    played.push_back(stream);
+    playing = true;
+    return true;
+  }
+  void Stop() override { playing = false; }
+  bool Playing() const override { return playing; }
+  std::vector<Bytes> played;
+  bool playing = false;
+};
+
+// The ready learner of a new installation takes the sample bank's papers in a list 400 pixels
+// high, measured in cells of 8 x 16 pixels; keys go through the world as the main window sends them.
+class TestMode : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    SetListHeight(400);
+    StartWorld();
+  }
+
+  void Start(int paper, int current_paper = 0) {
+    TTestStart start;
+    start.bankFile = paths.ExerciseDatabase().string();
+    start.source.kind = TSourceKind::Paper;
+    start.source.id = paper;
+    start.currentPaper = current_paper;
+    ASSERT_TRUE(StartTest(*world, start, &audio)) << (dialogs.messages.empty() ? "" : dialogs.messages.back());
+    ASSERT_NE(Test(), nullptr);
+  }
+
+  TNewTestStrategy* Test() { return dynamic_cast<TNewTestStrategy*>(world->TopMode()); }
+
+  // Shows the page of the question's first row and selects that row.
+  void Select(const TQuestion& question, TRowKind kind = TRowKind::Text) {
+    const auto& pages = Test()->Pages();
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      for (std::size_t r = 0; r < pages[p].rows.size(); ++r) {
+        const TPageRow& row = pages[p].rows[r];
+        if (row.question == &question && (row.kind == kind || kind == TRowKind::Text)) {
+          Test()->GoTo(static_cast<int>(p), 0);
+          Test()->SelectRow(static_cast<int>(r));
+          return;
+        }
+      }
+    }
+    ADD_FAILURE() << "question " << question.QuestionID << " has no row";
+  }
+
+  const TRowControl* Control(TRowControlKind kind, int index = 0) const {
+    int seen = 0;
+    for (const TRowControl& control : screen.rowControls) {
+      if (control.kind == kind && control.row == SelectedRowOfTest() && seen++ == index) return &control;
+    }
+    for (const TRowControl& control : screen.rowControls) {
+      if (control.kind == kind && seen++ == index) return &control;
+    }
+    return nullptr;
+  }
+  int SelectedRowOfTest() const { return const_cast<TestMode*>(this)->Test()->SelectedRow(); }
+
+  // Answers every question of the paper with its key; written answers get a text.
+  void AnswerAllRight() {
+    for (TQuestion* question : Test()->Session().Answerable()) {
+      Select(*question);
+      if (question->Written()) {
+        Select(*question, TRowKind::AnswerBox);
+        const TRowControl* memo = nullptr;
+        for (const TRowControl& control : screen.rowControls) {
+          if (control.kind == TRowControlKind::Memo && control.row == Test()->SelectedRow()) memo = &control;
+        }
+        ASSERT_NE(memo, nullptr) << question->QuestionID;
+        world->RowControlEdited(memo->name, "my answer");
+      } else if (question->QuestionType == kMultiChoice) {
+        for (int bit = 0; bit < 9; ++bit) {
+          if (question->KeyIndex & (1 << bit)) Press('1' + bit);
+        }
+      } else if (question->QuestionType == kInformationMatch || question->QuestionType == kOrdering) {
+        if (question->SubType == kOrderingGiven) continue;
+        const TRowControlKind kind = question->QuestionType == kOrdering ? TRowControlKind::Order : TRowControlKind::Letter;
+        const TRowControl* label = nullptr;
+        for (const TRowControl& control : screen.rowControls) {
+          if (control.kind == kind && control.row == Test()->SelectedRow() && control.enabled) label = &control;
+        }
+        ASSERT_NE(label, nullptr) << question->QuestionID;
+        world->RowControlClicked(label->name, question->KeyIndex - 1);
+      } else {
+        Press('0' + question->KeyIndex);
+      }
+    }
+  }
+
+  void HandIn() {
+    const auto& pages = Test()->Pages();
+    Test()->GoTo(static_cast<int>(pages.size()) - 1, 0);
+    Test()->SelectRow(static_cast<int>(pages.back().rows.size()) - 1);
+    Press(vk::kReturn);
+  }
+
+  int Sheets() { return BankCount("select count(*) from AnswerSuite"); }
+  // A figure read from the exercise bank.
+  int BankCount(const std::string& sql, const SqlParams& params = {}) {
+    TAdoChannel channel;
+    std::string error;
+    EXPECT_TRUE(OpenBank(channel, paths.ExerciseDatabase().string(), error)) << error;
+    return static_cast<int>(channel.QueryInteger(sql, params).value_or(-1));
+  }
+
+  TFakeAudio audio;
+};
+
+TEST_F(TestMode, TheFirstPaperOpensWithItsTitleHeadingsNumeralsAndMaterialsWithoutNumbers) {
+  Start(1);
+  TNewTestStrategy& test = *Test();
+  EXPECT_EQ(test.Title(), "习题");
+  EXPECT_EQ(test.Layer(), 19);
+  EXPECT_EQ(test.HelpTopic(), kTestModeTopic);
+  ASSERT_GE(test.PageCount(), 2) << "a 400-pixel list does not hold the whole paper";
+  EXPECT_EQ(screen.Grid().Cells(1, 0), "示例试卷一：听力、词汇和阅读" + std::string(10, ' '));
+  EXPECT_EQ(screen.Grid().Cells(0, 1), "一");
+  EXPECT_EQ(screen.Grid().Cells(1, 1), QuestionTypeTitle(kListeningChoice));
+  EXPECT_EQ(Status(screen::kShowState), "V");
+  EXPECT_NE(Status(screen::kBookName).find("示例试卷一"), std::string::npos);
+  // Every answerable question has a number in its header; materials show "*".
+  std::set<std::string> headers;
+  for (int page = 0; page < test.PageCount(); ++page) {
+    test.GoTo(page, 0);
+    for (int row = 0; row < screen.Grid().RowCount(); ++row) headers.insert(screen.Grid().Cells(0, row));
+  }
+  for (TQuestion* question : test.Session().Answerable()) EXPECT_TRUE(headers.count(std::to_string(question->HeadingNumber)));
+  EXPECT_TRUE(headers.count("*"));
+  const TRowControl* button = nullptr;
+  for (const TRowControl& control : screen.rowControls) {
+    if (control.name == "TestButton0") button = &control;
+  }
+  ASSERT_NE(button, nullptr) << "the last page ends with the hand-in button";
+  EXPECT_EQ(button->text, "交卷对答案");
+}
+
+// Each paper answered with its keys, every written answer then marked right, scores 100; the
+// digits, the multiple choice bits, the letter menus and the memos all reach the answers.
+class EveryPaper : public TestMode, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryPaper, AnsweredByKeysAndMouseWithEveryWrittenAnswerMarkedRightScoresAHundred) {
+  Start(GetParam());
+  AnswerAllRight();
+  EXPECT_TRUE(Test()->Session().UnansweredNumbers().empty());
+  const std::size_t before = dialogs.messages.size();
+  HandIn();
+  EXPECT_EQ(dialogs.messages.size(), before) << "nothing unanswered: no question";
+  TTestSession& session = Test()->Session();
+  ASSERT_EQ(session.Mode(), TPageMode::Marked);
+  ASSERT_GT(session.SheetID(), 0);
+  for (TQuestion* question : session.Answerable()) {
+    if (question->Written()) {
+      EXPECT_EQ(question->JoinedAnswer(), "my answer");
+      Select(*question);
+      Press(kF2);
+      EXPECT_EQ(Status(screen::kItemsOnScreen), "对");
+    } else {
+      EXPECT_TRUE(question->Right) << question->QuestionID;
+    }
+  }
+  EXPECT_EQ(session.RightCount(), session.QuestionCount());
+  EXPECT_EQ(Status(screen::kMemoryState), "100");
+  EXPECT_EQ(BankCount("select CorrectCount from AnswerSuite where ID = ?", {Int(session.SheetID())}), session.QuestionCount());
+  EXPECT_EQ(BankCount("select count(*) from Answer where SuiteID = ?", {Int(session.SheetID())}), session.QuestionCount());
+  // The button row now offers the analysis, which lays the explanations out and drops the buttons.
+  HandIn();
+  EXPECT_EQ(session.Mode(), TPageMode::Analysis);
+  bool explained = false;
+  for (const TPage& page : Test()->Pages()) {
+    for (const TPageRow& row : page.rows) {
+      EXPECT_NE(row.kind, TRowKind::Buttons);
+      explained = explained || row.kind == TRowKind::Explanation;
+    }
+  }
+  EXPECT_TRUE(explained);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleBank, EveryPaper, ::testing::Values(1, 2), [](const auto& info) {
+  return "Paper" + std::to_string(info.param);
+});
+
+TEST_F(TestMode, HandingInWithUnansweredQuestionsAsksWithTheirNumbersAndCancelStoresNothing) {
+  Start(1);
+  const std::vector<TQuestion*> answerable = Test()->Session().Answerable();
+  ASSERT_GE(answerable.size(), 3u);
+  // Only the first question is answered.
+  Select(*answerable[0]);
+  Press('0' + answerable[0]->KeyIndex);
+  std::string numbers;
+  for (std::size_t i = 1; i < answerable.size(); ++i) numbers += (numbers.empty() ? "" : ",") + std::to_string(answerable[i]->HeadingNumber);
+  const std::string prompt = "您还有" + numbers + "等共" + std::to_string(answerable.size() - 1) + "道题没有完成,是否继续？";
+  const int sheets = Sheets();
+  dialogs.answers = {false};
+  HandIn();
+  ASSERT_FALSE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.messages.back(), prompt);
+  EXPECT_EQ(Test()->Session().Mode(), TPageMode::Answering);
+  EXPECT_EQ(Sheets(), sheets) << "Cancel records nothing";
+  dialogs.answers = {true};
+  HandIn();
+  EXPECT_EQ(Test()->Session().Mode(), TPageMode::Marked);
+  EXPECT_EQ(Sheets(), sheets + 1);
+  EXPECT_EQ(Test()->Session().RightCount(), 1);
+}
+
+TEST_F(TestMode, AfterHandInTheKeysShowOnWrongAnswersAndFSpaceSAndVHideAndShowThem) {
+  Start(1);
+  TQuestion* choice = nullptr;
+  for (TQuestion* question : Test()->Session().Answerable()) {
+    if (question->QuestionType == kSingleChoice && choice == nullptr) choice = question;
+  }
+  ASSERT_NE(choice, nullptr);
+  Select(*choice);
+  const int wrong = choice->KeyIndex == 1 ? 2 : 1;
+  Press('0' + wrong);
+  Select(*choice, TRowKind::Options);
+  EXPECT_TRUE(Control(TRowControlKind::Option, wrong - 1)->checked);
+  for (const TRowControl& control : screen.rowControls) EXPECT_FALSE(control.correct) << "no key while answering";
+  dialogs.answers = {true};
+  HandIn();
+  auto key_marks = [&] {
+    Select(*choice, TRowKind::Options);
+    int marks = 0;
+    for (const TRowControl& control : screen.rowControls) {
+      if (control.row == Test()->SelectedRow() && control.correct) {
+        ++marks;
+        EXPECT_EQ(control.name, TNewTestStrategy::ControlName("Choice", control.row, choice->KeyIndex - 1));
+      }
+    }
+    return marks;
+  };
+  EXPECT_EQ(key_marks(), 1) << "the display flag starts set";
+  Press('F');
+  EXPECT_EQ(key_marks(), 0);
+  Press(vk::kSpace);
+  EXPECT_EQ(key_marks(), 1);
+  Press(vk::kSpace);
+  EXPECT_EQ(key_marks(), 0);
+  Press('S');
+  EXPECT_EQ(key_marks(), 1);
+  Press('V');
+  EXPECT_EQ(Status(screen::kShowState), "");
+  EXPECT_EQ(key_marks(), 0);
+  Press('V');
+  EXPECT_EQ(Status(screen::kShowState), "V");
+  EXPECT_EQ(key_marks(), 1);
+  // Options cannot change any more.
+  Press('0' + choice->KeyIndex);
+  EXPECT_EQ(choice->AnswerKey, wrong);
+}
+
+TEST_F(TestMode, AMultipleChoiceIsRightOnlyWithExactlyItsBitsAndUncheckingClearsABit) {
+  Start(1);
+  TQuestion* multi = nullptr;
+  for (TQuestion* question : Test()->Session().Answerable()) {
+    if (question->QuestionType == kMultiChoice) multi = question;
+  }
+  ASSERT_NE(multi, nullptr);
+  Select(*multi);
+  for (int bit = 0; bit < 9; ++bit) {
+    if (multi->KeyIndex & (1 << bit)) Press('1' + bit);
+  }
+  int extra = 0;
+  while (multi->KeyIndex & (1 << extra)) ++extra;
+  Press('1' + extra);
+  EXPECT_EQ(multi->AnswerKey, multi->KeyIndex | (1 << extra));
+  Select(*multi, TRowKind::Options);
+  world->RowControlClicked(TNewTestStrategy::ControlName("Choice", Test()->SelectedRow(), extra), 0);
+  EXPECT_EQ(multi->AnswerKey, multi->KeyIndex);
+  dialogs.answers = {true};
+  HandIn();
+  EXPECT_TRUE(multi->Right);
+}
+
+TEST_F(TestMode, SelfMarkingTwiceCountsOnceAndWrongTakesItBack) {
+  Start(2);
+  TQuestion* written = nullptr;
+  for (TQuestion* question : Test()->Session().Answerable()) {
+    if (question->Written() && written == nullptr) written = question;
+  }
+  ASSERT_NE(written, nullptr);
+  Press(kF2);  // answering: nothing to mark
+  dialogs.answers = {true};
+  HandIn();
+  const int sheet = Test()->Session().SheetID();
+  const int right = Test()->Session().RightCount();
+  Select(*written);
+  Press(kF2);
+  Press(kF2);
+  EXPECT_EQ(Test()->Session().RightCount(), right + 1);
+  EXPECT_EQ(BankCount("select CorrectCount from AnswerSuite where ID = ?", {Int(sheet)}), right + 1);
+  EXPECT_EQ(screen.Grid().CellProperty(0, Test()->SelectedRow()).BackgroundColour(), 0x00A000u) << "the header turns right";
+  Press(kF3);
+  EXPECT_EQ(Status(screen::kItemsOnScreen), "错");
+  EXPECT_EQ(Test()->Session().RightCount(), right);
+  EXPECT_EQ(BankCount("select CorrectCount from AnswerSuite where ID = ?", {Int(sheet)}), right);
+  Press(kF3);
+  EXPECT_EQ(Test()->Session().RightCount(), right) << "never below what was right";
+}
+
+TEST_F(TestMode, CtrlDigitsGradeTheQuestionAndTheStatusShowsTheStoredGrade) {
+  Start(1);
+  TQuestion* question = Test()->Session().Answerable().front();
+  Select(*question);
+  Press('3', vk::kModifierCtrl);
+  EXPECT_EQ(BankCount("select Hardness from QuestionInfo where UserID = ? and QuestionID = ?",
+                      {Int(learner->Number()), Int(question->QuestionID)}),
+            3);
+  EXPECT_EQ(Status(screen::kMemoryScore), HardnessTitle(3));
+  EXPECT_EQ(question->AnswerKey, 0) << "Ctrl+3 chooses no option";
+  Press('6', vk::kModifierCtrl);
+  EXPECT_EQ(Status(screen::kMemoryScore), HardnessTitle(3)) << "grades end at 5";
+}
+
+TEST_F(TestMode, EscWithAnswersNotHandedInAsksAndCancelKeepsTheTest) {
+  TUserBook& book = MakeBook("书", 5);
+  Open(book);
+  Start(1);
+  Press(vk::kEscape);
+  EXPECT_EQ(world->ModeCount(), 1) << "no answers: Esc leaves at once";
+  Start(1);
+  Select(*Test()->Session().Answerable().front());
+  Press('1');
+  dialogs.answers = {false};
+  Press(vk::kEscape);
+  ASSERT_NE(Test(), nullptr);
+  EXPECT_EQ(dialogs.messages.back(), TNewTestStrategy::kLeaveQuestion);
+  dialogs.answers = {false};
+  EXPECT_FALSE(world->MayCloseAll()) << "switching the learner or closing the program asks too";
+  dialogs.answers = {true};
+  Press(vk::kEscape);
+  EXPECT_EQ(Test(), nullptr);
+  EXPECT_EQ(world->ModeCount(), 1);
+  EXPECT_TRUE(screen.rowControls.empty()) << "the book's list has no test controls";
+}
+
+TEST_F(TestMode, APaperWithoutQuestionsOpensItsHelpPage) {
+  TAdoChannel bank;
+  std::string error;
+  ASSERT_TRUE(OpenBank(bank, paths.ExerciseDatabase().string(), error)) << error;
+  const auto paper = TSuiteStore(bank).CreatePaper(learner->Number(), "空试卷");
+  ASSERT_TRUE(paper);
+  bank.Close();
+  TTestStart start;
+  start.bankFile = paths.ExerciseDatabase().string();
+  start.source.id = *paper;
+  ASSERT_TRUE(StartTest(*world, start, &audio));
+  auto* help = dynamic_cast<THelpStrategy*>(world->TopMode());
+  ASSERT_NE(help, nullptr);
+  ASSERT_NE(help->ShownTopic(), nullptr);
+  EXPECT_EQ(help->ShownTopic()->code, kEmptyPaperTopic);
+  Press(vk::kEscape);
+  ASSERT_NE(Test(), nullptr);
+  EXPECT_EQ(Test()->PageCount(), 0);
+}
+
+TEST_F(TestMode, TheTopicsOfTheTestModesAndTheirTipsAreInTheManual) {
+  THelpStore store(center->Channel(), center->Keys().help);
+  for (const char* code : {kTestModeTopic, kEmptyPaperTopic, kTableTextTopic}) {
+    const auto document = store.LoadContent(code);
+    EXPECT_TRUE(document && !document->empty()) << code;
+  }
+  std::set<int> keys;
+  for (const TTip& tip : learner->TipsOfLayer(kTestLayer, nullptr)) keys.insert(tip.key);
+  for (int key : {32, 83, 70, 86, 87, 113, 114, 72, 84, 122}) EXPECT_TRUE(keys.count(key)) << key;
+}
+
+TEST_F(TestMode, ListeningAudioPlaysStopsAndReplaysAndPlaysOnceOnlyWhileAnsweringInAnExam) {
+  Start(1);
+  TQuestion* listening = nullptr;
+  for (TQuestion* question : Test()->Session().Answerable()) {
+    if (question->QuestionType == kListeningChoice && listening == nullptr) listening = question;
+  }
+  ASSERT_NE(listening, nullptr);
+  if (BankCount("select count(*) from Material where length(Mp3) > 0") == 0) GTEST_SKIP() << "no speech engine";
+  Select(*listening);
+  Press('W');
+  ASSERT_EQ(audio.played.size(), 1u);
+  EXPECT_TRUE(audio.playing);
+  Press('W');
+  EXPECT_FALSE(audio.playing) << "W again stops";
+  Press('W');
+  EXPECT_EQ(audio.played.size(), 2u) << "and then replays";
+  ASSERT_TRUE(learner->Config().SetKey(UserKey::kExaminationMode, 1));
+  audio.playing = false;
+  Press('W');
+  EXPECT_EQ(audio.played.size(), 3u);
+  audio.playing = false;
+  Press('W');
+  EXPECT_EQ(audio.played.size(), 3u) << "an exam plays each recording once";
+  dialogs.answers = {true};
+  HandIn();
+  Select(*listening);
+  Press('W');
+  EXPECT_EQ(audio.played.size(), 4u) << "the review listens again";
+}
+
+TEST_F(TestMode, TheAnsweringRecordOpensOverTheReviewAndF11AddsToTheCurrentPaper) {
+  TAdoChannel bank;
+  std::string error;
+  ASSERT_TRUE(OpenBank(bank, paths.ExerciseDatabase().string(), error)) << error;
+  const auto mine = TSuiteStore(bank).CreatePaper(learner->Number(), "我的试卷");
+  ASSERT_TRUE(mine);
+  Start(1, *mine);
+  TQuestion* question = Test()->Session().Answerable().front();
+  Select(*question);
+  Press('0' + question->KeyIndex);
+  Press(kF11);
+  EXPECT_EQ(bank.QueryInteger("select count(*) from SuiteQuestion where SuiteID = ?", {Int(*mine)}).value_or(0), 1);
+  dialogs.answers = {true};
+  HandIn();
+  Select(*Test()->Session().Answerable().front());
+  Press('H');
+  TNewTestStrategy* record = Test();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->Title(), "纪录");
+  EXPECT_EQ(record->Session().Title(), "做题纪录");
+  ASSERT_EQ(record->Session().Answerable().size(), 1u);
+  EXPECT_TRUE(record->Session().Answerable().front()->Right);
+  EXPECT_EQ(world->ModeCount(), 2);
+  const std::size_t asked = dialogs.messages.size();
+  Press(vk::kEscape);
+  EXPECT_EQ(dialogs.messages.size(), asked) << "the record leaves without a question";
+  EXPECT_EQ(world->ModeCount(), 1);
+}
+
+TEST_F(TestMode, AStartedTestReplacesTheTestOnTop) {
+  TUserBook& book = MakeBook("书", 5);
+  Open(book);
+  Start(1);
+  Start(2);
+  EXPECT_EQ(world->ModeCount(), 2);
+  EXPECT_EQ(Test()->Session().Title(), "示例试卷二：写作、翻译和综合");
+}
+
+TEST_F(TestMode, AFileThatIsNotABankIsRefusedWithItsMessage) {
+  TTestStart start;
+  start.bankFile = paths.ConfigDatabase().string();
+  EXPECT_FALSE(StartTest(*world, start, &audio));
+  ASSERT_FALSE(dialogs.messages.empty());
+  EXPECT_NE(dialogs.messages.back().find(kNotABankMessage), std::string::npos);
+  EXPECT_EQ(world->ModeCount(), 0);
+}
+
+TEST_F(TestMode, TAtAMaterialWithTablesOpensTheTableReaderWhichEscLeaves) {
+  {
+    TAdoChannel bank;
+    std::string error;
+    ASSERT_TRUE(OpenBank(bank, paths.ExerciseDatabase().string(), error)) << error;
+    ASSERT_TRUE(bank.ExecSql("update Question set Versatile = 1 where QuestionID = 7"));
+  }
+  Start(1);
+  TQuestion* reading = nullptr;
+  for (TQuestion* question : Test()->Session().Answerable()) {
+    if (question->MaterialID == 7 && reading == nullptr) reading = question;
+  }
+  ASSERT_NE(reading, nullptr);
+  const TQuestion* material = nullptr;
+  for (const auto& question : Test()->Session().Questions()) {
+    if (question->QuestionID == 7) material = question.get();
+  }
+  ASSERT_NE(material, nullptr);
+  bool notice = false;
+  for (const TPage& page : Test()->Pages()) {
+    for (const TPageRow& row : page.rows) notice = notice || (row.question == material && row.text == "因为包含表格或图片,请按T键阅读材料。");
+  }
+  EXPECT_TRUE(notice);
+  Select(*reading);
+  Press('T');
+  auto* reader = dynamic_cast<TTableTextStrategy*>(world->TopMode());
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->Title(), "原译");
+  const TScreenElement& view = *screen.Find(screen::Element(screen::kReading));
+  EXPECT_TRUE(view.visible);
+  EXPECT_NE(view.text.find("<pre style=\"font-family:Tahoma; font-size:12pt"), std::string::npos);
+  EXPECT_TRUE(screen.rowControls.empty());
+  Press(vk::kEscape);
+  ASSERT_NE(Test(), nullptr);
+  EXPECT_FALSE(screen.Find(screen::Element(screen::kReading))->visible);
+  EXPECT_FALSE(screen.rowControls.empty());
+}
+
+}  // namespace
+}  // namespace zidezo::testing
