@@ -155,6 +155,9 @@ void TfrmZavoDuzade::CreateToolBar() {
   connect(manage_tips, &TKorvanaToolButton::clicked, this, [this] {
     if (world_) world_->ManageTips();
   });
+  connect(Button("btnExercise"), &TKorvanaToolButton::clicked, this, [this] {
+    if (world_) world_->StartExercise();
+  });
   connect(pin, &TKorvanaToolButton::clicked, pin, [pin] { pin->SetDown(!pin->Down()); });
   connect(quit, &TKorvanaToolButton::clicked, this, &QWidget::close);
 }
@@ -239,6 +242,10 @@ void TfrmZavoDuzade::showEvent(QShowEvent* event) {
 }
 
 void TfrmZavoDuzade::closeEvent(QCloseEvent* event) {
+  if (world_ && !world_->MayClose()) {
+    event->ignore();
+    return;
+  }
   desktop_->hide();
   if (tray_ != nullptr) tray_->hide();
   event->accept();
@@ -353,6 +360,7 @@ void TfrmZavoDuzade::BuildUserMenu() {
 void TfrmZavoDuzade::SwitchUser(int index) {
   const int current = learners_.CurrentLearnerIndex();
   if (index == current) return;
+  if (world_ && !world_->MayClose()) return;
   hide_allowed_ = false;
   TfrmLogin dialog(learners_, index, current, QStringLiteral("切换用户"), this);
   if (!RunLoginDialog(dialog)) {

@@ -36,6 +36,11 @@ class IWorld {
   virtual void ShowManual() {}
   // The tool bar's "管理快捷键": the dialog choosing the shortcut tips of the command bar.
   virtual void ManageTips() {}
+  // The tool bar's "做练习": the test dialog, then the test it chose.
+  virtual void StartExercise() {}
+  // Before the learner switches or the program ends: false keeps everything as it is (a test
+  // with answers not handed in asks first).
+  virtual bool MayClose() { return true; }
 };
 
 // Creates the world for the window's current learner; returns null while there is no world.

@@ -5,6 +5,8 @@
 
 #include "controls/Colours.h"
 #include "dialogs/ManageHelpDialog.h"
+#include "dialogs/NewTestDialog.h"
+#include "exercises/session/NewTestStrategy.h"
 #include "learners/DataCenter.h"
 #include "learners/UserBook.h"
 #include "learners/ScreenNames.h"
@@ -34,6 +36,8 @@ TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& win
   renderer_->OnTip = [this](const TTip& tip, bool ctrl) { engine_->TipClicked(tip, ctrl); };
   renderer_->OnGridMouse = [this](const TGridMouse& mouse) { engine_->GridMouse(mouse); };
   renderer_->OnLink = [this](const std::string& target) { engine_->ReadingLink(target); };
+  renderer_->OnRowClick = [this](const std::string& name, int value) { engine_->RowControlClicked(name, value); };
+  renderer_->OnRowEdit = [this](const std::string& name, const std::string& text) { engine_->RowControlEdited(name, text); };
   screen_.OnChanged = [this] {
     renderer_->Sync();
     SyncPageButtons();
@@ -91,6 +95,17 @@ void TReciteWorld::ManageTips() {
   // Whatever changed shows at once: the tip lists are read again.
   if (dialog.Changed()) engine_->TipsChanged();
 }
+
+void TReciteWorld::StartExercise() {
+  TfrmNewTest dialog(center_, user_, dialogs_, &window_);
+  const int result = engine_->WhileCommandRuns([&] { return RunDialog ? RunDialog(dialog) : dialog.exec(); });
+  if (result != QDialog::Accepted) return;
+  // No audio device for the listening rows yet: the test says so when W is pressed.
+  exercises::StartTest(*engine_, dialog.Result(), nullptr);
+  screen_.Changed();
+}
+
+bool TReciteWorld::MayClose() { return engine_->MayCloseAll(); }
 
 void TReciteWorld::SyncPageButtons() {
   const TPageButtons& pages = screen_.PageButtons();

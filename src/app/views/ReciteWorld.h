@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDialog>
 #include <QPoint>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "reciting/engine/QueueWorld.h"
@@ -36,6 +38,10 @@ class TReciteWorld final : public IWorld {
   void ChooseBook(QPoint global) override;
   void ShowManual() override;
   void ManageTips() override;
+  void StartExercise() override;
+  bool MayClose() override;
+  // Runs the test dialog through the factory (tests script it); null runs the real dialog.
+  std::function<int(QDialog& dialog)> RunDialog;
 
   TQueueWorld& Engine() { return *engine_; }
   TScreenModel& Screen() { return screen_; }

@@ -1,7 +1,12 @@
 #include "views/ScreenRenderer.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -69,6 +74,7 @@ TScreenRenderer::TScreenRenderer(TScreenModel& model, QWidget* window) : model_(
 
 TScreenRenderer::~TScreenRenderer() {
   model_.OnChanged = nullptr;
+  for (auto& [name, widget] : row_widgets_) delete widget.data();
   for (auto& [element, widget] : widgets_) delete widget.data();
   delete grid_;
   delete bar_;
@@ -165,9 +171,141 @@ void TScreenRenderer::SyncElement(const TScreenElement& element, QWidget* widget
   widget->setVisible(element.visible && element.width > 0 && element.height > 0);
 }
 
+QWidget* TScreenRenderer::RowControl(const std::string& name) const {
+  const auto found = row_widgets_.find(name);
+  return found == row_widgets_.end() ? nullptr : found->second.data();
+}
+
+QWidget* TScreenRenderer::CreateRowControl(const TRowControl& control) {
+  QWidget* widget = nullptr;
+  const std::string name = control.name;
+  switch (control.kind) {
+    case TRowControlKind::Option:
+    case TRowControlKind::MultiOption: {
+      QAbstractButton* box = control.kind == TRowControlKind::Option ? static_cast<QAbstractButton*>(new QRadioButton(grid_))
+                                                                    : static_cast<QAbstractButton*>(new QCheckBox(grid_));
+      box->setAutoExclusive(false);
+      // The engine decides the marks: a click asks it, the next sync shows its answer.
+      connect(box, &QAbstractButton::clicked, this, [this, name] {
+        if (OnRowClick) OnRowClick(name, 0);
+      });
+      widget = box;
+      break;
+    }
+    case TRowControlKind::Memo: {
+      auto* memo = new QPlainTextEdit(grid_);
+      memo->installEventFilter(this);
+      connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, name] {
+        const int limit = memo->property("maxLength").toInt();
+        QString text = memo->toPlainText();
+        if (limit > 0 && text.size() > limit) {
+          text.truncate(limit);
+          const QSignalBlocker quiet(memo);
+          memo->setPlainText(text);
+          memo->moveCursor(QTextCursor::End);
+        }
+        if (OnRowEdit) OnRowEdit(name, text.toStdString());
+      });
+      widget = memo;
+      break;
+    }
+    case TRowControlKind::Letter:
+    case TRowControlKind::Order: {
+      if (!control.enabled) {
+        widget = new QLabel(grid_);
+        break;
+      }
+      auto* button = new QToolButton(grid_);
+      button->setPopupMode(QToolButton::InstantPopup);
+      auto* menu = new QMenu(button);
+      for (std::size_t i = 0; i < control.menu.size(); ++i) {
+        QAction* action = menu->addAction(ToQt(control.menu[i]));
+        connect(action, &QAction::triggered, this, [this, name, i] {
+          if (OnRowClick) OnRowClick(name, static_cast<int>(i));
+        });
+      }
+      button->setMenu(menu);
+      widget = button;
+      break;
+    }
+    case TRowControlKind::Button: {
+      auto* button = new QPushButton(grid_);
+      button->setFlat(true);
+      connect(button, &QPushButton::clicked, this, [this, name] {
+        if (OnRowClick) OnRowClick(name, 0);
+      });
+      widget = button;
+      break;
+    }
+  }
+  if (control.kind != TRowControlKind::Memo) widget->setFocusPolicy(Qt::NoFocus);
+  widget->setObjectName(ToQt(control.name));
+  widget->setProperty("rowKind", static_cast<int>(control.kind));
+  widget->setProperty("rowEnabled", control.enabled);
+  return widget;
+}
+
+void TScreenRenderer::SyncRowControl(const TRowControl& control, QWidget* widget) {
+  const TKorvanaGridModel& grid = model_.Grid();
+  const QRect cell = grid_->CellRect(1, control.row);
+  widget->setGeometry(cell.left() + control.left, cell.top() + 1, std::min(control.width, cell.width() - control.left),
+                      std::max(1, cell.height() - 2));
+  widget->setFont(FaceFont(QStringLiteral("Arial"), grid.FontSize > 0 ? grid.FontSize : 10));
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, ColourOf(control.correct ? 0x0000C0 : control.fontColour));
+  palette.setColor(QPalette::ButtonText, ColourOf(control.fontColour));
+  widget->setPalette(palette);
+  const QString text = ToQt(control.text);
+  if (auto* box = qobject_cast<QAbstractButton*>(widget); box && (control.kind == TRowControlKind::Option ||
+                                                                  control.kind == TRowControlKind::MultiOption)) {
+    // The right option carries a mark of its own after hand-in.
+    box->setText(control.correct ? text + QStringLiteral("  ✔") : text);
+    box->setChecked(control.checked);
+    box->setEnabled(true);
+    box->setAttribute(Qt::WA_TransparentForMouseEvents, !control.enabled);
+  } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+    memo->setProperty("maxLength", control.maxLength);
+    memo->setProperty("row", control.row);
+    if (memo->toPlainText() != text) {
+      const QSignalBlocker quiet(memo);
+      memo->setPlainText(text);
+    }
+    memo->setReadOnly(!control.enabled);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    button->setText(text);
+    button->setEnabled(control.enabled);
+  } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(text);
+  }
+  widget->setVisible(cell.height() > 0 && cell.intersects(grid_->rect()));
+}
+
+void TScreenRenderer::SyncRowControls(bool shown) {
+  std::map<std::string, QPointer<QWidget>> kept;
+  for (const TRowControl& control : model_.rowControls) {
+    QPointer<QWidget> widget;
+    if (auto found = row_widgets_.find(control.name); found != row_widgets_.end() && found->second &&
+                                                      found->second->property("rowKind").toInt() == static_cast<int>(control.kind) &&
+                                                      found->second->property("rowEnabled").toBool() == control.enabled) {
+      widget = found->second;
+      row_widgets_.erase(found);
+    } else {
+      widget = CreateRowControl(control);
+    }
+    SyncRowControl(control, widget);
+    if (!shown) widget->hide();
+    kept[control.name] = widget;
+  }
+  for (auto& [name, widget] : row_widgets_) {
+    if (widget) widget->deleteLater();
+  }
+  row_widgets_ = std::move(kept);
+}
+
 void TScreenRenderer::SyncGrid(const TScreenElement& list) {
   grid_->setGeometry(list.left, list.top, list.width, list.height);
   grid_->setVisible(list.visible);
+  SyncRowControls(list.visible);
   if (model_.gridFocused && list.visible && window_ && window_->isVisible() && !grid_->hasFocus()) {
     grid_->setFocus(Qt::OtherFocusReason);
   }
@@ -241,6 +379,22 @@ bool TScreenRenderer::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
     }
+  }
+  // A memo keeps its typing; commands (Ctrl, function keys, Esc, paging) still reach the world.
+  if (event->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit*>(watched) && window_) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier);
+    const bool command = (ctrl && ((key->key() >= Qt::Key_1 && key->key() <= Qt::Key_5) || key->key() == Qt::Key_F)) ||
+                         (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12) || key->key() == Qt::Key_Escape ||
+                         key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
+    if (command) {
+      QCoreApplication::postEvent(window_, new TForwardedKeyEvent(key->key(), key->modifiers(), key->text()));
+      return true;
+    }
+  }
+  // Typing into a memo selects its row, so that the row's commands act on its question.
+  if (event->type() == QEvent::FocusIn && qobject_cast<QPlainTextEdit*>(watched) && OnGridMouse) {
+    OnGridMouse(TGridMouse{1, watched->property("row").toInt(), false, 0, 0});
   }
   // The world moves the cursor: every key of the list goes to the window, the list moves nothing.
   if (watched == grid_ && event->type() == QEvent::KeyPress && window_) {

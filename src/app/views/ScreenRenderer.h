@@ -29,6 +29,8 @@ class TScreenRenderer : public QObject {
   QWidget* CommandBar() const { return bar_; }
   QMenu* OverflowMenu() const { return overflow_; }
   QWidget* WidgetOf(const std::string& name) const;
+  // The widget of a row control (see TRowControl); null when the model has none of that name.
+  QWidget* RowControl(const std::string& name) const;
 
   // A command-bar button or overflow item was clicked (with Ctrl: its help).
   std::function<void(const TTip& tip, bool ctrl)> OnTip;
@@ -36,6 +38,9 @@ class TScreenRenderer : public QObject {
   std::function<void(const TGridMouse& mouse)> OnGridMouse;
   // A link of a reading view was clicked: its target as the document writes it.
   std::function<void(const std::string& target)> OnLink;
+  // A row control was clicked (value: the chosen menu entry) or a memo's text changed.
+  std::function<void(const std::string& name, int value)> OnRowClick;
+  std::function<void(const std::string& name, const std::string& text)> OnRowEdit;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,10 +50,14 @@ class TScreenRenderer : public QObject {
   void SyncElement(const TScreenElement& element, QWidget* widget);
   void SyncCommandBar();
   void SyncGrid(const TScreenElement& list);
+  void SyncRowControls(bool shown);
+  QWidget* CreateRowControl(const TRowControl& control);
+  void SyncRowControl(const TRowControl& control, QWidget* widget);
 
   TScreenModel& model_;
   QPointer<QWidget> window_;
   std::map<const TScreenElement*, QPointer<QWidget>> widgets_;
+  std::map<std::string, QPointer<QWidget>> row_widgets_;
   TKorvanaStringGrid* grid_ = nullptr;
   QWidget* bar_ = nullptr;
   std::vector<QToolButton*> buttons_;

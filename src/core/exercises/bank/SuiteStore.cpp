@@ -131,6 +131,16 @@ bool TSuiteStore::DeletePaper(int learner, int suite_id) {
   });
 }
 
+bool TSuiteStore::DeleteSheet(int learner, int sheet_id) {
+  if (bank_.QueryInteger("select count(*) from AnswerSuite where ID = ? and UserID = ?", {Int(sheet_id), Int(learner)}).value_or(0) == 0) {
+    return false;
+  }
+  return bank_.ExecSqlList({
+      {"delete from Answer where SuiteID = ? and UserID = ?", {Int(sheet_id), Int(learner)}},
+      {"delete from AnswerSuite where ID = ? and UserID = ?", {Int(sheet_id), Int(learner)}},
+  });
+}
+
 bool TSuiteStore::DeleteClass(int learner, int class_id) {
   return bank_.InTransaction([&] {
     auto papers = bank_.Query("select SuiteID from Suite where TheClass = ? and UserID = ? order by Sequence desc, SuiteID desc",

@@ -35,6 +35,8 @@ class TSuiteStore {
   bool AddQuestionToPaper(int learner, int suite_id, bool expand_ordering, bool answerable, int question_id);
   // Deletes the learner's own paper with its questions, sheets and answers; false for another's.
   bool DeletePaper(int learner, int suite_id);
+  // Deletes one of the learner's answer sheets with its answers; false for another's or on failure.
+  bool DeleteSheet(int learner, int sheet_id);
   // Deletes the learner's papers of the class, then the class when it is his and left empty.
   bool DeleteClass(int learner, int class_id);
   // Makes the learner's browse paper 0 afresh from the questions (last selected first).

@@ -1,0 +1,319 @@
+#include "dialogs/QuestionSuiteFrame.h"
+
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "base/Text.h"
+#include "data/AdoChannel.h"
+#include "data/SampleBank.h"
+#include "dialogs/QuestionListModel.h"
+#include "exercises/bank/SuiteStore.h"
+#include "exercises/bank/Vocabulary.h"
+#include "exercises/composition/PaperTree.h"
+#include "reciting/engine/EngineServices.h"
+
+namespace zidezo::app {
+
+using namespace zidezo::exercises;
+
+namespace {
+
+constexpr const char* kCaption = "提醒";
+QString ToQt(const std::string& text) { return QString::fromStdString(text); }
+// Titles of classes and papers hold at most 60 characters.
+std::string ShortTitle(const std::string& title) { return ToQt(Trim(title)).left(60).toStdString(); }
+
+}  // namespace
+
+TSuiteTree::TSuiteTree(QWidget* parent) : QTreeWidget(parent) {
+  setDragEnabled(true);
+  setAcceptDrops(true);
+  setDropIndicatorShown(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
+  setDefaultDropAction(Qt::MoveAction);
+}
+
+void TSuiteTree::dragMoveEvent(QDragMoveEvent* event) {
+  QTreeWidgetItem* target = itemAt(event->position().toPoint());
+  if (event->source() == this && CanDrop && CanDrop(currentItem(), target)) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void TSuiteTree::dropEvent(QDropEvent* event) {
+  QTreeWidgetItem* target = itemAt(event->position().toPoint());
+  QTreeWidgetItem* paper = currentItem();
+  // The tree is never moved by Qt: the frame moves the paper in the bank and shows the result.
+  event->setDropAction(Qt::IgnoreAction);
+  event->accept();
+  if (event->source() == this && CanDrop && CanDrop(paper, target) && OnDrop) OnDrop(paper, target);
+}
+
+TFmeQuestionSuite::TFmeQuestionSuite(TAdoChannel& bank, int learner, IEngineDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), bank_(bank), learner_(learner), dialogs_(dialogs) {
+  setObjectName("fmeQuestionSuite");
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* left = new QVBoxLayout;
+  auto* commands = new QToolBar(this);
+  commands->setObjectName("tbSuite");
+  const std::pair<const char*, std::function<void()>> actions[] = {
+      {"增加类别", [this] { AddClass(); }},       {"修改名称", [this] { Rename(); }},
+      {"删除节点", [this] { DeleteNode(); }},     {"上移结点", [this] { MoveNode(-1); }},
+      {"下移结点", [this] { MoveNode(1); }},
+  };
+  for (const auto& [caption, run] : actions) {
+    QAction* action = commands->addAction(QString::fromUtf8(caption));
+    action->setObjectName(QString::fromUtf8(caption));
+    connect(action, &QAction::triggered, this, run);
+  }
+  left->addWidget(commands);
+  tree_ = new TSuiteTree(this);
+  tree_->setObjectName("tvSuite");
+  tree_->setHeaderHidden(true);
+  tree_->CanDrop = [this](QTreeWidgetItem* paper, QTreeWidgetItem* target) { return MayDrop(paper, target); };
+  tree_->OnDrop = [this](QTreeWidgetItem* paper, QTreeWidgetItem* target) {
+    MovePaper(paper->data(0, kIdRole).toInt(), target->data(0, kIdRole).toInt());
+  };
+  left->addWidget(tree_);
+  layout->addLayout(left, 2);
+
+  tabs_ = new QTabWidget(this);
+  sheets_ = new QTreeWidget(tabs_);
+  sheets_->setObjectName("lvAnswer");
+  sheets_->setRootIsDecorated(false);
+  sheets_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  sheets_->setHeaderLabels({"答卷编号", "题目数量", "正确数量", "得分", "答题用时(分)", "答题日期", "批改情况"});
+  sheets_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* review = new QAction(QStringLiteral("复习"), sheets_);
+  review->setObjectName("actReview");
+  connect(review, &QAction::triggered, this, [this] { ReviewSheet(); });
+  auto* remove = new QAction(QStringLiteral("删除答卷"), sheets_);
+  remove->setObjectName("actDeleteSheet");
+  connect(remove, &QAction::triggered, this, [this] { DeleteSheet(); });
+  sheets_->addActions({review, remove});
+  connect(sheets_, &QTreeWidget::itemDoubleClicked, this, [this] { ReviewSheet(); });
+  tabs_->addTab(sheets_, QStringLiteral("试题答卷"));
+  layout->addWidget(tabs_, 3);
+
+  connect(tree_, &QTreeWidget::currentItemChanged, this, [this] {
+    LoadSheets();
+    emit selectionChanged();
+  });
+  connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+    if (item->data(0, kKindRole).toInt() == kPaper) emit paperChosen(item->data(0, kIdRole).toInt());
+  });
+  Reload();
+}
+
+bool TFmeQuestionSuite::Own(const QTreeWidgetItem* item) const {
+  return item != nullptr && item->data(0, kOwnerRole).toInt() == learner_ && learner_ != kSharedLearner;
+}
+
+void TFmeQuestionSuite::Fail(const std::string& what) {
+  const std::string reason = bank_.LastError();
+  dialogs_.Message(reason.empty() ? what : what + "：" + reason, kCaption);
+}
+
+bool TFmeQuestionSuite::Reload() {
+  TPaperTree model;
+  std::string error;
+  if (!LoadPaperTree(bank_, learner_, model, error)) {
+    dialogs_.Message(error, kCaption);
+    return false;
+  }
+  const QTreeWidgetItem* current = tree_->currentItem();
+  const int kind = current ? current->data(0, kKindRole).toInt() : kRoot;
+  const int id = current ? current->data(0, kIdRole).toInt() : 0;
+  tree_->clear();
+  auto* root = new QTreeWidgetItem(tree_, {ToQt(model.root.Title)});
+  root->setData(0, kKindRole, kRoot);
+  root->setData(0, kIdRole, model.root.ID);
+  for (const TPaperClassNode& node : model.classes) {
+    auto* item = new QTreeWidgetItem(root, {ToQt(node.info.Title)});
+    item->setData(0, kKindRole, kClass);
+    item->setData(0, kIdRole, node.info.ID);
+    item->setData(0, kOwnerRole, node.info.UserID);
+    for (const TQuestionSuite& paper : node.papers) {
+      auto* leaf = new QTreeWidgetItem(item, {ToQt(PaperText(paper))});
+      leaf->setData(0, kKindRole, kPaper);
+      leaf->setData(0, kIdRole, paper.SuiteID);
+      leaf->setData(0, kOwnerRole, paper.UserID);
+    }
+  }
+  tree_->expandAll();
+  if (!Select(static_cast<TNodeKind>(kind), id)) tree_->setCurrentItem(root);
+  return true;
+}
+
+QTreeWidgetItem* TFmeQuestionSuite::FindNode(TNodeKind kind, int id) const {
+  for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
+    if ((*it)->data(0, kKindRole).toInt() == kind && (kind == kRoot || (*it)->data(0, kIdRole).toInt() == id)) return *it;
+  }
+  return nullptr;
+}
+
+bool TFmeQuestionSuite::Select(TNodeKind kind, int id) {
+  QTreeWidgetItem* item = FindNode(kind, id);
+  if (item == nullptr) return false;
+  tree_->setCurrentItem(item);
+  return true;
+}
+
+int TFmeQuestionSuite::SelectedPaper() const {
+  const QTreeWidgetItem* item = tree_->currentItem();
+  return item && item->data(0, kKindRole).toInt() == kPaper ? item->data(0, kIdRole).toInt() : 0;
+}
+
+int TFmeQuestionSuite::SelectedClass() const {
+  const QTreeWidgetItem* item = tree_->currentItem();
+  return item && item->data(0, kKindRole).toInt() == kClass ? item->data(0, kIdRole).toInt() : 0;
+}
+
+int TFmeQuestionSuite::SelectedSheet() const {
+  const QTreeWidgetItem* item = sheets_->currentItem();
+  return item ? item->data(0, Qt::UserRole).toInt() : 0;
+}
+
+void TFmeQuestionSuite::LoadSheets() {
+  sheets_->clear();
+  const QTreeWidgetItem* item = tree_->currentItem();
+  const int kind = item ? item->data(0, kKindRole).toInt() : kRoot;
+  const int id = item ? item->data(0, kIdRole).toInt() : 0;
+  std::vector<TSheetRow> rows;
+  std::string error;
+  if (!exercises::LoadSheets(bank_, learner_, kind == kClass ? id : 0, kind == kPaper ? id : -1, rows, error)) {
+    dialogs_.Message(error, kCaption);
+    return;
+  }
+  for (const TSheetRow& row : rows) {
+    auto* line = new QTreeWidgetItem(sheets_, {QStringLiteral("%1").arg(row.ID, 8, 10, QLatin1Char('0')),
+                                               QString::number(row.QuestionCount), QString::number(row.CorrectCount),
+                                               QString::number(row.Score()), QString::number(row.Minutes()),
+                                               TQuestionListModel::DateText(static_cast<int>(row.FinishDate)),
+                                               ToQt(AmendTitle(row.AMend))});
+    line->setData(0, Qt::UserRole, row.ID);
+  }
+}
+
+void TFmeQuestionSuite::AddClass() {
+  const QTreeWidgetItem* item = tree_->currentItem();
+  if (item != nullptr && item->data(0, kKindRole).toInt() != kRoot) return;
+  const auto title = dialogs_.InputText("输入标题", "请输入标题:     ", "");
+  if (!title || Trim(*title).empty()) return;  // a blank title changes nothing
+  const auto made = TSuiteStore(bank_).AddClass(learner_, ShortTitle(*title));
+  if (!made) {
+    Fail("类别没有增加");
+    return;
+  }
+  Reload();
+  Select(kClass, *made);
+}
+
+void TFmeQuestionSuite::Rename() {
+  QTreeWidgetItem* item = tree_->currentItem();
+  if (item == nullptr || item->data(0, kKindRole).toInt() == kRoot || !Own(item)) return;
+  const bool is_class = item->data(0, kKindRole).toInt() == kClass;
+  const int id = item->data(0, kIdRole).toInt();
+  std::string current = item->text(0).toStdString();
+  if (!is_class) {
+    current = bank_.QueryText("select Title from Suite where SuiteID = ? and UserID = ?", {Int(id), Int(learner_)}).value_or(current);
+  }
+  const auto title = dialogs_.InputText("输入标题", "请输入标题:     ", current);
+  if (!title || Trim(*title).empty() || *title == current) return;
+  TSuiteStore store(bank_);
+  const std::string text = ShortTitle(*title);
+  if (!(is_class ? store.RenameClass(learner_, id, text) : store.RenamePaper(learner_, id, text))) {
+    Fail("名称没有修改");
+    return;
+  }
+  Reload();
+}
+
+void TFmeQuestionSuite::DeleteNode() {
+  QTreeWidgetItem* item = tree_->currentItem();
+  if (item == nullptr || item->data(0, kKindRole).toInt() == kRoot) return;
+  // The template learner's classes and papers are shared: nobody deletes them here.
+  if (!Own(item)) return;
+  const bool is_class = item->data(0, kKindRole).toInt() == kClass;
+  const int id = item->data(0, kIdRole).toInt();
+  if (!dialogs_.Question(is_class ? "您是否删除这个类别？" : "您是否删除这个试卷？", kCaption, false)) return;
+  TSuiteStore store(bank_);
+  if (!(is_class ? store.DeleteClass(learner_, id) : store.DeletePaper(learner_, id))) {
+    Fail(is_class ? "类别没有删除" : "试卷没有删除");
+    return;
+  }
+  Reload();
+}
+
+void TFmeQuestionSuite::MoveNode(int step) {
+  QTreeWidgetItem* item = tree_->currentItem();
+  if (item == nullptr || item->parent() == nullptr) return;
+  QTreeWidgetItem* parent = item->parent();
+  const int index = parent->indexOfChild(item);
+  const int other = index + step;
+  if (other < 0 || other >= parent->childCount()) return;
+  // Decide the new order, store it, then show it.
+  std::vector<int> ids;
+  for (int i = 0; i < parent->childCount(); ++i) ids.push_back(parent->child(i)->data(0, kIdRole).toInt());
+  std::swap(ids[index], ids[other]);
+  TSuiteStore store(bank_);
+  const bool classes = item->data(0, kKindRole).toInt() == kClass;
+  if (!(classes ? store.RenumberClasses(ids) : store.RenumberPapers(ids))) {
+    Fail("次序没有保存");
+    return;
+  }
+  QTreeWidgetItem* moved = parent->takeChild(index);
+  parent->insertChild(other, moved);
+  tree_->setCurrentItem(moved);
+}
+
+bool TFmeQuestionSuite::MayDrop(QTreeWidgetItem* paper, QTreeWidgetItem* target) const {
+  return paper != nullptr && target != nullptr && paper->data(0, kKindRole).toInt() == kPaper && Own(paper) &&
+         target->data(0, kKindRole).toInt() == kClass && Own(target) && paper->parent() != target;
+}
+
+bool TFmeQuestionSuite::MovePaper(int paper, int class_id) {
+  QTreeWidgetItem* item = FindNode(kPaper, paper);
+  QTreeWidgetItem* target = FindNode(kClass, class_id);
+  if (!MayDrop(item, target)) {
+    dialogs_.Message("试卷只能移到您自己的另一个类别里。", kCaption);
+    return false;
+  }
+  std::vector<int> siblings;
+  for (int i = 0; i < target->childCount(); ++i) siblings.push_back(target->child(i)->data(0, kIdRole).toInt());
+  siblings.push_back(paper);
+  TSuiteStore store(bank_);
+  const bool moved = bank_.InTransaction([&] { return store.MovePaper(learner_, paper, class_id) && store.RenumberPapers(siblings); });
+  if (!moved) {
+    Fail("试卷没有移动");
+    return false;
+  }
+  Reload();
+  Select(kPaper, paper);
+  return true;
+}
+
+void TFmeQuestionSuite::DeleteSheet() {
+  const int sheet = SelectedSheet();
+  if (sheet <= 0) return;
+  if (!dialogs_.Question("您是否删除这份答卷？", kCaption, false)) return;
+  if (!TSuiteStore(bank_).DeleteSheet(learner_, sheet)) {
+    Fail("答卷没有删除");
+    return;
+  }
+  LoadSheets();
+}
+
+void TFmeQuestionSuite::ReviewSheet() {
+  if (const int sheet = SelectedSheet(); sheet > 0) emit sheetReview(sheet);
+}
+
+}  // namespace zidezo::app

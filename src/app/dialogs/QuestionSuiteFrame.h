@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QTreeWidget>
+#include <QWidget>
+#include <functional>
+
+namespace zidezo {
+class TAdoChannel;
+class IEngineDialogs;
+}  // namespace zidezo
+
+class QTabWidget;
+
+namespace zidezo::app {
+
+// The paper tree: a drop of a paper onto a class is handed to the frame, which moves the paper in
+// the bank first and then shows the tree as the bank has it. Drops onto anything else are refused.
+class TSuiteTree final : public QTreeWidget {
+  Q_OBJECT
+ public:
+  explicit TSuiteTree(QWidget* parent);
+  // Decides a drop: true when the paper may go to the class.
+  std::function<bool(QTreeWidgetItem* paper, QTreeWidgetItem* target)> CanDrop;
+  std::function<void(QTreeWidgetItem* paper, QTreeWidgetItem* target)> OnDrop;
+
+ protected:
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+};
+
+// The paper manager ("已有试题"): the root "试题汇总", the classes and their papers of the learner
+// and of the template learner, the commands on them, and the answer sheets of the selected node.
+// Every command changes the tree only after the bank took the change; a failure shows its message.
+class TFmeQuestionSuite final : public QWidget {
+  Q_OBJECT
+ public:
+  enum TNodeKind { kRoot = 0, kClass = 1, kPaper = 2 };
+  static constexpr int kKindRole = Qt::UserRole;
+  static constexpr int kIdRole = Qt::UserRole + 1;
+  static constexpr int kOwnerRole = Qt::UserRole + 2;
+
+  TFmeQuestionSuite(TAdoChannel& bank, int learner, IEngineDialogs& dialogs, QWidget* parent);
+
+  // Reads the tree again, keeping the selected node when it is still there.
+  bool Reload();
+  TSuiteTree* Tree() const { return tree_; }
+  QTreeWidget* Sheets() const { return sheets_; }
+  QTreeWidgetItem* FindNode(TNodeKind kind, int id) const;
+  bool Select(TNodeKind kind, int id);
+  // The selected paper, class or sheet; 0 when none (the root counts as no class).
+  int SelectedPaper() const;
+  int SelectedClass() const;
+  int SelectedSheet() const;
+
+  // Commands.
+  void AddClass();
+  void Rename();
+  void DeleteNode();
+  void MoveNode(int step);  // -1 up, +1 down
+  // Moves the learner's own paper to one of his classes; false (with a message) otherwise.
+  bool MovePaper(int paper, int class_id);
+  void DeleteSheet();
+  void ReviewSheet();
+
+ signals:
+  void paperChosen(int paper);
+  void sheetReview(int sheet);
+  void selectionChanged();
+
+ private:
+  bool MayDrop(QTreeWidgetItem* paper, QTreeWidgetItem* target) const;
+  bool RenumberSiblings(QTreeWidgetItem* parent);
+  void LoadSheets();
+  bool Own(const QTreeWidgetItem* item) const;
+  void Fail(const std::string& what);
+
+  TAdoChannel& bank_;
+  int learner_;
+  IEngineDialogs& dialogs_;
+  TSuiteTree* tree_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+  QTreeWidget* sheets_ = nullptr;
+};
+
+}  // namespace zidezo::app

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zidezo {
+class TAdoChannel;
+}
+
+namespace zidezo::exercises {
+
+// A question chosen in a list: its ID and whether it is answerable (a material is not).
+struct TChosenQuestion {
+  int id = 0;
+  bool answerable = true;
+};
+
+// Creates the learner's paper with the title and adds the questions (materials expanded, an
+// ordering task's items once) in one transaction: the paper's ID, or nullopt with nothing written.
+std::optional<int> ComposePaper(TAdoChannel& bank, int learner, const std::string& title,
+                                const std::vector<TChosenQuestion>& questions, std::string& error);
+// Adds the questions to the learner's own paper in one transaction; the number of questions that
+// added rows (0 when all were there already), or nullopt with nothing written.
+std::optional<int> AddQuestionsToPaper(TAdoChannel& bank, int learner, int paper, const std::vector<TChosenQuestion>& questions,
+                                       std::string& error);
+
+// What the settings file remembers of a learner's exercises: the bank he opened last and the
+// paper the add commands add to ("当前试卷"), under a section named after his number.
+struct TCurrentPaper {
+  int id = 0;
+  std::string title;
+};
+
+class TExerciseSettings {
+ public:
+  TExerciseSettings(std::string settings_file, int learner);
+
+  // The remembered bank when its file exists, else the installation's own.
+  std::string Bank(const std::string& installation_bank) const;
+  // Remembers an opened bank and adds it to the recently opened ones; another bank than the
+  // remembered one forgets the current paper (its number means nothing there).
+  bool RememberBank(const std::string& path);
+  std::vector<std::string> RecentBanks() const;
+  TCurrentPaper CurrentPaper() const;
+  bool SetCurrentPaper(const TCurrentPaper& paper);
+
+ private:
+  std::string file_;
+  int learner_;
+};
+
+}  // namespace zidezo::exercises

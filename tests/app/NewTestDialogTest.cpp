@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTreeWidget>
+
+#include "TestSupport.h"
+#include "controls/KorvanaStringGrid.h"
+#include "data/AdoChannel.h"
+#include "dialogs/AdjustQuestionOrderDialog.h"
+#include "dialogs/NewTestDialog.h"
+#include "dialogs/QuestionFilterDialog.h"
+#include "dialogs/QuestionListModel.h"
+#include "dialogs/QuestionSuiteFrame.h"
+#include "exercises/bank/ExerciseBank.h"
+#include "exercises/bank/Vocabulary.h"
+#include "exercises/session/NewTestStrategy.h"
+#include "exercises/session/TestSession.h"
+#include "learners/User.h"
+#include "reciting/engine/HeadlessDevices.h"
+#include "shell/DataCenterLink.h"
+#include "shell/MainWindow.h"
+#include "views/ReciteWorld.h"
+
+namespace zidezo::app {
+namespace {
+
+using namespace zidezo::exercises;
+
+class QuietDialogs : public IDialogs {
+ public:
+  void Message(QWidget*, const QString&, const QString&, TMessageKind) override {}
+};
+
+// The ready learner of a new installation with the sample bank; the test dialog answers its
+// questions from a script.
+class NewTestDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(link.Open(error)) << error;
+    const int student = static_cast<int>(link.LearnerNames().indexOf("学生"));
+    ASSERT_GE(student, 0);
+    ASSERT_TRUE(link.Login(student, ""));
+    learner = link.Center().CurrentUser();
+    ASSERT_NE(learner, nullptr);
+    dialog = std::make_unique<TfrmNewTest>(link.Center(), *learner, answers);
+    ASSERT_EQ(dialog->BankPath(), link.Center().Paths().ExerciseDatabase().string());
+  }
+
+  int BankCount(const std::string& sql, const SqlParams& params = {}) {
+    return static_cast<int>(dialog->Bank().QueryInteger(sql, params).value_or(-1));
+  }
+  // Everything a composition could write.
+  std::vector<int> Written() {
+    return {BankCount("select count(*) from Suite"), BankCount("select count(*) from SuiteQuestion"),
+            BankCount("select count(*) from SuiteClass"), BankCount("select count(*) from AnswerSuite")};
+  }
+
+  testing::ManualClockScope clock{45000.5};
+  testing::TemporaryFolder folder;
+  TDataCenterLink link{DataPaths{folder.Path()}};
+  TUser* learner = nullptr;
+  TScriptedDialogs answers;
+  std::unique_ptr<TfrmNewTest> dialog;
+};
+
+TEST_F(NewTestDialogTest, OpensTheSampleBankWithItsSubjectsAndEveryQuestionInTheList) {
+  EXPECT_EQ(dialog->windowTitle().toStdString(), dialog->BankPath());
+  ASSERT_EQ(dialog->Subjects()->topLevelItemCount(), 1);
+  EXPECT_EQ(dialog->Subjects()->topLevelItem(0)->text(0), "我的题库");
+  EXPECT_EQ(dialog->Subjects()->topLevelItem(0)->childCount(), 5);
+  dialog->SetIncludeBelow(true);
+  EXPECT_EQ(dialog->ListModel().Count(), BankCount("select count(*) from Question"));
+  EXPECT_EQ(dialog->ListModel().data(dialog->ListModel().index(0, TQuestionListModel::kId), Qt::DisplayRole).toString().size(), 7);
+  dialog->SetScope(TListScope::Answerable);
+  EXPECT_EQ(dialog->ListModel().Count(), BankCount("select count(*) from Question where QuestionSuiteFlag = 1"));
+}
+
+TEST_F(NewTestDialogTest, AFileThatIsNotABankIsRefusedAndTheOpenBankStays) {
+  const std::string bank = dialog->BankPath();
+  EXPECT_FALSE(dialog->OpenBank(link.Center().Paths().ConfigDatabase().string()));
+  ASSERT_FALSE(answers.messages.empty());
+  EXPECT_EQ(answers.messages.back(), kNotABankMessage);
+  EXPECT_EQ(dialog->BankPath(), bank);
+  EXPECT_GT(BankCount("select count(*) from Question"), 0);
+}
+
+TEST_F(NewTestDialogTest, ComposesAPaperFromFilteredQuestionsInOneGo) {
+  dialog->SetIncludeBelow(true);
+  dialog->SetScope(TListScope::Answerable);
+  TQuestionFilter filter;
+  filter.types.fill(false);
+  filter.types[kSingleChoice - 1] = true;
+  dialog->SetFilter(filter);
+  ASSERT_EQ(dialog->ListModel().Count(), 2);
+  dialog->SelectRows({1, 0});
+  answers.texts = {"我的单选卷"};
+  dialog->TakeTest();
+  ASSERT_EQ(dialog->result(), QDialog::Accepted);
+  const TTestStart& start = dialog->Result();
+  EXPECT_EQ(start.source.kind, TSourceKind::Paper);
+  EXPECT_EQ(start.bankFile, dialog->BankPath());
+  EXPECT_EQ(dialog->Bank().QueryText("select Title from Suite where SuiteID = ? and UserID = ?",
+                                     {Int(start.source.id), Int(learner->Number())}).value_or(""),
+            "我的单选卷");
+  EXPECT_EQ(BankCount("select count(*) from SuiteQuestion where SuiteID = ?", {Int(start.source.id)}), 2);
+}
+
+TEST_F(NewTestDialogTest, CancelWritesNothing) {
+  dialog->SetIncludeBelow(true);
+  dialog->SelectRows({0, 1, 2});
+  const std::vector<int> before = Written();
+  answers.texts.clear();  // the title box is cancelled
+  dialog->TakeTest();
+  EXPECT_NE(dialog->result(), QDialog::Accepted);
+  dialog->NewEmptyPaper();  // cancelled as well
+  dialog->reject();
+  EXPECT_EQ(Written(), before);
+}
+
+TEST_F(NewTestDialogTest, APaperMovesOnlyToAnotherOfTheLearnersOwnClasses) {
+  dialog->ShowPapers(true);
+  TFmeQuestionSuite& papers = *dialog->PaperManager();
+  answers.texts = {"甲类", "乙类"};
+  papers.AddClass();
+  papers.Select(TFmeQuestionSuite::kRoot, 0);
+  papers.AddClass();
+  const int first = BankCount("select ID from SuiteClass where Title = '甲类'");
+  const int second = BankCount("select ID from SuiteClass where Title = '乙类'");
+  ASSERT_GT(first, 100000);
+  ASSERT_GT(second, first);
+  answers.texts = {"卷一"};
+  dialog->NewEmptyPaper();
+  const int paper = BankCount("select SuiteID from Suite where Title = '卷一'");
+  ASSERT_EQ(BankCount("select TheClass from Suite where SuiteID = ?", {Int(paper)}), first);
+  EXPECT_TRUE(dialog->Action("actAddToPaper")->isEnabled());
+  EXPECT_EQ(dialog->Action("actAddToPaper")->text(), "添加到试卷(卷一)");
+
+  ASSERT_TRUE(papers.MovePaper(paper, second));
+  EXPECT_EQ(BankCount("select TheClass from Suite where SuiteID = ?", {Int(paper)}), second);
+  QTreeWidgetItem* node = papers.FindNode(TFmeQuestionSuite::kPaper, paper);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->parent()->data(0, TFmeQuestionSuite::kIdRole).toInt(), second);
+
+  // The template learner's class takes no drop: a message, and bank and tree stay.
+  const int shared = BankCount("select ID from SuiteClass where UserID = 2 order by ID limit 1");
+  ASSERT_GT(shared, 0);
+  EXPECT_FALSE(papers.MovePaper(paper, shared));
+  EXPECT_FALSE(answers.messages.empty());
+  EXPECT_EQ(BankCount("select TheClass from Suite where SuiteID = ?", {Int(paper)}), second);
+  EXPECT_EQ(papers.FindNode(TFmeQuestionSuite::kPaper, paper)->parent()->data(0, TFmeQuestionSuite::kIdRole).toInt(), second);
+  // Nor can a shared paper be moved or deleted.
+  EXPECT_FALSE(papers.MovePaper(1, second));
+  papers.Select(TFmeQuestionSuite::kPaper, 1);
+  papers.DeleteNode();
+  EXPECT_EQ(BankCount("select count(*) from Suite where SuiteID = 1"), 1);
+  EXPECT_NE(papers.FindNode(TFmeQuestionSuite::kPaper, 1), nullptr);
+}
+
+TEST_F(NewTestDialogTest, ASheetIsDeletedWithItsAnswersOnlyAfterTheLearnerAgrees) {
+  TTestSession session(dialog->Bank(), learner->Number(), TestContentKey(link.Center().Paths()), learner->QuestionOrder());
+  std::string error;
+  ASSERT_TRUE(session.Load({TSourceKind::Paper, 1, {}, false}, error)) << error;
+  ASSERT_TRUE(session.HandIn(45000.5, 60, error)) << error;
+  const int sheet = session.SheetID();
+  dialog->ShowPapers(true);
+  TFmeQuestionSuite& papers = *dialog->PaperManager();
+  ASSERT_TRUE(papers.Select(TFmeQuestionSuite::kPaper, 1));
+  ASSERT_EQ(papers.Sheets()->topLevelItemCount(), 1);
+  EXPECT_EQ(papers.Sheets()->topLevelItem(0)->text(0), QStringLiteral("%1").arg(sheet, 8, 10, QLatin1Char('0')));
+  EXPECT_EQ(papers.Sheets()->topLevelItem(0)->text(4), "1") << "a minute";
+  papers.Sheets()->setCurrentItem(papers.Sheets()->topLevelItem(0));
+  answers.answers = {false};
+  papers.DeleteSheet();
+  EXPECT_EQ(BankCount("select count(*) from AnswerSuite where ID = ?", {Int(sheet)}), 1);
+  answers.answers = {true};
+  papers.DeleteSheet();
+  EXPECT_EQ(BankCount("select count(*) from AnswerSuite where ID = ?", {Int(sheet)}), 0);
+  EXPECT_EQ(BankCount("select count(*) from Answer where SuiteID = ?", {Int(sheet)}), 0);
+  EXPECT_EQ(papers.Sheets()->topLevelItemCount(), 0);
+}
+
+TEST_F(NewTestDialogTest, ReviewingASheetClosesWithTheSheet) {
+  TTestSession session(dialog->Bank(), learner->Number(), TestContentKey(link.Center().Paths()), learner->QuestionOrder());
+  std::string error;
+  ASSERT_TRUE(session.Load({TSourceKind::Paper, 2, {}, false}, error)) << error;
+  ASSERT_TRUE(session.HandIn(45000.5, 0, error)) << error;
+  dialog->ShowPapers(true);
+  ASSERT_TRUE(dialog->PaperManager()->Select(TFmeQuestionSuite::kPaper, 2));
+  dialog->PaperManager()->Sheets()->setCurrentItem(dialog->PaperManager()->Sheets()->topLevelItem(0));
+  dialog->PaperManager()->ReviewSheet();
+  ASSERT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(dialog->Result().source.kind, TSourceKind::Sheet);
+  EXPECT_EQ(dialog->Result().source.id, session.SheetID());
+}
+
+TEST_F(NewTestDialogTest, GradesOfSelectedQuestionsAreStoredAndShown) {
+  dialog->SetIncludeBelow(true);
+  dialog->SelectRows({0, 2});
+  dialog->SetGrade(5);
+  for (int row : {0, 2}) {
+    const int id = dialog->ListModel().At(row).QuestionID;
+    EXPECT_EQ(BankCount("select Hardness from QuestionInfo where UserID = ? and QuestionID = ?", {Int(learner->Number()), Int(id)}), 5);
+    EXPECT_EQ(dialog->ListModel().data(dialog->ListModel().index(row, TQuestionListModel::kGrade), Qt::DisplayRole).toString().toStdString(),
+              HardnessTitle(5));
+  }
+}
+
+TEST(QuestionFilterDialog, ShowsTheConditionsAndGivesThemBackWithBoundsInOrder) {
+  TQuestionFilter filter;
+  filter.grades[0] = false;
+  filter.accuracy_or = true;
+  filter.types[14] = false;
+  TfrmQuestionFilter dialog(filter);
+  EXPECT_EQ(dialog.windowTitle(), "设置过滤条件");
+  EXPECT_FALSE(dialog.grades[0]->isChecked());
+  dialog.accuracyLow->setValue(80);
+  dialog.accuracyHigh->setValue(20);
+  dialog.countLimit->setChecked(true);
+  const TQuestionFilter chosen = dialog.Filter();
+  EXPECT_FALSE(chosen.grades[0]);
+  EXPECT_TRUE(chosen.accuracy_or);
+  EXPECT_FALSE(chosen.types[14]);
+  EXPECT_EQ(chosen.accuracy_low, 20);
+  EXPECT_EQ(chosen.accuracy_high, 80);
+  EXPECT_TRUE(chosen.count_limit);
+  EXPECT_EQ(chosen.first_day, filter.first_day);
+}
+
+TEST(AdjustQuestionOrderDialog, GivesTheListInItsShownOrder) {
+  TfrmAdjustQuestionOrder dialog({"听力", "单选", "阅读"});
+  EXPECT_EQ(dialog.windowTitle(), "调整习题顺序");
+  QListWidgetItem* moved = dialog.List()->takeItem(2);
+  dialog.List()->insertItem(0, moved);
+  EXPECT_EQ(dialog.Order(), (std::vector<std::string>{"阅读", "听力", "单选"}));
+}
+
+// The exercise button in the main window: the dialog (scripted) takes the first paper, the mode
+// draws its rows with option boxes, a click answers, and the hand-in button marks the paper.
+class ExerciseButtonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(link.Open(error)) << error;
+    ASSERT_TRUE(link.Login(static_cast<int>(link.LearnerNames().indexOf("学生")), ""));
+    TfrmZavoDuzade::TOptions options;
+    options.data_root = link.DataRoot();
+    options.world_factory = ReciteWorldFactory(link.Center());
+    options.use_tray = false;
+    options.use_hot_key = false;
+    window = std::make_unique<TfrmZavoDuzade>(link, dialogs, options);
+    window->show();
+    window->StartWorld();
+    world = dynamic_cast<TReciteWorld*>(window->World());
+    ASSERT_NE(world, nullptr);
+  }
+
+  testing::ManualClockScope clock{45000.5};
+  testing::TemporaryFolder folder;
+  TDataCenterLink link{DataPaths{folder.Path()}};
+  QuietDialogs dialogs;
+  std::unique_ptr<TfrmZavoDuzade> window;
+  TReciteWorld* world = nullptr;
+};
+
+TEST_F(ExerciseButtonTest, TakesTheFirstPaperAndAnswersWithAClickOnAnOption) {
+  world->RunDialog = [](QDialog& shown) {
+    auto& test_dialog = static_cast<TfrmNewTest&>(shown);
+    test_dialog.ShowPapers(true);
+    test_dialog.PaperManager()->Select(TFmeQuestionSuite::kPaper, 1);
+    test_dialog.TakeTest();
+    return test_dialog.result();
+  };
+  const int below = world->Engine().ModeCount();
+  emit window->Button("btnExercise")->clicked();
+  auto* test = dynamic_cast<TNewTestStrategy*>(world->Engine().TopMode());
+  ASSERT_NE(test, nullptr);
+  EXPECT_EQ(world->Engine().ModeCount(), below + 1);
+  EXPECT_TRUE(world->Renderer().Grid()->isVisible());
+  // The first option box of the page answers its question when clicked.
+  const TRowControl* first = nullptr;
+  for (const TRowControl& control : world->Screen().rowControls) {
+    if (control.kind == TRowControlKind::Option && first == nullptr) first = &control;
+  }
+  ASSERT_NE(first, nullptr);
+  const std::string name = first->name;
+  const int row = first->row;
+  auto* box = qobject_cast<QRadioButton*>(world->Renderer().RowControl(name));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisible());
+  box->click();
+  QApplication::processEvents();
+  const TPageRow& options = test->Pages()[test->Page()].rows[row];
+  ASSERT_NE(options.question, nullptr);
+  EXPECT_EQ(options.question->AnswerKey, options.options.front().choice + 1);
+  EXPECT_TRUE(qobject_cast<QRadioButton*>(world->Renderer().RowControl(name))->isChecked());
+}
+
+}  // namespace
+}  // namespace zidezo::app
