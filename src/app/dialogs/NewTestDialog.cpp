@@ -166,6 +166,7 @@ void TfrmNewTest::BuildWidgets() {
     model_->sort(column, order);
   });
   list_->verticalHeader()->hide();
+  list_->verticalHeader()->setDefaultSectionSize(22);
   list_->setContextMenuPolicy(Qt::ActionsContextMenu);
   for (int grade = 1; grade <= 5; ++grade) {
     auto* action = new QAction(ToQt(HardnessTitle(grade)), list_);

@@ -10,6 +10,10 @@
 
 #include "data/Ini.h"
 #include "dialogs/ManageHelpDialog.h"
+#include "dialogs/NewTestDialog.h"
+#include "dialogs/QuestionSuiteFrame.h"
+#include "exercises/bank/Vocabulary.h"
+#include "exercises/session/NewTestStrategy.h"
 #include "learners/NewInstallation.h"
 #include "media/Background.h"
 #include "shell/Entry.h"
@@ -151,6 +155,66 @@ void SaveShot(QWidget& widget, const QString& file) {
   shot.save(file);
 }
 
+namespace {
+
+// The test dialog, a test page with a material and its options, the marked paper and the review
+// with explanations: the ready learner takes the first sample paper with every key right.
+void ShootExercises(TfrmZavoDuzade& window, const QString& shots) {
+  auto* world = dynamic_cast<TReciteWorld*>(window.World());
+  if (world == nullptr) return;
+  world->RunDialog = [shots](QDialog& shown) {
+    auto& dialog = static_cast<TfrmNewTest&>(shown);
+    dialog.SetIncludeBelow(true);
+    dialog.show();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    SaveShot(dialog, QDir(shots).filePath("test-dialog.png"));
+    dialog.ShowPapers(true);
+    dialog.PaperManager()->Select(TFmeQuestionSuite::kPaper, 1);
+    dialog.TakeTest();
+    return dialog.result();
+  };
+  world->StartExercise();
+  world->RunDialog = nullptr;
+  auto* test = dynamic_cast<exercises::TNewTestStrategy*>(world->Engine().TopMode());
+  if (test == nullptr) return;
+  auto show_page = [&](auto wanted) {
+    for (int page = 0; page < test->PageCount(); ++page) {
+      for (const exercises::TPageRow& row : test->Pages()[page].rows) {
+        if (wanted(row)) {
+          test->GoTo(page, 0);
+          world->Screen().Changed();
+          for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+          return;
+        }
+      }
+    }
+  };
+  auto shoot = [&](const char* name) { SaveShot(window, QDir(shots).filePath(name)); };
+  show_page([](const exercises::TPageRow& row) { return row.question != nullptr && row.question->IsMaterial() && row.kind == exercises::TRowKind::Text; });
+  shoot("test-page.png");
+  for (exercises::TQuestion* question : test->Session().Answerable()) {
+    if (question->Written()) {
+      question->AnswerParts.assign(std::max<std::size_t>(1, question->AnswerParts.size()), std::string());
+      question->AnswerParts[0] = "My answer.";
+    } else if (question->QuestionType == exercises::kMultiChoice) {
+      for (int bit = 0; bit < 9; ++bit) {
+        if (question->KeyIndex & (1 << bit)) test->Session().ChooseOption(*question, bit + 1);
+      }
+    } else {
+      test->Session().ChooseOption(*question, question->KeyIndex);
+    }
+  }
+  test->PressButton();
+  world->Screen().Changed();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  shoot("test-result.png");
+  test->PressButton();
+  show_page([](const exercises::TPageRow& row) { return row.kind == exercises::TRowKind::Explanation; });
+  shoot("test-review.png");
+}
+
+}  // namespace
+
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
@@ -222,6 +286,7 @@ int RunProgram(int argc, char** argv) {
           for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
           SaveShot(tips, QDir(shots).filePath("tips-manager.png"));
         }
+        ShootExercises(window, shots);
         window.close();
       });
     };

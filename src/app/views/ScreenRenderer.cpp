@@ -25,6 +25,9 @@ namespace {
 
 QString ToQt(const std::string& text) { return QString::fromStdString(text); }
 
+constexpr int kIndicatorWidth = 24;
+constexpr TColour kKeyColour = 0x008000;  // the right option after hand-in, green
+
 // The stored texts break lines with CR LF.
 QString PlainText(const std::string& text) {
   QString plain = ToQt(text);
@@ -248,11 +251,14 @@ QWidget* TScreenRenderer::CreateRowControl(const TRowControl& control) {
 void TScreenRenderer::SyncRowControl(const TRowControl& control, QWidget* widget) {
   const TKorvanaGridModel& grid = model_.Grid();
   const QRect cell = grid_->CellRect(1, control.row);
-  widget->setGeometry(cell.left() + control.left, cell.top() + 1, std::min(control.width, cell.width() - control.left),
+  // Option boxes draw their indicator before the marker the layout measured.
+  const bool option = control.kind == TRowControlKind::Option || control.kind == TRowControlKind::MultiOption;
+  const int width = control.width + (option ? kIndicatorWidth : 0);
+  widget->setGeometry(cell.left() + control.left, cell.top() + 1, std::max(1, std::min(width, cell.width() - control.left)),
                       std::max(1, cell.height() - 2));
   widget->setFont(FaceFont(QStringLiteral("Arial"), grid.FontSize > 0 ? grid.FontSize : 10));
   QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, ColourOf(control.correct ? 0x0000C0 : control.fontColour));
+  palette.setColor(QPalette::WindowText, ColourOf(control.correct ? kKeyColour : control.fontColour));
   palette.setColor(QPalette::ButtonText, ColourOf(control.fontColour));
   widget->setPalette(palette);
   const QString text = ToQt(control.text);
@@ -297,7 +303,10 @@ void TScreenRenderer::SyncRowControls(bool shown) {
     kept[control.name] = widget;
   }
   for (auto& [name, widget] : row_widgets_) {
-    if (widget) widget->deleteLater();
+    if (!widget) continue;
+    // Gone from the screen at once; freed when the event loop is back (it may be its own click).
+    widget->hide();
+    widget->deleteLater();
   }
   row_widgets_ = std::move(kept);
 }
