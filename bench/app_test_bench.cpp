@@ -1,0 +1,67 @@
+// The test dialog's question list and a test page measured with the real fonts, on the large bank
+// of the exercise benchmarks. Runs on the offscreen platform unless another is set.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTableView>
+#include <cstdlib>
+
+#include "BigBank.h"
+#include "dialogs/QuestionListModel.h"
+#include "exercises/bank/Vocabulary.h"
+#include "exercises/composition/QuestionFilter.h"
+#include "exercises/session/TestSession.h"
+#include "learners/User.h"
+#include "views/EngineDevices.h"
+
+namespace {
+
+using namespace zidezo;
+using namespace zidezo::exercises;
+using namespace zidezo::bench;
+
+// The list of the root with every node below it, read and filled into the view's model (50,000 rows).
+void DialogQuestionListOf40000Questions(benchmark::State& state) {
+  BigBank& big = Big();
+  app::TQuestionListModel model(QuestionTypeTitles());
+  QTableView view;
+  view.setModel(&model);
+  TListRequest request;
+  request.include_below = true;
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<TQuestion>> questions;
+    std::string error;
+    if (!ListQuestions(big.Bank(), kLearner, request, QuestionTypeTitles(), questions, error)) state.SkipWithError(error.c_str());
+    model.SetQuestions(std::move(questions));
+  }
+  state.counters["rows"] = model.Count();
+}
+BENCHMARK(DialogQuestionListOf40000Questions)->Unit(benchmark::kMillisecond);
+
+// The pages of a 100-question paper laid out with Qt's font metrics (a page of 600 x 500 pixels).
+void TestPagesWithRealFonts(benchmark::State& state) {
+  BigBank& big = Big();
+  TTestSession session(big.Bank(), kLearner, kKey, QuestionTypeTitles());
+  std::string error;
+  if (!session.Load(TSessionSource{TSourceKind::Paper, 7, {}, false}, error)) state.SkipWithError(error.c_str());
+  app::TQtTextMetrics metrics;
+  TPageGeometry geometry;
+  geometry.width = 600;
+  geometry.page_height = 500;
+  geometry.text_font = TFontSpec{"Arial", 12, false};
+  std::size_t pages = 0;
+  for (auto _ : state) pages = session.Layout(metrics, geometry).size();
+  state.counters["pages"] = static_cast<double>(pages);
+}
+BENCHMARK(TestPagesWithRealFonts)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
