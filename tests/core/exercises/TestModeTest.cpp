@@ -450,6 +450,24 @@ TEST_F(TestMode, TheAnsweringRecordOpensOverTheReviewAndF11AddsToTheCurrentPaper
   EXPECT_EQ(world->ModeCount(), 1);
 }
 
+TEST_F(TestMode, ANewSizeLaysThePagesOutAgainAndKeepsTheCurrentQuestionInView) {
+  Start(1);
+  TNewTestStrategy& test = *Test();
+  TQuestion* last = test.Session().Answerable().back();
+  Select(*last);
+  const int pages = test.PageCount();
+  TPageGeometry narrow = test.PageGeometry();
+  narrow.width /= 2;
+  narrow.page_height /= 2;
+  test.ApplyGeometry(narrow);
+  test.GoTo(test.Page(), 0);
+  EXPECT_GT(test.PageCount(), pages);
+  EXPECT_EQ(test.CurrentQuestion(), last);
+  const TPageRow& row = test.Pages()[test.Page()].rows[test.SelectedRow()];
+  EXPECT_EQ(row.question, last);
+  EXPECT_EQ(screen.Grid().Row(), test.SelectedRow());
+}
+
 TEST_F(TestMode, AStartedTestReplacesTheTestOnTop) {
   TUserBook& book = MakeBook("书", 5);
   Open(book);

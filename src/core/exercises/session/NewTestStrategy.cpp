@@ -100,15 +100,19 @@ void TNewTestStrategy::Layout() {
   grid.SetColWidth(1, std::max(10, width - kHeaderWidth - grid.ScrollBarWidth));
   grid.DrawMode = gdmStandard;
   grid.MarkColumn = 0;
-  const TPageGeometry geometry = Geometry();
+  ApplyGeometry(Geometry());
+}
+
+void TNewTestStrategy::ApplyGeometry(const TPageGeometry& geometry) {
   if (!loaded_) return;
-  // A new size lays the pages out again and keeps the current question in view.
-  if (geometry.width != geometry_.width || geometry.page_height != geometry_.page_height ||
-      geometry.text_font.size != geometry_.text_font.size) {
-    const TQuestion* keep = pages_.empty() ? nullptr : CurrentQuestion();
-    geometry_ = geometry;
-    Rebuild(keep);
+  if (geometry.width == geometry_.width && geometry.page_height == geometry_.page_height &&
+      geometry.text_font.size == geometry_.text_font.size) {
+    return;
   }
+  const TQuestion* keep = pages_.empty() ? nullptr : CurrentQuestion();
+  geometry_ = geometry;
+  Rebuild(keep);
+  if (!page_rows_.empty()) selected_row_ = page_rows_[page_];
 }
 
 void TNewTestStrategy::Rebuild(const TQuestion* keep) {

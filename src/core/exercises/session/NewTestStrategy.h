@@ -62,6 +62,10 @@ class TNewTestStrategy : public TQueueStrategy {
 
   // The hand-in button (page mode 0) or the analysis button (page mode 1).
   void PressButton();
+  // Lays the pages out for a new size; the current question stays selected, on the page that now
+  // holds its first row. The same size changes nothing.
+  void ApplyGeometry(const TPageGeometry& geometry);
+  const TPageGeometry& PageGeometry() const { return geometry_; }
   // Moves the selection to the row of the page; nothing outside the page.
   void SelectRow(int row);
 
