@@ -15,7 +15,7 @@
 #include "learners/DataCenter.h"
 #include "learners/User.h"
 #include "reciting/engine/QueueWorld.h"
-#include "reciting/engine/ScreenNames.h"
+#include "learners/ScreenNames.h"
 #include "reciting/help/HelpStrategy.h"
 
 namespace zidezo::exercises {

@@ -2,7 +2,7 @@
 
 #include "learners/User.h"
 #include "reciting/engine/QueueWorld.h"
-#include "reciting/engine/ScreenNames.h"
+#include "learners/ScreenNames.h"
 
 namespace zidezo::exercises {
 namespace {
