@@ -142,6 +142,19 @@ TEST_F(NewTestDialogTest, APaperMovesOnlyToAnotherOfTheLearnersOwnClasses) {
   EXPECT_TRUE(dialog->Action("actAddToPaper")->isEnabled());
   EXPECT_EQ(dialog->Action("actAddToPaper")->text(), "添加到试卷(卷一)");
 
+  // The learner's own classes change places; the shared ones keep theirs.
+  ASSERT_TRUE(papers.Select(TFmeQuestionSuite::kClass, first));
+  papers.MoveNode(1);
+  EXPECT_LT(BankCount("select Sequence from SuiteClass where ID = ?", {Int(second)}),
+            BankCount("select Sequence from SuiteClass where ID = ?", {Int(first)}));
+  QTreeWidgetItem* root = papers.FindNode(TFmeQuestionSuite::kRoot, 0);
+  EXPECT_EQ(root->indexOfChild(papers.FindNode(TFmeQuestionSuite::kClass, second)) + 1,
+            root->indexOfChild(papers.FindNode(TFmeQuestionSuite::kClass, first)));
+  const int shared_sequence = BankCount("select Sequence from SuiteClass where UserID = 2 order by ID limit 1");
+  papers.Select(TFmeQuestionSuite::kClass, BankCount("select ID from SuiteClass where UserID = 2 order by ID limit 1"));
+  papers.MoveNode(1);
+  EXPECT_EQ(BankCount("select Sequence from SuiteClass where UserID = 2 order by ID limit 1"), shared_sequence);
+
   ASSERT_TRUE(papers.MovePaper(paper, second));
   EXPECT_EQ(BankCount("select TheClass from Suite where SuiteID = ?", {Int(paper)}), second);
   QTreeWidgetItem* node = papers.FindNode(TFmeQuestionSuite::kPaper, paper);

@@ -260,10 +260,14 @@ void TFmeQuestionSuite::MoveNode(int step) {
   const int index = parent->indexOfChild(item);
   const int other = index + step;
   if (other < 0 || other >= parent->childCount()) return;
-  // Decide the new order, store it, then show it.
+  // The shared classes and papers keep their places: their order is every learner's.
+  if (!Own(item) || !Own(parent->child(other))) return;
+  // Decide the new order of the learner's own siblings, store it, then show it.
   std::vector<int> ids;
-  for (int i = 0; i < parent->childCount(); ++i) ids.push_back(parent->child(i)->data(0, kIdRole).toInt());
-  std::swap(ids[index], ids[other]);
+  for (int i = 0; i < parent->childCount(); ++i) {
+    const int at = i == index ? other : (i == other ? index : i);
+    if (Own(parent->child(at))) ids.push_back(parent->child(at)->data(0, kIdRole).toInt());
+  }
   TSuiteStore store(bank_);
   const bool classes = item->data(0, kKindRole).toInt() == kClass;
   if (!(classes ? store.RenumberClasses(ids) : store.RenumberPapers(ids))) {

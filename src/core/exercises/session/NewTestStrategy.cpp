@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "base/Clock.h"
 #include "base/Text.h"
@@ -119,7 +120,7 @@ void TNewTestStrategy::Rebuild(const TQuestion* keep) {
   pages_.clear();
   if (!session_.Empty()) pages_ = session_.Layout(world_.Metrics(), geometry_);
   states_.assign(pages_.size(), {});
-  std::map<const TQuestion*, int> parts;
+  std::map<TQuestion*, int> parts;
   for (std::size_t p = 0; p < pages_.size(); ++p) {
     states_[p].resize(pages_[p].rows.size());
     for (std::size_t r = 0; r < pages_[p].rows.size(); ++r) {
@@ -129,7 +130,7 @@ void TNewTestStrategy::Rebuild(const TQuestion* keep) {
   }
   // A box that now breaks differently keeps the whole answer in its first part.
   for (const auto& [question, count] : parts) {
-    TQuestion& written = *const_cast<TQuestion*>(question);
+    TQuestion& written = *question;
     if (static_cast<int>(written.AnswerParts.size()) != count) {
       const std::string joined = written.JoinedAnswer();
       written.AnswerParts.assign(count, std::string());
@@ -471,22 +472,25 @@ void TNewTestStrategy::RowControlClicked(const std::string& name, int value) {
     PressButton();
     return;
   }
+  // A copy: answering redraws the controls, and the name may be one of theirs.
+  std::optional<TRowControl> clicked;
   for (const TRowControl& control : Screen().rowControls) {
-    if (control.name != name || !control.enabled) continue;
-    SelectRow(control.row);
-    TQuestion* question = CurrentQuestion();
-    if (question == nullptr) return;
-    switch (control.kind) {
-      case TRowControlKind::Option:
-      case TRowControlKind::MultiOption: {
-        const std::size_t mark = name.rfind('_');
-        if (mark != std::string::npos) ChooseOption(std::stoi(name.substr(mark + 1)) + 1);
-        return;
-      }
-      case TRowControlKind::Letter:
-      case TRowControlKind::Order: ChooseLetter(*question, value + 1); return;
-      default: return;
+    if (control.name == name && control.enabled) clicked = control;
+  }
+  if (!clicked) return;
+  SelectRow(clicked->row);
+  TQuestion* question = CurrentQuestion();
+  if (question == nullptr) return;
+  switch (clicked->kind) {
+    case TRowControlKind::Option:
+    case TRowControlKind::MultiOption: {
+      const std::size_t mark = clicked->name.rfind('_');
+      if (mark != std::string::npos) ChooseOption(std::stoi(clicked->name.substr(mark + 1)) + 1);
+      return;
     }
+    case TRowControlKind::Letter:
+    case TRowControlKind::Order: ChooseLetter(*question, value + 1); return;
+    default: return;
   }
 }
 
