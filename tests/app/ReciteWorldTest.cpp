@@ -14,6 +14,9 @@
 #include "controls/KorvanaStringGrid.h"
 #include "data/AdoChannel.h"
 #include "dialogs/ManageHelpDialog.h"
+#include "dialogs/NewTestDialog.h"
+#include "dialogs/QuestionSuiteFrame.h"
+#include "exercises/session/NewTestStrategy.h"
 #include "learners/UserBook.h"
 #include "learners/ScreenNames.h"
 #include "media/AudioOutput.h"
@@ -209,6 +212,30 @@ TEST_F(ReciteWorldTest, WSpeaksTheSelectedWordOnTheWordOutputAndThePopupsButtonD
   QTest::mouseClick(world->WordPopup().Button(TWordPopupButton::Pronounce), Qt::LeftButton);
   EXPECT_EQ(words.starts, 2);
   EXPECT_EQ(MusicOutput().starts, 0) << "words never play on the music output";
+}
+
+TEST_F(ReciteWorldTest, WPlaysAListeningQuestionsAudioOnTheWordOutputAndWAgainStopsIt) {
+  if (!link.Center().Voices().Available()) GTEST_SKIP() << "no espeak-ng voice: the sample bank has no listening audio";
+  world->RunDialog = [](QDialog& shown) {
+    auto& test_dialog = static_cast<TfrmNewTest&>(shown);
+    test_dialog.ShowPapers(true);
+    test_dialog.PaperManager()->Select(TFmeQuestionSuite::kPaper, 1);
+    test_dialog.TakeTest();
+    return test_dialog.result();
+  };
+  emit window->Button("btnExercise")->clicked();
+  ASSERT_NE(dynamic_cast<exercises::TNewTestStrategy*>(world->Engine().TopMode()), nullptr);
+  TVirtualAudioOutput& words = WordOutput();
+  // The first paper opens with a listening question: W on its row plays the question's audio.
+  for (int row = 0; row < 4 && words.starts == 0; ++row) {
+    window->HandleKey(Qt::Key_W, Qt::NoModifier);
+    if (words.starts == 0) window->HandleKey(Qt::Key_Down, Qt::NoModifier);
+  }
+  ASSERT_EQ(words.starts, 1);
+  EXPECT_EQ(words.CurrentState(), IAudioOutput::State::Playing);
+  window->HandleKey(Qt::Key_W, Qt::NoModifier);
+  EXPECT_NE(words.CurrentState(), IAudioOutput::State::Playing);
+  EXPECT_EQ(words.starts, 1);
 }
 
 class ReciteWorldWithoutSound : public ReciteWorldTest {

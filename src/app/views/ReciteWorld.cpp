@@ -20,6 +20,7 @@ TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& win
     : center_(center), user_(user), window_(window), dialogs_(&window), host_(&window) {
   renderer_ = std::make_unique<TScreenRenderer>(screen_, &window);
   sound_ = std::make_unique<TWorldSound>(center, user, timers_, outputs);
+  test_audio_ = std::make_unique<TTestAudio>(sound_->WordOutput());
   word_popup_ = std::make_unique<TfrmShowWord>(&window);
   host_.OnPronounce = [this](const std::string& word) { sound_->Pronounce(word); };
   host_.OnStopPronouncing = [this] { sound_->StopWord(); };
@@ -100,8 +101,7 @@ void TReciteWorld::StartExercise() {
   TfrmNewTest dialog(center_, user_, dialogs_, &window_);
   const int result = engine_->WhileCommandRuns([&] { return RunDialog ? RunDialog(dialog) : dialog.exec(); });
   if (result != QDialog::Accepted) return;
-  // No audio device for the listening rows yet: the test says so when W is pressed.
-  exercises::StartTest(*engine_, dialog.Result(), nullptr);
+  exercises::StartTest(*engine_, dialog.Result(), test_audio_.get());
   screen_.Changed();
 }
 

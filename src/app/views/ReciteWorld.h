@@ -8,6 +8,7 @@
 
 #include "reciting/engine/QueueWorld.h"
 #include "reciting/engine/ScreenModel.h"
+#include "audio/TestAudio.h"
 #include "audio/WorldSound.h"
 #include "shell/WorldHost.h"
 #include "views/EngineDevices.h"
@@ -62,6 +63,7 @@ class TReciteWorld final : public IWorld {
   TQtEngineHost host_;
   std::unique_ptr<TScreenRenderer> renderer_;
   std::unique_ptr<TWorldSound> sound_;
+  std::unique_ptr<TTestAudio> test_audio_;  // outlives the engine, whose test modes hold it
   std::unique_ptr<TfrmShowWord> word_popup_;
   QTimer music_timer_;
   std::unique_ptr<TQueueWorld> engine_;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "media/AudioDecoder.h"
+#include "media/AudioOutput.h"
 #include "media/WaveFile.h"
 
 namespace zidezo {
@@ -16,6 +17,11 @@ constexpr std::int64_t kBlockFrames = 4096;
 std::shared_ptr<const Bytes> Share(const Bytes& bytes) { return std::make_shared<const Bytes>(bytes); }
 
 }  // namespace
+
+bool PlayClip(IAudioOutput& output, const TAudioClip& clip, std::string& error) {
+  if (clip.samples.empty() || clip.sampleRate <= 0) return false;
+  return output.Start({clip.channels, clip.sampleRate}, TPcmBuffer(clip.samples, clip.channels).Pull(), error);
+}
 
 std::optional<TAudioClip> DecodeClip(const Bytes& bytes, std::string& error) {
   TAudioDecoder decoder(Share(bytes));

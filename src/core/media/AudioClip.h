@@ -9,6 +9,8 @@
 
 namespace zidezo {
 
+class IAudioOutput;
+
 // A short sound decoded whole: a word's recording, a synthesised word.
 struct TAudioClip {
   std::vector<std::int16_t> samples;  // interleaved
@@ -18,6 +20,10 @@ struct TAudioClip {
 
 // Decodes audio bytes of any format libsndfile reads; nothing with a message when they are no audio.
 std::optional<TAudioClip> DecodeClip(const Bytes& bytes, std::string& error);
+
+// Starts the clip on the output from its beginning (what played there stops); false, with the
+// device's message, when the clip is empty or the device refuses it.
+bool PlayClip(IAudioOutput& output, const TAudioClip& clip, std::string& error);
 
 // The clip at another sample rate (libsamplerate); the clip itself when the rates are equal.
 TAudioClip ConvertRate(const TAudioClip& clip, int sample_rate);

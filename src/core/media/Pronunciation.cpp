@@ -97,10 +97,7 @@ TPronunciationChoice::Source TPronouncer::PronounceWord(std::string_view word, s
   return Source::None;
 }
 
-bool TPronouncer::Play(const TAudioClip& clip, std::string& error) {
-  if (clip.samples.empty() || clip.sampleRate <= 0) return false;
-  return output_.Start({clip.channels, clip.sampleRate}, TPcmBuffer(clip.samples, clip.channels).Pull(), error);
-}
+bool TPronouncer::Play(const TAudioClip& clip, std::string& error) { return PlayClip(output_, clip, error); }
 
 void TPronouncer::StopWord() { output_.Stop(); }
 
