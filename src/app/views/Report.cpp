@@ -39,6 +39,9 @@ QFont ReportFont(const TFontSpec& spec) {
                     QStringLiteral("Noto Sans CJK SC")});
   font.setPixelSize(spec.size);
   font.setBold(spec.bold);
+  // Letter spacing turns ligatures off: a ligature glyph ("fi" of the phonetic face) has no single
+  // character behind it, and the PDF's text would lose those letters.
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 0.02);  // the smallest step Qt keeps
   return font;
 }
 
@@ -105,18 +108,22 @@ void DrawLine(QPainter& painter, const TReportFonts& fonts, const TReportLine& l
   const QFont& text_font = fonts.text;
   DrawFitted(painter, fonts.bold, QRectF(x, y, kind.left_width - kMemoPadding, kRowHeight), line.left);
   const double text_x = x + kind.left_width + 1;
+  const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip;
   painter.setFont(text_font);
-  painter.drawText(QRectF(text_x, y, 2000, kRowHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                   line.text);
-  // The transcription stands in the room between "[ " and "]".
+  // The transcription stands in the room between "[ " and "]"; the line is drawn in its three
+  // pieces so that the PDF's text reads in order.
   const qsizetype close = line.text.indexOf(']');
-  if (!line.symbol.isEmpty() && line.text.startsWith(QStringLiteral("[ ")) && close > 1) {
-    const QFontMetricsF metrics(text_font);
-    const double room = metrics.horizontalAdvance(line.text.mid(2, close - 2));
-    DrawFitted(painter, fonts.phonetic,
-               QRectF(text_x + metrics.horizontalAdvance(QStringLiteral("[ ")), y, std::max(room, 1.0), kRowHeight),
-               line.symbol);
+  if (line.symbol.isEmpty() || !line.text.startsWith(QStringLiteral("[ ")) || close < 2) {
+    painter.drawText(QRectF(text_x, y, 2000, kRowHeight), flags, line.text);
+    return;
   }
+  const QFontMetricsF metrics(text_font);
+  const double opening = metrics.horizontalAdvance(QStringLiteral("[ "));
+  const double room = metrics.horizontalAdvance(line.text.mid(2, close - 2));
+  painter.drawText(QRectF(text_x, y, opening, kRowHeight), flags, QStringLiteral("[ "));
+  DrawFitted(painter, fonts.phonetic, QRectF(text_x + opening, y, std::max(room, 1.0), kRowHeight), line.symbol);
+  painter.setFont(text_font);
+  painter.drawText(QRectF(text_x + opening + room, y, 2000, kRowHeight), flags, line.text.mid(close));
 }
 
 int Render(QPagedPaintDevice& device, const std::vector<TReportLine>& lines, const TReportOptions& options,
