@@ -12,6 +12,7 @@
 
 namespace zidezo {
 
+class TUserBook;
 struct TWordPopup;
 
 // The modal dialogs the modes ask. Captions and texts are the program's own.
@@ -45,6 +46,9 @@ class IEngineHost {
   virtual void CloseWordPopup() {}
   // Opens an http or https address in the learner's browser.
   virtual void OpenWebAddress(const std::string& /*address*/) {}
+  // Opens the print window of the book's kind (word list or sentences) on the book; nothing where
+  // there is no screen.
+  virtual void OpenPrinting(TUserBook& /*book*/) {}
   // The main window changed its size (the layout record of the main window).
   virtual void WindowGeometryChanged(int /*left*/, int /*top*/, int /*width*/, int /*height*/, bool /*centre*/) {}
 };

@@ -70,6 +70,7 @@ class THeadlessHost final : public IEngineHost {
   void ShowWordPopup(const TWordPopup& popup) override { popups.push_back(popup); }
   void CloseWordPopup() override { ++popups_closed; }
   void OpenWebAddress(const std::string& address) override { opened.push_back(address); }
+  void OpenPrinting(TUserBook& book) override { printed.push_back(&book); }
   bool active = true;
   bool counting = true;
   std::vector<std::string> pronounced;
@@ -77,6 +78,7 @@ class THeadlessHost final : public IEngineHost {
   std::vector<TWordPopup> popups;
   int popups_closed = 0;
   std::vector<std::string> opened;  // web addresses
+  std::vector<TUserBook*> printed;  // books whose print window was asked for
 };
 
 }  // namespace zidezo
