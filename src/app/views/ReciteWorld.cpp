@@ -5,6 +5,7 @@
 
 #include "controls/Colours.h"
 #include "dialogs/ManageHelpDialog.h"
+#include "dialogs/PrintDialogs.h"
 #include "learners/DataCenter.h"
 #include "learners/UserBook.h"
 #include "learners/ScreenNames.h"
@@ -34,6 +35,12 @@ TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& win
   renderer_->OnTip = [this](const TTip& tip, bool ctrl) { engine_->TipClicked(tip, ctrl); };
   renderer_->OnGridMouse = [this](const TGridMouse& mouse) { engine_->GridMouse(mouse); };
   renderer_->OnLink = [this](const std::string& target) { engine_->ReadingLink(target); };
+  host_.OnOpenPrinting = [this](TUserBook& book) {
+    TMessageBoxes messages;
+    TfrmPrintList print(book.IsSentenceBook() ? TfrmPrintList::TKind::kSentences : TfrmPrintList::TKind::kWords,
+                        user_, &book, messages, &window_);
+    print.exec();
+  };
   screen_.OnChanged = [this] {
     renderer_->Sync();
     SyncPageButtons();
