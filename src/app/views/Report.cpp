@@ -196,35 +196,39 @@ int ToPdf(const std::vector<TReportLine>& lines, const TReportOptions& options, 
   return pages;
 }
 
-void Preview(const std::vector<TReportLine>& lines, const TReportOptions& options, const TReportKind& kind,
-             QWidget* parent) {
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setPageSize(PageSizeOf(options.layout));
-  printer.setPageMargins(kMargins, QPageLayout::Millimeter);
-  QPrintPreviewDialog preview(&printer, parent);
-  preview.setWindowTitle(QStringLiteral("打印预览"));
-  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) {
+// The preview window of the lines; it owns its printer and its copy of the lines.
+std::unique_ptr<QPrintPreviewDialog> MakePreview(std::vector<TReportLine> lines, const TReportOptions& options,
+                                                 const TReportKind& kind, QWidget* parent) {
+  auto* printer = new QPrinter(QPrinter::HighResolution);
+  printer->setPageSize(PageSizeOf(options.layout));
+  printer->setPageMargins(kMargins, QPageLayout::Millimeter);
+  auto preview = std::make_unique<QPrintPreviewDialog>(printer, parent);
+  QObject::connect(preview.get(), &QObject::destroyed, [printer] { delete printer; });
+  preview->setWindowTitle(QStringLiteral("打印预览"));
+  auto shared = std::make_shared<const std::vector<TReportLine>>(std::move(lines));
+  QObject::connect(preview.get(), &QPrintPreviewDialog::paintRequested, [shared, options, kind](QPrinter* target) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Render(*target, lines, options, kind);
+    Render(*target, *shared, options, kind);
     QApplication::restoreOverrideCursor();
   });
-  if (auto* tools = preview.findChild<QToolBar*>()) {
+  if (auto* tools = preview->findChild<QToolBar*>()) {
     tools->addSeparator();
     QAction* pdf = tools->addAction(QStringLiteral("PDF"));
     pdf->setObjectName(QStringLiteral("actionPdf"));
     pdf->setToolTip(QStringLiteral("保存为 PDF 文件"));
-    QObject::connect(pdf, &QAction::triggered, &preview, [&] {
-      const QString file = QFileDialog::getSaveFileName(&preview, QStringLiteral("保存为 PDF"), QString(),
+    QPrintPreviewDialog* window = preview.get();
+    QObject::connect(pdf, &QAction::triggered, window, [window, shared, options, kind] {
+      const QString file = QFileDialog::getSaveFileName(window, QStringLiteral("保存为 PDF"), QString(),
                                                         QStringLiteral("PDF 文件 (*.pdf)"));
       if (file.isEmpty()) return;
       QString error;
       QApplication::setOverrideCursor(Qt::WaitCursor);
-      const bool written = ToPdf(lines, options, kind, file, error) > 0;
+      const bool written = ToPdf(*shared, options, kind, file, error) > 0;
       QApplication::restoreOverrideCursor();
-      if (!written) QMessageBox::warning(&preview, QStringLiteral("提醒"), error);
+      if (!written) QMessageBox::warning(window, QStringLiteral("提醒"), error);
     });
   }
-  preview.exec();
+  return preview;
 }
 
 }  // namespace
@@ -257,12 +261,17 @@ int TReportMetrics::TextWidth(const TFontSpec& font, std::string_view text) cons
 int TReportMetrics::CharacterAt(const TFontSpec&, int, std::string_view, int, int) const { return -1; }
 
 void TdmReport::PrintWords(const std::vector<TWordPrintRow>& rows, const TReportOptions& options, QWidget* parent) {
-  Preview(Lines(rows), options, kWordReport, parent);
+  WordsPreview(rows, options, parent)->exec();
 }
 
 void TdmReport::PrintSentences(const std::vector<TSentencePrintRow>& rows, const TReportOptions& options,
                                QWidget* parent) {
-  Preview(Lines(rows), options, kSentenceReport, parent);
+  MakePreview(Lines(rows), options, kSentenceReport, parent)->exec();
+}
+
+std::unique_ptr<QPrintPreviewDialog> TdmReport::WordsPreview(const std::vector<TWordPrintRow>& rows,
+                                                             const TReportOptions& options, QWidget* parent) {
+  return MakePreview(Lines(rows), options, kWordReport, parent);
 }
 
 int TdmReport::WordsToPdf(const std::vector<TWordPrintRow>& rows, const TReportOptions& options, const QString& file,

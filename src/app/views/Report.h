@@ -11,6 +11,7 @@
 
 class QFontMetricsF;
 class QPagedPaintDevice;
+class QPrintPreviewDialog;
 class QWidget;
 
 namespace zidezo::app {
@@ -47,6 +48,9 @@ class TdmReport {
   static void PrintWords(const std::vector<TWordPrintRow>& rows, const TReportOptions& options, QWidget* parent);
   static void PrintSentences(const std::vector<TSentencePrintRow>& rows, const TReportOptions& options,
                              QWidget* parent);
+  // The preview window PrintWords runs, not yet shown (screenshots).
+  static std::unique_ptr<QPrintPreviewDialog> WordsPreview(const std::vector<TWordPrintRow>& rows,
+                                                           const TReportOptions& options, QWidget* parent);
 
   // Writes the pages into a PDF file; the page count, or 0 with the reason when the file cannot be
   // written.
