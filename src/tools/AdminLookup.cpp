@@ -5,33 +5,14 @@
 #include <iostream>
 
 #include "learners/DataCenter.h"
+#include "learners/Lookup.h"
 #include "learners/UserBook.h"
 
 namespace zidezo::admin {
 
-namespace {
+TUser* FindLearner(TDataCenter& center, const std::string& given) { return FindLearnerByName(center, given); }
 
-bool Names(const std::string& given, int number, const std::string& name) {
-  return given == name || given == std::to_string(number);
-}
-
-}  // namespace
-
-TUser* FindLearner(TDataCenter& center, const std::string& given) {
-  for (TUser* learner : center.Learners()) {
-    if (Names(given, learner->Number(), learner->Name())) return learner;
-  }
-  return nullptr;
-}
-
-TUserBook* FindBook(const TUser& user, const std::string& given) {
-  for (const auto* list : {&user.WordBooks(), &user.SentenceBooks()}) {
-    for (const auto& book : *list) {
-      if (Names(given, book->Number(), book->Name())) return book.get();
-    }
-  }
-  return nullptr;
-}
+TUserBook* FindBook(const TUser& user, const std::string& given) { return FindBookByName(user, given); }
 
 TUserBook* FindLearnerBook(TDataCenter& center, const std::string& learner, const std::string& book) {
   TUser* user = FindLearner(center, learner);

@@ -1,9 +1,11 @@
 #include "shell/DataCenterLink.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QCursor>
 #include <QDir>
+#include <QPrintPreviewDialog>
 #include <QTimer>
 #include <filesystem>
 #include <random>
@@ -14,6 +16,10 @@
 #include "dialogs/QuestionSuiteFrame.h"
 #include "exercises/bank/Vocabulary.h"
 #include "exercises/session/NewTestStrategy.h"
+#include "dialogs/PrintDialogs.h"
+#include "learners/Lookup.h"
+#include "learners/UserBook.h"
+#include "views/Report.h"
 #include "learners/NewInstallation.h"
 #include "media/Background.h"
 #include "shell/Entry.h"
@@ -215,6 +221,30 @@ void ShootExercises(TfrmZavoDuzade& window, const QString& shots) {
 
 }  // namespace
 
+// The word-list window on the learner's first book with words, every word shown, and the first
+// page of its preview.
+void SavePrintShots(TDataCenter& center, const std::string& learner, IDialogs& dialogs, QWidget& window,
+                    const QString& shots) {
+  TUser* user = FindLearnerByName(center, learner);
+  if (user == nullptr) return;
+  TUserBook* book = nullptr;
+  for (const auto& each : user->WordBooks()) {
+    if (book == nullptr && each->Statistics().total > 0) book = each.get();
+  }
+  TfrmPrintList list(TfrmPrintList::TKind::kWords, *user, book, dialogs, &window);
+  list.Comparison()->setCurrentIndex(1);  // " <=": every new word
+  list.show();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  SaveShot(list, QDir(shots).filePath("print-words.png"));
+  const TWordPrintSettings settings = TWordPrintSettings::Load(user->Config());
+  const auto rows = BuildWordPrintTable(list.Shown(), settings, TReportMetrics());
+  auto preview = TdmReport::WordsPreview(rows, ReportOptions(settings.layout), &window);
+  preview->resize(900, 720);
+  preview->show();
+  for (int i = 0; i < 40; ++i) QCoreApplication::processEvents();
+  SaveShot(*preview, QDir(shots).filePath("print-preview.png"));
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
@@ -252,9 +282,9 @@ int RunProgram(int argc, char** argv) {
       login.TryLogin();
       return !login.Cancelled();
     };
-    options.on_main_window = [shots, &data](TfrmZavoDuzade& window) {
+    options.on_main_window = [shots, &data, &dialogs_for_shots = printed](TfrmZavoDuzade& window) {
       window.ToolBar()->show();  // what the pointer on the top strip shows
-      QTimer::singleShot(1500, &window, [&window, &data, shots] {
+      QTimer::singleShot(1500, &window, [&window, &data, shots, &dialogs_for_shots] {
         SaveShot(window, QDir(shots).filePath("main.png"));
         window.ToolBar()->hide();
         // A reciting screen with every answer shown, then with states given to its first rows.
@@ -285,6 +315,7 @@ int RunProgram(int argc, char** argv) {
           tips.Tips()->selectRow(1);
           for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
           SaveShot(tips, QDir(shots).filePath("tips-manager.png"));
+          SavePrintShots(data.Center(), user->Name(), dialogs_for_shots, window, shots);
         }
         ShootExercises(window, shots);
         window.close();

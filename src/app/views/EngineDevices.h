@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 #include <functional>
 
@@ -61,12 +62,16 @@ class TQtEngineHost final : public IEngineHost {
   void CloseWordPopup() override {
     if (OnCloseWordPopup) OnCloseWordPopup();
   }
+  void OpenPrinting(TUserBook& book) override {
+    if (OnOpenPrinting) OnOpenPrinting(book);
+  }
 
-  // The world's sound and pop-up, wired by the reciting world.
+  // The world's sound, pop-up and print windows, wired by the reciting world (it knows the learner).
   std::function<void(const std::string&)> OnPronounce;
   std::function<void()> OnStopPronouncing;
   std::function<void(const TWordPopup&)> OnShowWordPopup;
   std::function<void()> OnCloseWordPopup;
+  std::function<void(TUserBook&)> OnOpenPrinting;
 
  private:
   QPointer<QWidget> window_;

@@ -7,6 +7,7 @@
 #include "dialogs/ManageHelpDialog.h"
 #include "dialogs/NewTestDialog.h"
 #include "exercises/session/NewTestStrategy.h"
+#include "dialogs/PrintDialogs.h"
 #include "learners/DataCenter.h"
 #include "learners/UserBook.h"
 #include "learners/ScreenNames.h"
@@ -39,6 +40,12 @@ TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& win
   renderer_->OnLink = [this](const std::string& target) { engine_->ReadingLink(target); };
   renderer_->OnRowClick = [this](const std::string& name, int value) { engine_->RowControlClicked(name, value); };
   renderer_->OnRowEdit = [this](const std::string& name, const std::string& text) { engine_->RowControlEdited(name, text); };
+  host_.OnOpenPrinting = [this](TUserBook& book) {
+    TMessageBoxes messages;
+    TfrmPrintList print(book.IsSentenceBook() ? TfrmPrintList::TKind::kSentences : TfrmPrintList::TKind::kWords,
+                        user_, &book, messages, &window_);
+    print.exec();
+  };
   screen_.OnChanged = [this] {
     renderer_->Sync();
     SyncPageButtons();

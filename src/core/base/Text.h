@@ -28,6 +28,11 @@ std::string FormatMessage(std::string_view pattern, const std::vector<std::strin
 
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
+// Decodes the UTF-8 code point at offset and advances offset past it (one byte for a broken
+// sequence). The offset must be inside the text.
+char32_t NextCodePoint(std::string_view text, std::size_t& offset);
+// A character that takes two cells of a character grid (Chinese, Japanese, Korean, full-width).
+bool IsWideCodePoint(char32_t code);
 
 struct NoCaseLess {
   using is_transparent = void;

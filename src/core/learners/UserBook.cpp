@@ -315,7 +315,7 @@ std::unique_ptr<TWord> TUserBook::LoadItem(int item) {
   return word;
 }
 
-TResultSet* TUserBook::PrintQuery(const std::string& category_condition) {
+TResultSet* TUserBook::PrintQuery(const std::string& category_condition, const SqlParams& condition_params) {
   const int user = user_.Number();
   if (IsSentenceBook()) {
     return channel_.OpenNamedQuery("Print", std::string(kSentenceItemSelect) + " order by recite.Word_Index, recite.REFERENCE_ID",
@@ -327,7 +327,11 @@ TResultSet* TUserBook::PrintQuery(const std::string& category_condition) {
       "Print",
       std::string(kWordItemSelect) + " and ? <= recite.WORD_NAME and recite.WORD_NAME <= ?" + category_condition +
           " order by recite.BOOK_INDEX, recite.Word_Index, recite.REFERENCE_ID",
-      {Int(user), Int(number_), Text(std::string(1, first)), Text(std::string(1, last) + "zz")});
+      [&] {
+        SqlParams params{Int(user), Int(number_), Text(std::string(1, first)), Text(std::string(1, last) + "zz")};
+        params.insert(params.end(), condition_params.begin(), condition_params.end());
+        return params;
+      }());
 }
 
 }  // namespace zidezo

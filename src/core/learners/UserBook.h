@@ -178,8 +178,9 @@ class TUserBook {
   std::string GradeCaption(int grade) const;
   bool SetGradeCaption(int grade, const std::string& caption);
   std::string AlgorithmText(int algorithm) const;
-  // Opens the named query "Print" with every item of the book (for the print windows).
-  TResultSet* PrintQuery(const std::string& category_condition = "");
+  // Opens the named query "Print" with every item of the book (for the print windows); a word
+  // book's items are narrowed by the condition (" and ..." with its bound values).
+  TResultSet* PrintQuery(const std::string& category_condition = "", const SqlParams& condition_params = {});
   // How items of this book are loaded (book, user, marks, capitals).
   TWordLoad ItemLoad(bool answered, bool full_example);
 

@@ -121,6 +121,12 @@ bool TUserConfig::WriteKeys(const std::vector<int>& keys) {
 
 bool TUserConfig::SaveSettings() { return WriteKeys(SettingsKeys()); }
 
+bool TUserConfig::SavePrintSettings() {
+  std::vector<int> keys;
+  for (int key = UserKey::kFirstPrintSetting; key <= UserKey::kLastPrintSetting; ++key) keys.push_back(key);
+  return WriteKeys(keys);
+}
+
 bool TUserConfig::SetKey(int key, int value) {
   values_[key] = value;
   return WriteKeys({key});

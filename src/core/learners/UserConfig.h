@@ -56,6 +56,12 @@ constexpr int kShowTipBar = 69;
 constexpr int kTeacherRemarkColour = 70;
 constexpr int kExaminationMode = 71;
 constexpr int kFirstPrintSetting = 101;
+constexpr int kPrintTranslation = 101;
+constexpr int kPrintDate = 102;
+constexpr int kPrintPageNumber = 103;
+constexpr int kPrintExamples = 104;
+constexpr int kPrintPaper = 105;    // 0 A4, 1 A5
+constexpr int kPrintColumns = 106;  // 1 or 2
 constexpr int kLastPrintSetting = 106;
 
 // Study-time counters come in pairs: today's seconds and the total.
@@ -90,6 +96,8 @@ class TUserConfig {
   bool SaveSettings();
   // Replaces every row of the target user by this object's values and user 2's texts.
   bool StoreAll(int target_user);
+  // Writes the word-list print settings (keys 101 to 106), in one transaction.
+  bool SavePrintSettings();
   // Writes one key now.
   bool SetKey(int key, int value);
   // Grade colours, keys 30 + n: white when the row is missing; SetColourKey edits an existing row only.

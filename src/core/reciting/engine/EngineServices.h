@@ -7,30 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/TextMetrics.h"
 #include "base/Timer.h"
 
 namespace zidezo {
 
+class TUserBook;
 struct TWordPopup;
-
-// A font as the modes name it for measuring.
-struct TFontSpec {
-  std::string name = "Arial";
-  int size = 10;
-  bool bold = false;
-};
-
-// Text measurement of the screen. Widths are in pixels; wrapped text breaks at spaces when it can.
-class ITextMetrics {
- public:
-  virtual ~ITextMetrics() = default;
-  // Lines the text takes in a box of the width (line breaks count; empty text is one line).
-  virtual int LineCount(const TFontSpec& font, int width, std::string_view text) const = 0;
-  virtual int LineHeight(const TFontSpec& font) const = 0;
-  virtual int TextWidth(const TFontSpec& font, std::string_view text) const = 0;
-  // The byte offset of the character at (x, y) of the text wrapped in the width; -1 outside it.
-  virtual int CharacterAt(const TFontSpec& font, int width, std::string_view text, int x, int y) const = 0;
-};
 
 // The modal dialogs the modes ask. Captions and texts are the program's own.
 class IEngineDialogs {
@@ -63,6 +46,9 @@ class IEngineHost {
   virtual void CloseWordPopup() {}
   // Opens an http or https address in the learner's browser.
   virtual void OpenWebAddress(const std::string& /*address*/) {}
+  // Opens the print window of the book's kind (word list or sentences) on the book; nothing where
+  // there is no screen.
+  virtual void OpenPrinting(TUserBook& /*book*/) {}
   // The main window changed its size (the layout record of the main window).
   virtual void WindowGeometryChanged(int /*left*/, int /*top*/, int /*width*/, int /*height*/, bool /*centre*/) {}
 };

@@ -5,34 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/FixedWidthMetrics.h"
 #include "reciting/engine/EngineServices.h"
 #include "reciting/engine/WordPopup.h"
 
 namespace zidezo {
-
-// Metrics of a character grid: one cell per character, two for a wide (CJK) character, every
-// line the same height whatever the font. Tests and the command-line driver measure with it.
-class TFixedWidthMetrics final : public ITextMetrics {
- public:
-  explicit TFixedWidthMetrics(int cell_width = 8, int line_height = 16)
-      : cell_width_(cell_width), line_height_(line_height) {}
-  int LineCount(const TFontSpec& font, int width, std::string_view text) const override;
-  int LineHeight(const TFontSpec& font) const override;
-  int TextWidth(const TFontSpec& font, std::string_view text) const override;
-  int CharacterAt(const TFontSpec& font, int width, std::string_view text, int x, int y) const override;
-
-  // Cells of a text on one line.
-  static int Cells(std::string_view text);
-
- private:
-  struct TWrappedLine {
-    std::size_t begin = 0, end = 0;
-  };
-  std::vector<TWrappedLine> Wrap(int width, std::string_view text) const;
-
-  int cell_width_;
-  int line_height_;
-};
 
 // Timers that fire only when told to: the test or driver plays the clock.
 class TManualTimers final : public ITimerFactory {
@@ -93,6 +70,7 @@ class THeadlessHost final : public IEngineHost {
   void ShowWordPopup(const TWordPopup& popup) override { popups.push_back(popup); }
   void CloseWordPopup() override { ++popups_closed; }
   void OpenWebAddress(const std::string& address) override { opened.push_back(address); }
+  void OpenPrinting(TUserBook& book) override { printed.push_back(&book); }
   bool active = true;
   bool counting = true;
   std::vector<std::string> pronounced;
@@ -100,6 +78,7 @@ class THeadlessHost final : public IEngineHost {
   std::vector<TWordPopup> popups;
   int popups_closed = 0;
   std::vector<std::string> opened;  // web addresses
+  std::vector<TUserBook*> printed;  // books whose print window was asked for
 };
 
 }  // namespace zidezo

@@ -513,7 +513,7 @@ void TStandardStrategy::Command(int code) {
     case 'H': ToggleGradedAnswers(); return;
     case 'K': PassScreen(); return;
     case 'M': CycleBookMode(); return;
-    case 'P': return;  // printing arrives with the print windows
+    case 'P': world_.Host().OpenPrinting(book_ref_); return;
     case vk::kF5: Reload(); return;
     default: break;
   }

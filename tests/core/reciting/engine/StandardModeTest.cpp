@@ -285,5 +285,15 @@ TEST_F(Standard, CtrlSInTheSpecificModeStoresTheShownWordsAsANotebookListAndNFor
   EXPECT_TRUE(book.ChosenItems().empty());
 }
 
+TEST_F(Standard, POpensThePrintWindowOnTheCurrentBookAndChangesNothing) {
+  TUserBook& book = MakeBook("打印", 5);
+  Open(book);
+  const auto names = Names();
+  Press('P');
+  ASSERT_EQ(host.printed.size(), 1u);
+  EXPECT_EQ(host.printed[0], &book);
+  EXPECT_EQ(Names(), names);
+}
+
 }  // namespace
 }  // namespace zidezo::testing

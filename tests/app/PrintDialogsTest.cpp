@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+#include "ScriptedDialogs.h"
+#include "TestSupport.h"
+#include "dialogs/PrintDialogs.h"
+#include "learners/DataCenter.h"
+#include "learners/Lookup.h"
+#include "learners/NewInstallation.h"
+#include "learners/UserBook.h"
+#include "learners/UserConfig.h"
+
+namespace zidezo::app {
+namespace {
+
+// The ready learner, logged in, with his library word book and the library's sentence book.
+class PrintDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(EnsureInstallation(paths, error)) << error;
+    center = std::make_unique<TDataCenter>(paths);
+    ASSERT_TRUE(center->Open(error)) << error;
+    learner = FindLearnerByName(*center, kReadyLearnerName);
+    ASSERT_NE(learner, nullptr);
+    ASSERT_TRUE(center->Login(learner, ""));
+    words = FindBookByName(*learner, "基础词汇（一）");
+    ASSERT_NE(words, nullptr);
+    sentences = learner->AddBook(kSentenceBook, "日常句子", false, 1, kSentenceDefaultsBook, learner->Number(), error);
+    ASSERT_NE(sentences, nullptr) << error;
+    ASSERT_TRUE(sentences->AddBookContents(kSentenceBook, sentences->Number(), 1001));
+  }
+
+  static void WaitForBuild(TfrmPrintList& window) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.Building(); }, 10000));
+  }
+
+  zidezo::testing::TemporaryFolder folder;
+  DataPaths paths{folder.Path() / "home"};
+  std::unique_ptr<TDataCenter> center;
+  TUser* learner = nullptr;
+  TUserBook* words = nullptr;
+  TUserBook* sentences = nullptr;
+  testing::ScriptedDialogs dialogs;
+};
+
+TEST_F(PrintDialogsTest, TheWordListOpensOnTheBookAndTheFilterNarrowsItWithEachComparison) {
+  TfrmPrintList window(TfrmPrintList::TKind::kWords, *learner, words, dialogs);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("打印单词"));
+  EXPECT_EQ(window.Books()->currentText(), QStringLiteral("基础词汇（一）"));
+  EXPECT_EQ(window.Categories()->itemText(0), QStringLiteral("所有分类"));
+  EXPECT_EQ(window.Grid()->horizontalHeaderItem(0)->text(), QStringLiteral("单   词"));
+  // The defaults ask for three rounds or more: a new book has none.
+  EXPECT_EQ(window.Count()->text(), QStringLiteral("0"));
+  window.Comparison()->setCurrentIndex(1);  // " <="
+  EXPECT_EQ(window.Count()->text(), QStringLiteral("181"));
+  EXPECT_EQ(window.Grid()->rowCount(), 181);
+  EXPECT_EQ(window.Grid()->item(0, 0)->text(), QStringLiteral("the"));
+  window.Comparison()->setCurrentIndex(2);  // " =="
+  EXPECT_EQ(window.Count()->text(), QStringLiteral("0"));
+  window.Rounds()->setValue(0);
+  EXPECT_EQ(window.Count()->text(), QStringLiteral("181"));
+  window.MinAbility()->setValue(1);
+  EXPECT_EQ(window.Count()->text(), QStringLiteral("0"));
+}
+
+TEST_F(PrintDialogsTest, ATitleClickSortsAscendingThenDescending) {
+  TfrmPrintList window(TfrmPrintList::TKind::kWords, *learner, words, dialogs);
+  window.Comparison()->setCurrentIndex(1);
+  window.SortByColumn(0);
+  const QString first = window.Grid()->item(0, 0)->text();
+  const QString last = window.Grid()->item(window.Grid()->rowCount() - 1, 0)->text();
+  EXPECT_LE(first.compare(last, Qt::CaseInsensitive), 0);
+  EXPECT_EQ(first, QStringLiteral("a"));
+  window.SortByColumn(0);
+  EXPECT_EQ(window.Grid()->item(0, 0)->text(), last);
+  // The filter keeps the chosen order.
+  window.MaxAbility()->setValue(5);
+  EXPECT_EQ(window.Grid()->item(0, 0)->text(), last);
+}
+
+TEST_F(PrintDialogsTest, PrintingAsksTheSetupKeepsItAndPreviewsTheShownWordsInTheirOrder) {
+  TfrmPrintList window(TfrmPrintList::TKind::kWords, *learner, words, dialogs);
+  window.Comparison()->setCurrentIndex(1);
+  window.SortByColumn(0);
+  bool a5_forced_one_column = false;
+  window.run_setup = [&](TfrmPrintSetup& setup) {
+    setup.Columns()->setValue(2);
+    setup.Paper()->setCurrentIndex(1);
+    a5_forced_one_column = setup.Columns()->value() == 1 && !setup.Columns()->isEnabled();
+    setup.Options()[3]->setChecked(true);  // examples
+    return true;
+  };
+  std::vector<TWordPrintRow> previewed;
+  TPrintLayout layout;
+  window.preview_words = [&](const std::vector<TWordPrintRow>& rows, const TPrintLayout& chosen) {
+    previewed = rows;
+    layout = chosen;
+  };
+  window.Print();
+  WaitForBuild(window);
+  EXPECT_TRUE(a5_forced_one_column);
+  ASSERT_GT(previewed.size(), 181u * 2);
+  EXPECT_EQ(previewed[0].word_name, "a");
+  EXPECT_EQ(layout.paper, TPaper::kA5);
+  EXPECT_EQ(layout.columns, 1);
+  TUserConfig stored(center->Channel());
+  ASSERT_TRUE(stored.Load(learner->Number()));
+  EXPECT_EQ(stored.Key(UserKey::kPrintPaper), 1);
+  EXPECT_EQ(stored.Key(UserKey::kPrintExamples), 1);
+
+  // Leaving the setup without "确定" prints nothing.
+  previewed.clear();
+  window.run_setup = [](TfrmPrintSetup&) { return false; };
+  window.Print();
+  WaitForBuild(window);
+  EXPECT_TRUE(previewed.empty());
+}
+
+TEST_F(PrintDialogsTest, TheListeningButtonSaysItIsNotOfferedYet) {
+  TfrmPrintList window(TfrmPrintList::TKind::kWords, *learner, words, dialogs);
+  window.ListeningButton()->click();
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].text, kNotYetOffered);
+}
+
+TEST_F(PrintDialogsTest, TheSentenceSetupStartsFromItsDefaultsEveryTime) {
+  TfrmPrintList window(TfrmPrintList::TKind::kSentences, *learner, sentences, dialogs);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("打印句子"));
+  EXPECT_EQ(window.Books()->currentText(), QStringLiteral("日常句子"));
+  EXPECT_TRUE(window.ListeningButton()->isHidden());
+  window.Comparison()->setCurrentIndex(1);
+  ASSERT_GT(window.Grid()->rowCount(), 0);
+  EXPECT_EQ(window.Grid()->item(0, 0)->text(), QStringLiteral("Good morning."));
+  std::vector<std::pair<bool, bool>> seen;  // explanation, analysis as the dialog opened
+  std::vector<int> columns;
+  window.run_setup = [&](TfrmPrintSetup& setup) {
+    seen.emplace_back(setup.Options()[0]->isChecked(), setup.Options()[1]->isChecked());
+    columns.push_back(setup.Columns()->value());
+    setup.Options()[1]->setChecked(true);
+    setup.Columns()->setValue(1);
+    return true;
+  };
+  std::vector<TSentencePrintRow> previewed;
+  window.preview_sentences = [&](const std::vector<TSentencePrintRow>& rows, const TPrintLayout&) { previewed = rows; };
+  window.Print();
+  WaitForBuild(window);
+  window.Print();
+  WaitForBuild(window);
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, false}, {true, false}}));
+  EXPECT_EQ(columns, (std::vector<int>{2, 2}));
+  ASSERT_GE(previewed.size(), 3u);
+  EXPECT_EQ(previewed[0].number, 1);
+  EXPECT_EQ(previewed[0].content, "Good morning.");
+}
+
+}  // namespace
+}  // namespace zidezo::app
