@@ -36,6 +36,8 @@ class IWorld {
   virtual void ShowManual() {}
   // The tool bar's "管理快捷键": the dialog choosing the shortcut tips of the command bar.
   virtual void ManageTips() {}
+  // The tool bar's "设置当前用户": the learner's setup dialog.
+  virtual void SetupUser() {}
 };
 
 // Creates the world for the window's current learner; returns null while there is no world.

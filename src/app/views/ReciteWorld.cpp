@@ -5,6 +5,7 @@
 
 #include "controls/Colours.h"
 #include "dialogs/ManageHelpDialog.h"
+#include "dialogs/SetupDialog.h"
 #include "learners/DataCenter.h"
 #include "learners/UserBook.h"
 #include "learners/ScreenNames.h"
@@ -90,6 +91,18 @@ void TReciteWorld::ManageTips() {
   dialog.exec();
   // Whatever changed shows at once: the tip lists are read again.
   if (dialog.Changed()) engine_->TipsChanged();
+}
+
+void TReciteWorld::SetupUser() {
+  if (!setup_) setup_ = std::make_unique<TfrmSetup>(center_, user_, &window_);
+  if (setup_->exec() != QDialog::Accepted) {
+    Redisplay();
+    return;
+  }
+  // Modes that show what changed are redone when they next come to the top.
+  if (setup_->ChangeMask() > 0) engine_->RequestReset(setup_->ChangeMask());
+  window_.ApplyUserSettings();
+  engine_->ActivateTop();
 }
 
 void TReciteWorld::SyncPageButtons() {

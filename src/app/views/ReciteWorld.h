@@ -18,6 +18,8 @@ class TDataCenter;
 
 namespace zidezo::app {
 
+class TfrmSetup;
+
 // The reciting world inside the main window: the engine of the logged-in learner with the Qt
 // devices, drawn by a screen renderer, fed by the window's keys, mouse and tool bar.
 class TReciteWorld final : public IWorld {
@@ -36,6 +38,9 @@ class TReciteWorld final : public IWorld {
   void ChooseBook(QPoint global) override;
   void ShowManual() override;
   void ManageTips() override;
+  void SetupUser() override;
+  // The setup dialog, made on first use and kept for the world's life (null before).
+  TfrmSetup* SetupDialog() const { return setup_.get(); }
 
   TQueueWorld& Engine() { return *engine_; }
   TScreenModel& Screen() { return screen_; }
@@ -59,6 +64,7 @@ class TReciteWorld final : public IWorld {
   std::unique_ptr<TfrmShowWord> word_popup_;
   QTimer music_timer_;
   std::unique_ptr<TQueueWorld> engine_;
+  std::unique_ptr<TfrmSetup> setup_;
 };
 
 // The factory the program gives the main window: a world for the current learner.

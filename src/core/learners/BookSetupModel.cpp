@@ -172,7 +172,7 @@ TStatePanel StatePanelOf(const TStateSlots& slots, int count_position, int defau
   TStatePanel panel;
   const int shown = std::clamp(count_position, 0, 8) + 3;
   for (int slot = 0; slot < shown; ++slot) {
-    panel.slots.push_back(slot);
+    panel.shown_slots.push_back(slot);
     panel.labels.push_back(StateLabel(slots.names[static_cast<std::size_t>(slot)], slots.Value(slot)));
     panel.default_grades.push_back(slots.names[static_cast<std::size_t>(slot)]);
   }

@@ -83,7 +83,7 @@ void WriteStateSlots(const TStateSlots& slots, TUserBookConfig& config);
 
 // The state panel for a position of "记忆状态个数：" (0 "三个" .. 8 "十一个").
 struct TStatePanel {
-  std::vector<int> slots;                     // shown labels, in order
+  std::vector<int> shown_slots;               // shown labels, in order
   std::vector<std::string> labels;            // "%s(%d)" with name and value
   std::vector<std::string> default_grades;    // entries of "对书本熟悉程度："
   int default_grade_position = 0;             // key 79 mod 11, else the last entry
