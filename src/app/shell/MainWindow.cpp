@@ -128,7 +128,7 @@ void TfrmZavoDuzade::CreateToolBar() {
   AddToolButton("btnTimeStatistics", QStringLiteral("使用时间统计"), kPictureTime);
   auto* pin = AddToolButton("btnToobarVisible", QStringLiteral("固定工具条"), kPicturePin);
   auto* manage_tips = AddToolButton("btnManageHelp", QStringLiteral("管理快捷键"), kPictureKeys);
-  AddToolButton("btnSetup", QStringLiteral("设置当前用户"), kPictureSetup);
+  auto* setup = AddToolButton("btnSetup", QStringLiteral("设置当前用户"), kPictureSetup);
   AddSeparator();
   auto* manual = AddToolButton("btnHelp", QStringLiteral("查看使用手册"), kPictureHelp);
   AddSeparator();
@@ -157,6 +157,9 @@ void TfrmZavoDuzade::CreateToolBar() {
   });
   connect(Button("btnExercise"), &TKorvanaToolButton::clicked, this, [this] {
     if (world_) world_->StartExercise();
+  });
+  connect(setup, &TKorvanaToolButton::clicked, this, [this] {
+    if (world_) world_->SetupUser();
   });
   connect(pin, &TKorvanaToolButton::clicked, pin, [pin] { pin->SetDown(!pin->Down()); });
   connect(quit, &TKorvanaToolButton::clicked, this, &QWidget::close);

@@ -41,6 +41,8 @@ class IWorld {
   // Before the learner switches or the program ends: false keeps everything as it is (a test
   // with answers not handed in asks first).
   virtual bool MayClose() { return true; }
+  // The tool bar's "设置当前用户": the learner's setup dialog.
+  virtual void SetupUser() {}
 };
 
 // Creates the world for the window's current learner; returns null while there is no world.

@@ -8,6 +8,7 @@
 #include "dialogs/NewTestDialog.h"
 #include "exercises/session/NewTestStrategy.h"
 #include "dialogs/PrintDialogs.h"
+#include "dialogs/SetupDialog.h"
 #include "learners/DataCenter.h"
 #include "learners/UserBook.h"
 #include "learners/ScreenNames.h"
@@ -113,6 +114,18 @@ void TReciteWorld::StartExercise() {
 }
 
 bool TReciteWorld::MayClose() { return engine_->MayCloseAll(); }
+
+void TReciteWorld::SetupUser() {
+  if (!setup_) setup_ = std::make_unique<TfrmSetup>(center_, user_, &window_);
+  if (setup_->exec() != QDialog::Accepted) {
+    Redisplay();
+    return;
+  }
+  // Modes that show what changed are redone when they next come to the top.
+  if (setup_->ChangeMask() > 0) engine_->RequestReset(setup_->ChangeMask());
+  window_.ApplyUserSettings();
+  engine_->ActivateTop();
+}
 
 void TReciteWorld::SyncPageButtons() {
   const TPageButtons& pages = screen_.PageButtons();

@@ -21,6 +21,8 @@ class TDataCenter;
 
 namespace zidezo::app {
 
+class TfrmSetup;
+
 // The reciting world inside the main window: the engine of the logged-in learner with the Qt
 // devices, drawn by a screen renderer, fed by the window's keys, mouse and tool bar.
 class TReciteWorld final : public IWorld {
@@ -43,6 +45,9 @@ class TReciteWorld final : public IWorld {
   bool MayClose() override;
   // Runs the test dialog through the factory (tests script it); null runs the real dialog.
   std::function<int(QDialog& dialog)> RunDialog;
+  void SetupUser() override;
+  // The setup dialog, made on first use and kept for the world's life (null before).
+  TfrmSetup* SetupDialog() const { return setup_.get(); }
 
   TQueueWorld& Engine() { return *engine_; }
   TScreenModel& Screen() { return screen_; }
@@ -67,6 +72,7 @@ class TReciteWorld final : public IWorld {
   std::unique_ptr<TfrmShowWord> word_popup_;
   QTimer music_timer_;
   std::unique_ptr<TQueueWorld> engine_;
+  std::unique_ptr<TfrmSetup> setup_;
 };
 
 // The factory the program gives the main window: a world for the current learner.

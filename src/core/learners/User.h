@@ -131,9 +131,22 @@ class TUser {
   TUserBook* AddBook(int kind, const std::string& name, bool existing, int deletable, int template_book,
                      int template_user, std::string& error);
   void AppendToBookList(int kind, std::unique_ptr<TUserBook> book);
+  // "←": a library book becomes a new book of the user, with the word-book (-1) or sentence-book (0)
+  // defaults and a due record per item. The book, the order and the records commit together; the
+  // list gains the book only after the commit. nullptr with error when anything failed (nothing is
+  // left then, in the database or in the list).
+  TUserBook* AddLibraryBook(int kind, int library_book, const std::string& name, std::string& error);
+  // "合并": a new book named name (trimmed, not blank) with the configuration of sources[0], filled
+  // by merging the sources in their order, its study seconds (book key 29) their sum. One transaction
+  // as AddLibraryBook; the sources stay as they are.
+  TUserBook* MergeIntoNewBook(int kind, const std::vector<TUserBook*>& sources, const std::string& name,
+                              std::string& error);
   bool RemoveBook(TUserBook* book);
   bool SaveBookOrder();
   void ExchangeBooks(int kind, int i, int j);
+  // An arrow of the books panel: the books at i and j change places and the order is stored at
+  // once. False (and the list as it was) when storing failed.
+  bool MoveBook(int kind, int i, int j);
   bool ClearBook(int book);
   bool MergeBooks(int target, int source);
   bool SetRelationBook(int book, int relation_book);
@@ -147,6 +160,13 @@ class TUser {
 
  private:
   void FillFromRow(const class TResultSet& row);
+  // AddBook's work without joining the list; the caller appends after its commit.
+  std::unique_ptr<TUserBook> CreateBook(int kind, const std::string& name, bool existing, int deletable,
+                                        int template_book, int template_user, std::string& error);
+  // The order of both lists, with extra appended to the list of its kind; sequences in memory are
+  // set only by the caller after the commit.
+  bool StoreBookOrder(const TUserBook* extra);
+  void AdoptBookOrder();
   std::unique_ptr<TUserBook> BookFromRow(const class TResultSet& row);
 
   friend class TDataCenter;

@@ -194,7 +194,7 @@ bool TUserBook::Initialise(const TInitialUserBook& options, const std::string& w
                            const std::string& picture_folder) {
   const int user = user_.Number();
   const SqlParams book{Int(user), Int(number_)};
-  return channel_.InTransaction([&] {
+  const bool done = channel_.InTransaction([&] {
     std::vector<SqlStatement> statements;
     if (options.reset_rounds) statements.push_back({"update Zidezo set WORD_ROUND = 0 where USER_ID = ? and BOOK_ID = ?", book});
     if (options.reset_grades) {
@@ -251,6 +251,12 @@ bool TUserBook::Initialise(const TInitialUserBook& options, const std::string& w
     }
     return true;
   });
+  // The object too, or the next study second or a stored dialog would write the old total back.
+  if (done && options.reset_study_time) {
+    config_.Set(BookKey::kStudySecondsTotal, 0);
+    config_.Set(BookKey::kStudySecondsToday, 0);
+  }
+  return done;
 }
 
 int TUserBook::DayOffset() const { return config_.DayOffset(); }

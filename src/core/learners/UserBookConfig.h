@@ -88,6 +88,7 @@ class TUserBookConfig {
   explicit TUserBookConfig(TAdoChannel& channel);
 
   bool Load(int user, int book);
+  TAdoChannel& Channel() const { return channel_; }
   int User() const { return user_; }
   int Book() const { return book_; }
   bool Has(int key) const { return values_.count(key) > 0; }

@@ -79,8 +79,8 @@ int TUser::NextBookNumber() {
   return number;
 }
 
-TUserBook* TUser::AddBook(int kind, const std::string& name, bool existing, int deletable, int template_book,
-                          int template_user, std::string& error) {
+std::unique_ptr<TUserBook> TUser::CreateBook(int kind, const std::string& name, bool existing, int deletable,
+                                             int template_book, int template_user, std::string& error) {
   auto book = NewUserBook();
   const bool ok = channel_.InTransaction([&] {
     if (!existing) {
@@ -108,9 +108,65 @@ TUserBook* TUser::AddBook(int kind, const std::string& name, bool existing, int 
     if (error.empty()) error = channel_.LastError();
     return nullptr;
   }
-  if (deletable != 1 || existing) return nullptr;
+  return book;
+}
+
+TUserBook* TUser::AddBook(int kind, const std::string& name, bool existing, int deletable, int template_book,
+                          int template_user, std::string& error) {
+  auto book = CreateBook(kind, name, existing, deletable, template_book, template_user, error);
+  if (!book || deletable != 1 || existing) return nullptr;
   TUserBook* added = book.get();
   AppendToBookList(kind, std::move(book));
+  return added;
+}
+
+TUserBook* TUser::AddLibraryBook(int kind, int library_book, const std::string& name, std::string& error) {
+  std::unique_ptr<TUserBook> book;
+  const bool ok = channel_.InTransaction([&] {
+    book = CreateBook(kind, name, false, 1, kind == kWordBook ? kWordDefaultsBook : kSentenceDefaultsBook, number_,
+                      error);
+    return book && StoreBookOrder(book.get()) && book->AddBookContents(kind, book->Number(), library_book);
+  });
+  if (!ok) {
+    if (error.empty()) error = "无法添加书本“" + name + "”：" + channel_.LastError();
+    return nullptr;
+  }
+  TUserBook* added = book.get();
+  AppendToBookList(kind, std::move(book));
+  AdoptBookOrder();
+  return added;
+}
+
+TUserBook* TUser::MergeIntoNewBook(int kind, const std::vector<TUserBook*>& sources, const std::string& name,
+                                   std::string& error) {
+  const std::string trimmed = Trim(name);
+  if (trimmed.empty()) {
+    error = "书本名称不能为空。";
+    return nullptr;
+  }
+  if (sources.empty()) {
+    error = "没有选定要合并的书本。";
+    return nullptr;
+  }
+  std::unique_ptr<TUserBook> book;
+  int seconds = 0;
+  const bool ok = channel_.InTransaction([&] {
+    book = CreateBook(kind, trimmed, false, 1, sources.front()->Number(), number_, error);
+    if (!book || !StoreBookOrder(book.get())) return false;
+    for (const TUserBook* source : sources) {
+      if (!MergeBooks(book->Number(), source->Number())) return false;
+      seconds += source->Config().Key(BookKey::kStudySecondsTotal);
+    }
+    return book->Config().SetKey(number_, book->Number(), seconds, BookKey::kStudySecondsTotal);
+  });
+  if (!ok) {
+    if (error.empty()) error = "无法合并成书本“" + trimmed + "”：" + channel_.LastError();
+    return nullptr;
+  }
+  book->Config().Set(BookKey::kStudySecondsTotal, seconds);
+  TUserBook* added = book.get();
+  AppendToBookList(kind, std::move(book));
+  AdoptBookOrder();
   return added;
 }
 
@@ -136,16 +192,35 @@ bool TUser::RemoveBook(TUserBook* book) {
   return true;
 }
 
-bool TUser::SaveBookOrder() {
+bool TUser::StoreBookOrder(const TUserBook* extra) {
   return channel_.InTransaction([&] {
     for (auto* list : {&word_books_, &sentence_books_}) {
-      for (std::size_t i = 0; i < list->size(); ++i) {
-        (*list)[i]->SetSequence(static_cast<int>(i));
-        if (!(*list)[i]->Save()) return false;
+      std::vector<const TUserBook*> books;
+      for (const auto& book : *list) books.push_back(book.get());
+      if (extra != nullptr && &BookList(extra->Kind() == kSentenceBook ? kSentenceBook : kWordBook) == list) {
+        books.push_back(extra);
+      }
+      for (std::size_t i = 0; i < books.size(); ++i) {
+        if (!channel_.RunSql("update USERBOOKS set SEQUENCE = ? where USER_ID = ? and BOOK_ID = ?",
+                             {Int(static_cast<int>(i)), Int(number_), Int(books[i]->Number())})) {
+          return false;
+        }
       }
     }
     return true;
   });
+}
+
+void TUser::AdoptBookOrder() {
+  for (auto* list : {&word_books_, &sentence_books_}) {
+    for (std::size_t i = 0; i < list->size(); ++i) (*list)[i]->SetSequence(static_cast<int>(i));
+  }
+}
+
+bool TUser::SaveBookOrder() {
+  if (!StoreBookOrder(nullptr)) return false;
+  AdoptBookOrder();
+  return true;
 }
 
 void TUser::ExchangeBooks(int kind, int i, int j) {
@@ -153,6 +228,15 @@ void TUser::ExchangeBooks(int kind, int i, int j) {
   const int size = static_cast<int>(list.size());
   if (i < 0 || j < 0 || i >= size || j >= size) return;
   std::swap(list[static_cast<std::size_t>(i)], list[static_cast<std::size_t>(j)]);
+}
+
+bool TUser::MoveBook(int kind, int i, int j) {
+  const int size = static_cast<int>(BookList(kind).size());
+  if (i < 0 || j < 0 || i >= size || j >= size) return false;
+  ExchangeBooks(kind, i, j);
+  if (SaveBookOrder()) return true;
+  ExchangeBooks(kind, i, j);
+  return false;
 }
 
 bool TUser::ClearBook(int book) {

@@ -1,5 +1,9 @@
 #include "script/AlgorithmStore.h"
 
+#include "base/Text.h"
+#include "script/AbilityProgram.h"
+#include "script/ScriptError.h"
+
 namespace zidezo {
 
 bool TAlgorithmStore::ListAlgorithms(int type, std::vector<TAlgorithm>& list) {
@@ -31,7 +35,9 @@ int TAlgorithmStore::AddAlgorithm(int type, const std::string& title, const std:
 }
 
 bool TAlgorithmStore::UpdateAlgorithm(int id, const std::string& title, const std::string& content) {
-  return channel_.ExecSql("update Algorithm set Title = ?, Content = ? where ID = ?", {Text(title), Text(content), Int(id)});
+  return channel_.ExecSql("update Algorithm set Title = ?, Content = ? where ID = ? and User_ID <> ?",
+                          {Text(title), Text(content), Int(id), Int(kSharedAlgorithmOwner)}) &&
+         channel_.Changes() > 0;
 }
 
 bool TAlgorithmStore::ShareAlgorithm(int id) {
@@ -44,10 +50,85 @@ bool TAlgorithmStore::DeleteAlgorithm(int id) {
     const auto users = channel_.QueryInteger(
         "select Count(*) from Userbookconfig where NUMBEREX = ? and (SEQUENCE = 8 or SEQUENCE = 42)", {Int(id)});
     if (!users || *users > 0) return false;  // in use, or the check itself failed
-    deleted = channel_.RunSql("delete from Algorithm where ID = ?", {Int(id)});
+    deleted = channel_.RunSql("delete from Algorithm where ID = ? and User_ID <> ?", {Int(id), Int(kSharedAlgorithmOwner)}) &&
+              channel_.Changes() > 0;
     return deleted;
   });
   return deleted;
+}
+
+std::string CompileMessage(int type, const std::string& content) {
+  try {
+    if (type == kSpeedAlgorithm) {
+      TSpeedProgram(content).Compile();
+    } else {
+      TAbilityProgram(content).Compile();
+    }
+  } catch (const ScriptError& error) {
+    return error.what();
+  }
+  return {};
+}
+
+std::optional<int> TAlgorithmStore::OwnerOf(int id) {
+  const auto owner = channel_.QueryInteger("select User_ID from Algorithm where ID = ?", {Int(id)});
+  if (!owner) return std::nullopt;
+  return static_cast<int>(*owner);
+}
+
+bool TAlgorithmStore::SaveAlgorithm(int id, const std::string& content, std::string& error) {
+  const auto owner = OwnerOf(id);
+  if (!owner) {
+    error = "找不到算法 " + std::to_string(id) + "。";
+    return false;
+  }
+  if (*owner == kSharedAlgorithmOwner) {
+    error = kSharedAlgorithmMessage;
+    return false;
+  }
+  const auto type = channel_.QueryInteger("select AlgorithmType from Algorithm where ID = ?", {Int(id)});
+  error = CompileMessage(static_cast<int>(type.value_or(kAbilityAlgorithm)), content);
+  if (!error.empty()) return false;
+  const auto title = channel_.QueryText("select Title from Algorithm where ID = ?", {Int(id)});
+  if (!UpdateAlgorithm(id, title.value_or(""), content)) {
+    error = channel_.LastError();
+    return false;
+  }
+  return true;
+}
+
+int TAlgorithmStore::SaveAlgorithmAs(int type, const std::string& title, const std::string& content,
+                                     std::string& error) {
+  if (Trim(title).empty()) {
+    error = "算法名称不能为空。";
+    return 0;
+  }
+  error = CompileMessage(type, content);
+  if (!error.empty()) return 0;
+  const int id = AddAlgorithm(type, title, content);
+  if (id == 0) error = channel_.LastError();
+  return id;
+}
+
+bool TAlgorithmStore::RenameAlgorithm(int id, const std::string& title, std::string& error) {
+  if (Trim(title).empty()) {
+    error = "算法名称不能为空。";
+    return false;
+  }
+  const auto owner = OwnerOf(id);
+  if (!owner) {
+    error = "找不到算法 " + std::to_string(id) + "。";
+    return false;
+  }
+  if (*owner == kSharedAlgorithmOwner) {
+    error = kSharedAlgorithmMessage;
+    return false;
+  }
+  if (!channel_.ExecSql("update Algorithm set Title = ? where ID = ?", {Text(title), Int(id)})) {
+    error = channel_.LastError();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace zidezo

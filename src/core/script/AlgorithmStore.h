@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ inline constexpr int kAbilityAlgorithm = 1;
 inline constexpr int kSpeedAlgorithm = 0;
 
 // The algorithm texts the logged-in user may use: his own and the shared ones (owner 2).
+// The compile message of an algorithm text as a program of a type; empty when it compiles.
+std::string CompileMessage(int type, const std::string& content);
+
+inline constexpr const char* kSharedAlgorithmMessage = "共享的算法不能修改。";
+
 class TAlgorithmStore {
  public:
   TAlgorithmStore(TAdoChannel& channel, int user_id) : channel_(channel), user_id_(user_id) {}
@@ -30,12 +36,23 @@ class TAlgorithmStore {
   bool ListAlgorithms(int type, std::vector<TAlgorithm>& list);
   std::string LoadAlgorithmContent(int id);  // empty when no row exists
   int AddAlgorithm(int type, const std::string& title, const std::string& content);  // the new ID, 0 on failure
+  // False, changing nothing, for a shared algorithm (owner 2): those are read-only.
   bool UpdateAlgorithm(int id, const std::string& title, const std::string& content);
   bool ShareAlgorithm(int id);
-  // False (and nothing deleted) while some book configuration names the algorithm.
+  // False (and nothing deleted) for a shared algorithm and while some book configuration names it.
   bool DeleteAlgorithm(int id);
 
+  // The editor's "保存", "另存" and "更改算法名称": an algorithm text is stored only when it compiles
+  // as a program of its type, a title only when it is not blank; shared ones are never changed.
+  // False with error (the compile message, or why) when nothing was stored.
+  bool SaveAlgorithm(int id, const std::string& content, std::string& error);
+  int SaveAlgorithmAs(int type, const std::string& title, const std::string& content, std::string& error);
+  bool RenameAlgorithm(int id, const std::string& title, std::string& error);
+
  private:
+  // The owner of an algorithm; nullopt when there is no such row.
+  std::optional<int> OwnerOf(int id);
+
   TAdoChannel& channel_;
   int user_id_;
 };

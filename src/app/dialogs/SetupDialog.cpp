@@ -1,0 +1,371 @@
+#include "dialogs/SetupDialog.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "controls/Colours.h"
+#include "data/AdoChannel.h"
+#include "learners/BookSetupModel.h"
+#include "learners/DataCenter.h"
+#include "learners/User.h"
+#include "learners/UserConfig.h"
+#include "learners/Voices.h"
+
+namespace zidezo::app {
+
+namespace {
+
+using namespace UserKey;
+
+constexpr int kFlashColour = 0xC0DCC0;
+constexpr const char* kColourProperty = "bgr";
+
+// Where each key sits: page, group (its number ends the title and names the box) and caption.
+struct TPlace {
+  int key;
+  int page;  // TSetupPage
+  const char* group;
+  int group_number;
+  const char* caption;
+  QStringList entries;
+};
+
+const std::vector<TPlace>& Places() {
+  const int basic = static_cast<int>(TSetupPage::Basic), other = static_cast<int>(TSetupPage::Other),
+            advanced = static_cast<int>(TSetupPage::Advanced);
+  static const std::vector<TPlace> places = {
+      {kPronunciation, basic, "声音", 4, "发音:", {"真人发音", "合成发音", "无发音"}},
+      {kVoice, basic, "声音", 4, "引擎：", {}},
+      {kSpeechRate, basic, "声音", 4, "速度：", {}},
+      {kSpeechVolume, basic, "声音", 4, "声音：", {}},
+      {kUseRelationColours, basic, "关联颜色", 1, "使用关联颜色", {}},
+      {kRelationColour, basic, "关联颜色", 1, "关联:", {}},
+      {kSecondRelationColour, basic, "关联颜色", 1, "关联2:", {}},
+      {kSpeakOnClick, basic, "设置", 2, "点读", {}},
+      {kShowReciteState, basic, "设置", 2, "在词况中显示记忆状态", {}},
+      {kShowExampleTranslation, basic, "设置", 2, "在例句中显示中文释义", {}},
+      {kShowCategories, basic, "设置", 2, "显示分类", {}},
+      {kNoteLookedUpWords, basic, "设置", 2, "点查时添加生词到笔记本", {}},
+      {kRelateNotedWords, basic, "设置", 2, "添加生词时关联生词", {}},
+      {kLookUpWindowTime, basic, "设置", 2, "点查窗口悬停时间：", {"0秒", "4秒", "7秒", "10秒", "15秒", "800秒"}},
+      {kStartFunction, other, "初始功能", 5, "初始功能：", {"背单词", "所有关联", "所有分类", "背句子"}},
+      {kReadingFontSize, other, "阅读配置", 6, "阅读字体大小：", {}},
+      {kReadingFont, other, "阅读配置", 6, "阅读字体名称：", {"Tahoma", "宋体"}},
+      {kRelationDifficulties, other, "所有关联选择范围", 7, "", {}},
+      {kCategoryRatings, other, "所有分类选择范围", 9, "", {}},
+      {kSubtitleHeight, other, "杂项", 11, "字幕窗口高度：", {}},
+      {kSubtitleFontSize, other, "杂项", 11, "字幕字体大小：", {}},
+      {kShowBackdrop, advanced, "主界面显示", 3, "使用桌布", {}},
+      {kBackdropColour, advanced, "主界面显示", 3, "桌布颜色", {}},
+      {kCentreWindow, advanced, "主界面显示", 3, "居中显示", {}},
+      {kBackdropPicture, advanced, "主界面显示", 3, "桌布图案：", {"无图片", "指定图片", "随机图片"}},
+      {kBookPicture, advanced, "主界面显示", 3, "书本图片：", {"无图片", "指定图片", "随机图片"}},
+      {kBackgroundMusic, advanced, "主界面显示", 3, "背景音乐：", {"无音乐", "指定音乐", "随机播放"}},
+      {kExerciseAnswerColour, advanced, "习题配置", 10, "习题答题颜色：", {}},
+      {kExerciseKeyColour, advanced, "习题配置", 10, "习题答案颜色：", {}},
+      {kTypedAnswerBackground, advanced, "习题配置", 10, "输入题背景色：", {}},
+      {kTeacherRemarkColour, advanced, "习题配置", 10, "老师批语颜色：", {}},
+      {kExaminationMode, advanced, "习题配置", 10, "我在考试(禁查单词等）", {}},
+      {kShowTipBar, advanced, "习题配置", 10, "显示操作提示工具栏", {}},
+  };
+  return places;
+}
+
+const TKeyControl* ControlOf(int key) {
+  for (const auto& control : SetupControls()) {
+    if (control.key == key) return &control;
+  }
+  return nullptr;
+}
+
+bool IsBitSet(int key) { return key == kRelationDifficulties || key == kCategoryRatings; }
+
+void ShowColour(QPushButton* field, int bgr) {
+  field->setProperty(kColourProperty, bgr);
+  field->setStyleSheet(QStringLiteral("background-color: %1").arg(ColourOf(bgr).name()));
+}
+
+}  // namespace
+
+TfrmSetup::TfrmSetup(TDataCenter& center, TUser& user, QWidget* parent)
+    : QDialog(parent), center_(center), user_(user) {
+  setObjectName("frmSetup");
+  setWindowTitle(QStringLiteral("设置"));
+  setModal(true);
+  ask_ = [this](const QString& text) {
+    return QMessageBox::question(this, QStringLiteral("提醒"), text, QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Cancel) == QMessageBox::Ok;
+  };
+  Build();
+}
+
+void TfrmSetup::Build() {
+  auto* layout = new QVBoxLayout(this);
+  auto* header = new QHBoxLayout;
+  header->addWidget(new QLabel(QStringLiteral("当前用户:")));
+  auto* name = new QLabel(QString::fromStdString(user_.Name()));
+  name->setObjectName("lblUserName");
+  header->addWidget(name);
+  header->addStretch();
+  header->addWidget(new QLabel(QStringLiteral("编号：")));
+  auto* number = new QLabel(QString::number(user_.Number()));
+  number->setObjectName("lblUserNumber");
+  header->addWidget(number);
+  layout->addLayout(header);
+
+  pages_ = new QTabWidget(this);
+  pages_->setObjectName("pcSetup");
+  const char* titles[] = {"基  本", "其  它", "高  级"};
+  std::vector<QVBoxLayout*> page_layouts;
+  for (const char* title : titles) {
+    auto* page = new QWidget;
+    page_layouts.push_back(new QVBoxLayout(page));
+    pages_->addTab(page, QString::fromUtf8(title));
+  }
+  std::map<int, QFormLayout*> groups;
+  for (const TPlace& place : Places()) {
+    QFormLayout*& form = groups[place.group_number];
+    if (form == nullptr) {
+      auto* box = new QGroupBox(QString::fromUtf8(place.group) + QString::number(place.group_number));
+      box->setObjectName(QStringLiteral("GroupBox%1").arg(place.group_number));
+      box->setAutoFillBackground(true);
+      form = new QFormLayout(box);
+      page_layouts[static_cast<std::size_t>(place.page)]->addWidget(box);
+    }
+    const TKeyControl* control = ControlOf(place.key);
+    if (control == nullptr) continue;
+    QWidget* widget = MakeControl(*control, QString::fromUtf8(place.caption));
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) combo->addItems(place.entries);
+    const bool captioned_by_itself = qobject_cast<QCheckBox*>(widget) != nullptr || IsBitSet(place.key);
+    if (captioned_by_itself) {
+      form->addRow(widget);
+    } else {
+      form->addRow(QString::fromUtf8(place.caption), widget);
+    }
+    if (place.key == kStartFunction) {
+      show_all_relations_ = new QCheckBox(QStringLiteral("显示所有关联"));
+      show_all_categories_ = new QCheckBox(QStringLiteral("显示所有分类"));
+      form->addRow(show_all_relations_);
+      form->addRow(show_all_categories_);
+    }
+  }
+  clear_study_time_ = new QPushButton(QStringLiteral("清空学习时间"));
+  clear_study_time_->setObjectName("btnClearStudyTime");
+  groups[10]->addRow(clear_study_time_);
+  connect(clear_study_time_, &QPushButton::clicked, this, &TfrmSetup::ClearStudyTime);
+  for (auto* page_layout : page_layouts) page_layout->addStretch();
+  layout->addWidget(pages_);
+
+  auto* buttons = new QHBoxLayout;
+  defaults_ = new QPushButton(QStringLiteral("缺省(&D)"));
+  ok_ = new QPushButton(QStringLiteral("确定"));
+  cancel_ = new QPushButton(QStringLiteral("取消"));
+  save_defaults_ = new QPushButton(QStringLiteral("保存为缺省"));
+  ok_->setDefault(true);
+  for (auto* button : {defaults_, ok_, cancel_, save_defaults_}) buttons->addWidget(button);
+  layout->addLayout(buttons);
+  connect(ok_, &QPushButton::clicked, this, &TfrmSetup::accept);
+  connect(cancel_, &QPushButton::clicked, this, &TfrmSetup::reject);
+  connect(defaults_, &QPushButton::clicked, this, [this] { LoadControls(TUserConfig::LoadDefaults(center_.Channel())); });
+  connect(save_defaults_, &QPushButton::clicked, this, &TfrmSetup::SaveAsDefault);
+
+  flash_timer_ = new QTimer(this);
+  flash_timer_->setInterval(1000);
+  connect(flash_timer_, &QTimer::timeout, this, &TfrmSetup::Flash);
+}
+
+QWidget* TfrmSetup::MakeControl(const TKeyControl& control, const QString& caption) {
+  QWidget* widget = nullptr;
+  if (IsBitSet(control.key)) {
+    widget = new QWidget;
+    auto* row = new QHBoxLayout(widget);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (const char* rating : {"未定", "极易", "容易", "中等", "困难", "很难"}) {
+      auto* box = new QCheckBox(QString::fromUtf8(rating));
+      row->addWidget(box);
+      bit_boxes_[control.key].push_back(box);
+    }
+  } else if (control.kind == TKeyControl::Kind::Check || control.kind == TKeyControl::Kind::CheckExactly1) {
+    widget = new QCheckBox(caption);
+  } else if (control.kind == TKeyControl::Kind::List) {
+    widget = new QComboBox;
+  } else if (control.kind == TKeyControl::Kind::Number) {
+    if (control.key == kSpeechRate || control.key == kSpeechVolume) {
+      auto* slider = new QSlider(Qt::Horizontal);
+      slider->setRange(control.low, control.high);
+      widget = slider;
+    } else {
+      auto* spin = new QSpinBox;
+      spin->setRange(control.low, control.high);
+      if (control.key == kSubtitleHeight) spin->setSingleStep(5);
+      widget = spin;
+    }
+  } else {
+    auto* field = new QPushButton;
+    field->setFlat(false);
+    connect(field, &QPushButton::clicked, this, [this, field] {
+      const QColor chosen = QColorDialog::getColor(ColourOf(field->property(kColourProperty).toInt()), this);
+      if (chosen.isValid()) ShowColour(field, BgrOf(chosen));
+    });
+    widget = field;
+  }
+  widget->setObjectName(QStringLiteral("key%1").arg(control.key));
+  controls_[control.key] = widget;
+  return widget;
+}
+
+QWidget* TfrmSetup::Control(int key) const {
+  const auto found = controls_.find(key);
+  return found == controls_.end() ? nullptr : found->second;
+}
+
+QGroupBox* TfrmSetup::Group(int number) const { return findChild<QGroupBox*>(QStringLiteral("GroupBox%1").arg(number)); }
+
+bool TfrmSetup::ShowAllRelations() const { return show_all_relations_->isChecked(); }
+
+bool TfrmSetup::ShowAllCategories() const { return show_all_categories_->isChecked(); }
+
+void TfrmSetup::SetFocusGroup(int group) { focus_group_ = group > 0 ? group : 0; }
+
+void TfrmSetup::showEvent(QShowEvent* event) {
+  // The voice list is read at every opening: voices start on first use.
+  auto* voices = qobject_cast<QComboBox*>(Control(kVoice));
+  voices->clear();
+  TVoices& engine = center_.Voices();
+  for (int i = 0; i < engine.Count(); ++i) voices->addItem(QString::fromStdString(engine.Description(i)));
+  show_all_relations_->setChecked(false);
+  show_all_categories_->setChecked(false);
+  LoadControls(user_.Config());
+  snapshot_ = ControlValues();
+  change_mask_ = 0;
+
+  const bool focus = focus_group_ > 0;
+  for (auto* button : {ok_, defaults_, save_defaults_}) button->setVisible(!focus);
+  const int page = static_cast<int>(focus ? SetupPageOfFocusGroup(focus_group_) : TSetupPage::Advanced);
+  // Pages that are not built yet (the book panels, user maintenance) fall back to "高  级".
+  pages_->setCurrentIndex(page < pages_->count() ? page : static_cast<int>(TSetupPage::Advanced));
+  for (int i = 0; i < pages_->count(); ++i) pages_->setTabVisible(i, !focus || i == pages_->currentIndex());
+  flash_on_ = false;
+  if (focus) {
+    flash_timer_->start();
+  } else {
+    flash_timer_->stop();
+  }
+  QDialog::showEvent(event);
+}
+
+void TfrmSetup::Flash() {
+  QGroupBox* box = Group(focus_group_);
+  if (box == nullptr) return;
+  flash_on_ = !flash_on_;
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::Window, flash_on_ ? ColourOf(kFlashColour) : this->palette().color(QPalette::Button));
+  box->setPalette(palette);
+}
+
+void TfrmSetup::LoadControls(const TUserConfig& config) {
+  for (const auto& control : SetupControls()) {
+    const int stored = config.Key(control.key);
+    loaded_[control.key] = stored;
+    QWidget* widget = Control(control.key);
+    if (IsBitSet(control.key)) {
+      const auto& boxes = bit_boxes_[control.key];
+      for (std::size_t bit = 0; bit < boxes.size(); ++bit) boxes[bit]->setChecked((stored >> bit) & 1);
+    } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+      check->setChecked(ShownValue(control, stored) == 1);
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+      combo->setCurrentIndex(combo->count() == 0 ? -1 : ShownValue(control, stored, combo->count()));
+    } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+      spin->setValue(ShownValue(control, stored));
+    } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
+      slider->setValue(ShownValue(control, stored));
+    } else if (auto* field = qobject_cast<QPushButton*>(widget)) {
+      ShowColour(field, stored);
+    }
+  }
+}
+
+TKeyValues TfrmSetup::ControlValues() const {
+  TKeyValues values;
+  for (const auto& control : SetupControls()) {
+    QWidget* widget = Control(control.key);
+    int shown = 0;
+    if (IsBitSet(control.key)) {
+      // Bits beyond the six boxes are kept as stored.
+      const auto& boxes = bit_boxes_.at(control.key);
+      shown = ValueOf(loaded_, control.key) & ~0x3F;
+      for (std::size_t bit = 0; bit < boxes.size(); ++bit) {
+        if (boxes[bit]->isChecked()) shown |= 1 << bit;
+      }
+    } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+      shown = check->isChecked() ? 1 : 0;
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+      shown = std::max(combo->currentIndex(), 0);
+    } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+      shown = spin->value();
+    } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
+      shown = slider->value();
+    } else if (auto* field = qobject_cast<QPushButton*>(widget)) {
+      shown = field->property(kColourProperty).toInt();
+    }
+    values[control.key] = StoredValue(control, ValueOf(loaded_, control.key), shown);
+  }
+  return values;
+}
+
+void TfrmSetup::accept() {
+  if (focus_group_ > 0) return;  // focus mode stores nothing
+  const TKeyValues values = ControlValues();
+  TUserConfig& config = user_.Config();
+  for (const auto& [key, value] : values) config.Set(key, value);
+  TAdoChannel& channel = center_.Channel();
+  const bool stored = channel.InTransaction([&] { return config.SaveSettings() && user_.SaveBookOrder(); });
+  if (!stored) {
+    const QString why = QString::fromStdString(channel.LastError());
+    config.Load(user_.Number());
+    QMessageBox::warning(this, QStringLiteral("提醒"), QStringLiteral("设置没有保存：%1").arg(why));
+    return;
+  }
+  user_.LoggedIn();
+  change_mask_ = SetupChangeMask(snapshot_, ConfigValues(config, ChangeMaskKeys()));
+  QDialog::accept();
+}
+
+void TfrmSetup::reject() {
+  // The configuration object may hold immediate effects; the stored keys are the truth.
+  if (focus_group_ == 0) user_.Config().Load(user_.Number());
+  flash_timer_->stop();
+  QDialog::reject();
+}
+
+void TfrmSetup::SaveAsDefault() {
+  std::string error;
+  if (!SaveSetupDefaults(center_.Channel(), ControlValues(), error)) {
+    QMessageBox::warning(this, QStringLiteral("提醒"), QStringLiteral("缺省设置没有保存：%1").arg(QString::fromStdString(error)));
+  }
+}
+
+void TfrmSetup::ClearStudyTime() {
+  if (!ask_(QStringLiteral("是否清空所有的学习时间？"))) return;
+  if (!center_.ResetStudyTime(user_.Number())) {
+    QMessageBox::warning(this, QStringLiteral("提醒"),
+                         QStringLiteral("学习时间没有清空：%1").arg(QString::fromStdString(center_.Channel().LastError())));
+    return;
+  }
+  // The counters in memory too, or the next study second would write the old totals back.
+  for (int key = kFirstStudyTime; key <= kLastStudyTime; ++key) user_.Config().Set(key, 0);
+}
+
+}  // namespace zidezo::app
