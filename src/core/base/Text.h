@@ -22,6 +22,8 @@ std::string Join(const std::vector<std::string>& parts, std::string_view separat
 bool StartsWith(std::string_view text, std::string_view prefix);
 bool EndsWith(std::string_view text, std::string_view suffix);
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
+// The text with "&", "<" and ">" written as entities, to show it as plain text inside HTML.
+std::string EscapeHtml(std::string_view text);
 
 // Replaces each "%d" or "%s" of a message template in order by the given values.
 std::string FormatMessage(std::string_view pattern, const std::vector<std::string>& values);

@@ -1,5 +1,6 @@
 #include "exercises/session/TableTextStrategy.h"
 
+#include "base/Text.h"
 #include "learners/User.h"
 #include "reciting/engine/QueueWorld.h"
 #include "learners/ScreenNames.h"
@@ -8,20 +9,6 @@ namespace zidezo::exercises {
 namespace {
 
 constexpr int kTableTextFlags = 16;
-
-std::string EscapeHtml(const std::string& text) {
-  std::string escaped;
-  for (char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '\r': break;
-      default: escaped += c; break;
-    }
-  }
-  return escaped;
-}
 
 }  // namespace
 
@@ -45,26 +32,13 @@ TTableTextStrategy::~TTableTextStrategy() {
 
 std::string TTableTextStrategy::Document() const {
   // Tables of the material are laid out with spaces: the text keeps every space and line.
-  return "<pre style=\"font-family:Tahoma; font-size:12pt; white-space:pre-wrap\">" + EscapeHtml(content_) + "</pre>";
+  return "<pre style=\"font-family:Tahoma; font-size:12pt; white-space:pre-wrap\">" + EscapeHtml(ReplaceAll(content_, "\r", "")) + "</pre>";
 }
 
 void TTableTextStrategy::Layout() {
   TQueueStrategy::Layout();
-  TScreenElement* list = Screen().Find(screen::Element(screen::kWordList));
-  TScreenElement* reading = Screen().Find(screen::Element(screen::kReading));
-  if (list == nullptr || reading == nullptr) return;
-  reading->left = list->left;
-  reading->top = list->top;
-  reading->width = list->width;
-  reading->height = list->height;
-  reading->colour = Grid().Colour;
-  reading->transparent = false;
-  reading->html = true;
-  reading->visible = true;
-  list->visible = false;
   Screen().rowControls.clear();
-  Screen().gridFocused = false;
-  Screen().BringToFront(*reading);
+  ShowReadingOverList();
 }
 
 void TTableTextStrategy::Display(int /*page*/, int /*part*/) {

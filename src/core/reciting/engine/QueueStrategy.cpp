@@ -228,6 +228,23 @@ void TQueueStrategy::Layout() {
   }
 }
 
+void TQueueStrategy::ShowReadingOverList() {
+  TScreenElement* list = Screen().Find(screen::Element(screen::kWordList));
+  TScreenElement* reading = Screen().Find(screen::Element(screen::kReading));
+  if (list == nullptr || reading == nullptr) return;
+  reading->left = list->left;
+  reading->top = list->top;
+  reading->width = list->width;
+  reading->height = list->height;
+  reading->colour = Grid().Colour;
+  reading->transparent = false;
+  reading->html = true;
+  reading->visible = true;
+  list->visible = false;
+  Screen().gridFocused = false;
+  Screen().BringToFront(*reading);
+}
+
 void TQueueStrategy::PlaceWordList() {
   TScreenModel& screen = Screen();
   TCommandBar& bar = screen.CommandBar();

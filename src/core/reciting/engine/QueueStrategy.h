@@ -118,6 +118,8 @@ class TQueueStrategy : public TStrategy {
   void RememberShownLink();
   // The list area of the screen (the word list's position and size).
   void PlaceWordList();
+  // The reading view takes the word list's place and colour and shows HTML; the list hides.
+  void ShowReadingOverList();
 
   TQueueWorld& world_;
   TUserBook* book_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Text.h"
 #include "learners/DataCenter.h"
 #include "learners/User.h"
 #include "learners/UserBook.h"
@@ -16,19 +17,6 @@ namespace {
 
 constexpr int kHelpModeFlags = 16;
 constexpr const char* kCaption = "提醒";
-
-std::string EscapeHtml(const std::string& text) {
-  std::string escaped;
-  for (char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      default: escaped += c; break;
-    }
-  }
-  return escaped;
-}
 
 std::string Paragraph(const std::string& text, const char* colour = nullptr) {
   const std::string style = colour ? std::string(" style=\"color:") + colour + "\"" : std::string();
@@ -104,21 +92,7 @@ const THelp* THelpStrategy::ShownTopic() {
 
 void THelpStrategy::Layout() {
   TQueueStrategy::Layout();
-  TScreenElement* list = Screen().Find(screen::Element(screen::kWordList));
-  TScreenElement* reading = Screen().Find(screen::Element(screen::kReading));
-  if (list == nullptr || reading == nullptr) return;
-  // The topic takes the list's place and colour.
-  reading->left = list->left;
-  reading->top = list->top;
-  reading->width = list->width;
-  reading->height = list->height;
-  reading->colour = Grid().Colour;
-  reading->transparent = false;
-  reading->html = true;
-  reading->visible = true;
-  list->visible = false;
-  Screen().gridFocused = false;
-  Screen().BringToFront(*reading);
+  ShowReadingOverList();
 }
 
 std::string THelpStrategy::Document(THelp& topic) {
