@@ -9,6 +9,8 @@
 #include <QTableView>
 #include <QTreeWidget>
 
+#include "ReadyLearner.h"
+#include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "controls/KorvanaStringGrid.h"
 #include "data/AdoChannel.h"
@@ -32,21 +34,12 @@ namespace {
 
 using namespace zidezo::exercises;
 
-class QuietDialogs : public IDialogs {
- public:
-  void Message(QWidget*, const QString&, const QString&, TMessageKind) override {}
-};
-
 // The ready learner of a new installation with the sample bank; the test dialog answers its
 // questions from a script.
 class NewTestDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(link.Open(error)) << error;
-    const int student = static_cast<int>(link.LearnerNames().indexOf("学生"));
-    ASSERT_GE(student, 0);
-    ASSERT_TRUE(link.Login(student, ""));
+    ASSERT_TRUE(testing::LoginReadyLearner(link));
     learner = link.Center().CurrentUser();
     ASSERT_NE(learner, nullptr);
     dialog = std::make_unique<TfrmNewTest>(link.Center(), *learner, answers);
@@ -277,7 +270,7 @@ class ExerciseButtonTest : public ::testing::Test {
   testing::ManualClockScope clock{45000.5};
   testing::TemporaryFolder folder;
   TDataCenterLink link{DataPaths{folder.Path()}};
-  QuietDialogs dialogs;
+  testing::ScriptedDialogs dialogs;
   std::unique_ptr<TfrmZavoDuzade> window;
   TReciteWorld* world = nullptr;
 };

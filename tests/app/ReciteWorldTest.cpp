@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <optional>
 
+#include "ReadyLearner.h"
+#include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "controls/KorvanaStringGrid.h"
 #include "data/AdoChannel.h"
@@ -29,20 +31,11 @@
 namespace zidezo::app {
 namespace {
 
-class SilentDialogs : public IDialogs {
- public:
-  void Message(QWidget*, const QString&, const QString&, TMessageKind) override {}
-};
-
 // The ready learner of a new installation logs in; the main window hosts his reciting world.
 class ReciteWorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(link.Open(error)) << error;
-    const int student = static_cast<int>(link.LearnerNames().indexOf("学生"));
-    ASSERT_GE(student, 0);
-    ASSERT_TRUE(link.Login(student, ""));
+    ASSERT_TRUE(testing::LoginReadyLearner(link));
     TfrmZavoDuzade::TOptions options;
     options.data_root = link.DataRoot();
     options.world_factory = ReciteWorldFactory(link.Center(), [this] {
@@ -68,7 +61,7 @@ class ReciteWorldTest : public ::testing::Test {
   testing::ManualClockScope clock{45000.5};
   testing::TemporaryFolder folder;
   TDataCenterLink link{DataPaths{folder.Path()}};
-  SilentDialogs dialogs;
+  testing::ScriptedDialogs dialogs;
   bool no_sound_device = false;
   // The word output and the music output of each world made, in order; the last two are alive.
   std::vector<TVirtualAudioOutput*> outputs;

@@ -5,18 +5,18 @@
 
 #include "shell/Dialogs.h"
 
-namespace zidezo::app::testing {
+namespace zidezo::testing {
 
 // Message boxes that only remember what they were asked to show.
-class ScriptedDialogs : public IDialogs {
+class ScriptedDialogs : public app::IDialogs {
  public:
   struct Shown {
     QString caption, text;
   };
   std::vector<Shown> shown;
-  void Message(QWidget*, const QString& caption, const QString& text, TMessageKind) override {
+  void Message(QWidget*, const QString& caption, const QString& text, app::TMessageKind) override {
     shown.push_back({caption, text});
   }
 };
 
-}  // namespace zidezo::app::testing
+}  // namespace zidezo::testing

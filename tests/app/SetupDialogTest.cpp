@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <map>
 
+#include "ReadyLearner.h"
+#include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "data/AdoChannel.h"
 #include "dialogs/SetupDialog.h"
@@ -25,20 +27,11 @@ namespace {
 
 using namespace UserKey;
 
-class QuietDialogs : public IDialogs {
- public:
-  void Message(QWidget*, const QString&, const QString&, TMessageKind) override {}
-};
-
 // The ready learner of a new installation, logged in, with every Config row at hand.
 class SetupDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(link.Open(error)) << error;
-    const int student = static_cast<int>(link.LearnerNames().indexOf("学生"));
-    ASSERT_GE(student, 0);
-    ASSERT_TRUE(link.Login(student, ""));
+    ASSERT_TRUE(testing::LoginReadyLearner(link));
     user = link.Center().CurrentUser();
     ASSERT_NE(user, nullptr);
   }
@@ -187,7 +180,7 @@ TEST_F(SetupDialogTest, ClearingStudyTimeAsksAndClearsTheTableAndTheLearner) {
 }
 
 TEST_F(SetupDialogTest, TheToolBarButtonOpensTheDialogAndResetsWhatChanged) {
-  QuietDialogs dialogs;
+  testing::ScriptedDialogs dialogs;
   TfrmZavoDuzade::TOptions options;
   options.data_root = link.DataRoot();
   options.world_factory = ReciteWorldFactory(link.Center());

@@ -70,27 +70,25 @@ std::string CompileMessage(int type, const std::string& content) {
   return {};
 }
 
-std::optional<int> TAlgorithmStore::OwnerOf(int id) {
-  const auto owner = channel_.QueryInteger("select User_ID from Algorithm where ID = ?", {Int(id)});
-  if (!owner) return std::nullopt;
-  return static_cast<int>(*owner);
+std::optional<TAlgorithmStore::TStoredAlgorithm> TAlgorithmStore::Changeable(int id, std::string& error) {
+  const auto row = channel_.Query("select User_ID, AlgorithmType, Title from Algorithm where ID = ?", {Int(id)});
+  if (!row || row->IsEmpty()) {
+    error = "找不到算法 " + std::to_string(id) + "。";
+    return std::nullopt;
+  }
+  if (row->AsInt("User_ID") == kSharedAlgorithmOwner) {
+    error = kSharedAlgorithmMessage;
+    return std::nullopt;
+  }
+  return TStoredAlgorithm{row->AsInt("AlgorithmType"), row->AsText("Title")};
 }
 
 bool TAlgorithmStore::SaveAlgorithm(int id, const std::string& content, std::string& error) {
-  const auto owner = OwnerOf(id);
-  if (!owner) {
-    error = "找不到算法 " + std::to_string(id) + "。";
-    return false;
-  }
-  if (*owner == kSharedAlgorithmOwner) {
-    error = kSharedAlgorithmMessage;
-    return false;
-  }
-  const auto type = channel_.QueryInteger("select AlgorithmType from Algorithm where ID = ?", {Int(id)});
-  error = CompileMessage(static_cast<int>(type.value_or(kAbilityAlgorithm)), content);
+  const auto stored = Changeable(id, error);
+  if (!stored) return false;
+  error = CompileMessage(stored->type, content);
   if (!error.empty()) return false;
-  const auto title = channel_.QueryText("select Title from Algorithm where ID = ?", {Int(id)});
-  if (!UpdateAlgorithm(id, title.value_or(""), content)) {
+  if (!UpdateAlgorithm(id, stored->title, content)) {
     error = channel_.LastError();
     return false;
   }
@@ -115,15 +113,7 @@ bool TAlgorithmStore::RenameAlgorithm(int id, const std::string& title, std::str
     error = "算法名称不能为空。";
     return false;
   }
-  const auto owner = OwnerOf(id);
-  if (!owner) {
-    error = "找不到算法 " + std::to_string(id) + "。";
-    return false;
-  }
-  if (*owner == kSharedAlgorithmOwner) {
-    error = kSharedAlgorithmMessage;
-    return false;
-  }
+  if (!Changeable(id, error)) return false;
   if (!channel_.ExecSql("update Algorithm set Title = ? where ID = ?", {Text(title), Int(id)})) {
     error = channel_.LastError();
     return false;

@@ -50,8 +50,12 @@ class TAlgorithmStore {
   bool RenameAlgorithm(int id, const std::string& title, std::string& error);
 
  private:
-  // The owner of an algorithm; nullopt when there is no such row.
-  std::optional<int> OwnerOf(int id);
+  struct TStoredAlgorithm {
+    int type = 0;
+    std::string title;
+  };
+  // The algorithm the learner may change: nullopt with error when there is no such row or it is shared.
+  std::optional<TStoredAlgorithm> Changeable(int id, std::string& error);
 
   TAdoChannel& channel_;
   int user_id_;
