@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 namespace zidezo {
@@ -20,6 +21,19 @@ long long DaysFromCivil(int year, int month, int day) {
   const long long day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
   const long long day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
   return era * 146097 + day_of_era - 719468;
+}
+
+// The civil date of a day counted from 1970-01-01; the inverse of DaysFromCivil.
+void CivilFromDays(long long days, int& year, int& month, int& day) {
+  days += 719468;
+  const long long era = (days >= 0 ? days : days - 146096) / 146097;
+  const long long day_of_era = days - era * 146097;
+  const long long year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const long long day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const long long month_index = (5 * day_of_year + 2) / 153;
+  day = static_cast<int>(day_of_year - (153 * month_index + 2) / 5 + 1);
+  month = static_cast<int>(month_index < 10 ? month_index + 3 : month_index - 9);
+  year = static_cast<int>(year_of_era + era * 400 + (month <= 2 ? 1 : 0));
 }
 
 constexpr long long kDaysFrom1899To1970 = 25569;
@@ -51,5 +65,13 @@ DayNumber DayNumberFromDate(int year, int month, int day) {
 }
 
 int DayOf(DayNumber value) { return static_cast<int>(std::floor(value)); }
+
+std::string DateText(DayNumber value) {
+  int year = 0, month = 0, day = 0;
+  CivilFromDays(DayOf(value) - kDaysFrom1899To1970, year, month, day);
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
+  return buffer;
+}
 
 }  // namespace zidezo

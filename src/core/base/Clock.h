@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace zidezo {
 
@@ -48,5 +49,7 @@ void SetProgramClock(std::shared_ptr<const Clock> clock);
 // Whole-day and civil-date helpers.
 DayNumber DayNumberFromDate(int year, int month, int day);
 int DayOf(DayNumber value);  // the integer day part
+// The civil date of a day number as "YYYY-MM-DD".
+std::string DateText(DayNumber value);
 
 }  // namespace zidezo

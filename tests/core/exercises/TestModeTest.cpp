@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../reciting/engine/EngineFixture.h"
+#include "base/Clock.h"
 #include "exercises/bank/ExerciseBank.h"
 #include "exercises/bank/SuiteStore.h"
 #include "exercises/bank/Vocabulary.h"
@@ -443,6 +444,9 @@ TEST_F(TestMode, TheAnsweringRecordOpensOverTheReviewAndF11AddsToTheCurrentPaper
   EXPECT_EQ(record->Session().Title(), "做题纪录");
   ASSERT_EQ(record->Session().Answerable().size(), 1u);
   EXPECT_TRUE(record->Session().Answerable().front()->Right);
+  const double finished = bank.QueryFloat("select max(FinishDate) from AnswerSuite").value_or(0);
+  EXPECT_TRUE(record->Session().Answerable().front()->Text.ends_with("(" + DateText(finished) + ")"))
+      << "each answer in the record carries the date of its sheet";
   EXPECT_EQ(world->ModeCount(), 2);
   const std::size_t asked = dialogs.messages.size();
   Press(vk::kEscape);

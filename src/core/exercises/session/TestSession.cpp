@@ -31,6 +31,8 @@ TTestSession::TTestSession(TAdoChannel& bank, int learner, std::string key, std:
 
 bool TTestSession::ReadRows(const TSessionSource& source, std::vector<std::unique_ptr<TQuestion>>& rows, std::string& error) {
   std::vector<std::unique_ptr<TResultSet>> sets;
+  // The answering record tells the sheets apart by their dates: one suffix per set.
+  std::vector<std::string> suffixes;
   if (source.kind == TSourceKind::Paper) {
     // A learner takes his own papers and the shared ones of the template learner; paper 0 is always his own.
     for (int owner : {learner_, kSharedLearner}) {
@@ -72,13 +74,18 @@ bool TTestSession::ReadRows(const TSessionSource& source, std::vector<std::uniqu
                                    for (const SqlValue& value : InListParams(ids)) params.push_back(value);
                                    return params;
                                  }()));
+      if (source.record) {
+        const auto finished = bank_.QueryFloat("select FinishDate from AnswerSuite where ID = ?", {Int(sheet)});
+        suffixes.push_back(finished ? "(" + DateText(*finished) + ")" : std::string());
+      }
     }
     if (source.answers.size() == 1 && !source.record) {
       title_ = bank_.QueryText("select Title from Suite where SuiteID = (select SuiteID from AnswerSuite where ID = ?)",
                                {Int(source.answers.front().first)}).value_or(title_);
     }
   }
-  for (const auto& set : sets) {
+  for (std::size_t index = 0; index < sets.size(); ++index) {
+    const auto& set = sets[index];
     if (!set) {
       error = "无法读取试卷的题目：" + bank_.LastError();
       return false;
@@ -94,6 +101,7 @@ bool TTestSession::ReadRows(const TSessionSource& source, std::vector<std::uniqu
         error = "无法读取题目 " + std::to_string(question->QuestionID) + " 的选项：" + bank_.LastError();
         return false;
       }
+      if (index < suffixes.size()) question->Text += suffixes[index];
       rows.push_back(std::move(question));
     }
   }
