@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QTabWidget>
 #include <QApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -21,7 +24,9 @@
 #include "dialogs/QuestionSuiteFrame.h"
 #include "exercises/bank/ExerciseBank.h"
 #include "exercises/bank/Vocabulary.h"
+#include "exercises/composition/PaperTree.h"
 #include "exercises/session/NewTestStrategy.h"
+#include "exercises/session/Scoring.h"
 #include "exercises/session/TestSession.h"
 #include "learners/User.h"
 #include "reciting/engine/HeadlessDevices.h"
@@ -204,6 +209,74 @@ TEST_F(NewTestDialogTest, ReviewingASheetClosesWithTheSheet) {
   ASSERT_EQ(dialog->result(), QDialog::Accepted);
   EXPECT_EQ(dialog->Result().source.kind, TSourceKind::Sheet);
   EXPECT_EQ(dialog->Result().source.id, session.SheetID());
+}
+
+TEST_F(NewTestDialogTest, SheetDetailsShowMarksAndTheirKeyReviewClosesWithTheChosenAnswers) {
+  TTestSession session(dialog->Bank(), learner->Number(), TestContentKey(link.Center().Paths()), learner->QuestionOrder());
+  std::string error;
+  ASSERT_TRUE(session.Load({TSourceKind::Paper, 1, {}, false}, error)) << error;
+  TQuestion* first = session.Answerable().front();
+  ASSERT_FALSE(first->Choices.empty());
+  ASSERT_TRUE(session.ChooseOption(*first, first->KeyIndex));
+  ASSERT_TRUE(session.HandIn(45000.5, 60, error)) << error;
+  dialog->ShowPapers(true);
+  TFmeQuestionSuite& papers = *dialog->PaperManager();
+  ASSERT_TRUE(papers.Select(TFmeQuestionSuite::kPaper, 1));
+  papers.Sheets()->setCurrentItem(papers.Sheets()->topLevelItem(0));
+  papers.ShowSheetDetails();
+  EXPECT_EQ(papers.Tabs()->currentIndex(), 1);
+  const TQuestionListModel& details = papers.DetailModel();
+  ASSERT_EQ(details.Count(), session.QuestionCount()) << "one row per answered question";
+  EXPECT_EQ(papers.ScoreLabel()->text(), QStringLiteral("分数：%1").arg(SheetScore(session.RightCount(), session.QuestionCount())));
+  const int mark = details.ColumnOf(TQuestionListModel::kMark);
+  EXPECT_EQ(details.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "试题编号");
+  EXPECT_EQ(details.headerData(mark, Qt::Horizontal, Qt::DisplayRole).toString(), "对/错");
+  int right_rows = 0;
+  for (int row = 0; row < details.Count(); ++row) {
+    const QString text = details.data(details.index(row, mark), Qt::DisplayRole).toString();
+    EXPECT_EQ(text.toStdString(), MarkTitle(details.At(row).Right));
+    right_rows += details.At(row).Right ? 1 : 0;
+    if (row > 0) {
+      EXPECT_LE(DetailSortKey(details.At(row - 1).SheetID, details.At(row - 1).QuestionType, details.At(row - 1).QuestionOrder),
+                DetailSortKey(details.At(row).SheetID, details.At(row).QuestionType, details.At(row).QuestionOrder));
+    }
+  }
+  EXPECT_EQ(right_rows, session.RightCount());
+
+  papers.Details()->selectRow(0);
+  papers.Details()->selectionModel()->select(papers.Details()->model()->index(1, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  papers.findChild<QAction*>("actKeyReview")->trigger();
+  ASSERT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(dialog->Result().source.kind, TSourceKind::ChosenAnswers);
+  const std::vector<std::pair<int, std::vector<int>>> expected = {{session.SheetID(), {details.At(0).QuestionID, details.At(1).QuestionID}}};
+  EXPECT_EQ(dialog->Result().source.answers, expected);
+}
+
+TEST_F(NewTestDialogTest, APapersDetailsHaveNoMarksAndChosenQuestionsBecomeANewPaper) {
+  dialog->ShowPapers(true);
+  TFmeQuestionSuite& papers = *dialog->PaperManager();
+  ASSERT_TRUE(papers.Select(TFmeQuestionSuite::kPaper, 2));
+  papers.Tabs()->setCurrentIndex(1);
+  const TQuestionListModel& details = papers.DetailModel();
+  ASSERT_GE(details.Count(), 2);
+  EXPECT_EQ(details.Count(), BankCount("select count(*) from SuiteQuestion where SuiteID = 2"));
+  EXPECT_TRUE(details.data(details.index(0, details.ColumnOf(TQuestionListModel::kMark)), Qt::DisplayRole).toString().isEmpty());
+  EXPECT_FALSE(papers.findChild<QAction*>("actKeyReview")->isVisible());
+
+  int answerable_row = 0;
+  while (details.At(answerable_row).QuestionSuiteFlag == 0) ++answerable_row;
+  papers.Details()->selectRow(answerable_row);
+  const int papers_before = BankCount("select count(*) from Suite");
+  answers.texts = {"选做的题"};
+  papers.findChild<QAction*>("actChooseQuestions")->trigger();
+  ASSERT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(dialog->Result().source.kind, TSourceKind::Paper);
+  const int made = dialog->Result().source.id;
+  EXPECT_EQ(BankCount("select count(*) from Suite"), papers_before + 1);
+  EXPECT_EQ(BankCount("select count(*) from SuiteQuestion where SuiteID = ? and QuestionID = ?",
+                      {Int(made), Int(details.At(answerable_row).QuestionID)}),
+            1);
 }
 
 TEST_F(NewTestDialogTest, GradesOfSelectedQuestionsAreStoredAndShown) {

@@ -227,11 +227,14 @@ bool TfrmNewTest::OpenBank(const std::string& path) {
 }
 
 void TfrmNewTest::ReplacePaperManager() {
-  papers_ = new TFmeQuestionSuite(*bank_, learner_.Number(), dialogs_, pages_);
+  papers_ = new TFmeQuestionSuite(*bank_, learner_.Number(), learner_.QuestionOrder(), dialogs_, pages_);
   pages_->addWidget(papers_);
   connect(papers_, &TFmeQuestionSuite::paperChosen, this, [this](int paper) { Finish(TSourceKind::Paper, paper); });
   connect(papers_, &TFmeQuestionSuite::sheetReview, this, [this](int sheet) { Finish(TSourceKind::Sheet, sheet); });
   connect(papers_, &TFmeQuestionSuite::selectionChanged, this, [this] { UpdateActions(); });
+  connect(papers_, &TFmeQuestionSuite::keyReview, this, [this](const auto& answers) { Finish(TSourceKind::ChosenAnswers, 0, answers); });
+  connect(papers_, &TFmeQuestionSuite::questionsChosen, this, [this](const auto& chosen) { ComposeAndTake(chosen, ""); });
+  connect(papers_, &TFmeQuestionSuite::addToPaper, this, [this](const auto& chosen) { AddQuestions(chosen); });
 }
 
 void TfrmNewTest::BuildSubjects() {
@@ -312,6 +315,11 @@ void TfrmNewTest::UpdateActions() {
   QAction* add = Action("actAddToPaper");
   add->setEnabled(current.id > 0);
   add->setText(current.id > 0 ? QStringLiteral("添加到试卷(%1)").arg(ToQt(current.title)) : QStringLiteral("添加到试卷"));
+  if (papers_ != nullptr) {
+    QAction* detail_add = papers_->findChild<QAction*>("actDetailAddToPaper");
+    detail_add->setEnabled(current.id > 0);
+    detail_add->setText(add->text());
+  }
   const bool paper_mode = papers_ != nullptr && pages_->currentWidget() == papers_;
   Action("actTake")->setEnabled(!paper_mode || papers_->SelectedPaper() > 0);
 }
@@ -332,11 +340,12 @@ std::vector<TChosenQuestion> TfrmNewTest::Chosen() const {
   return chosen;
 }
 
-void TfrmNewTest::Finish(TSourceKind kind, int id) {
+void TfrmNewTest::Finish(TSourceKind kind, int id, std::vector<std::pair<int, std::vector<int>>> answers) {
   result_ = TTestStart{};
   result_.bankFile = bank_path_;
   result_.source.kind = kind;
   result_.source.id = id;
+  result_.source.answers = std::move(answers);
   result_.currentPaper = settings_.CurrentPaper().id;
   accept();
 }
@@ -346,10 +355,12 @@ void TfrmNewTest::TakeTest() {
     if (const int paper = papers_->SelectedPaper(); paper > 0) Finish(TSourceKind::Paper, paper);
     return;
   }
-  const std::vector<TChosenQuestion> chosen = Chosen();
-  if (chosen.empty()) return;
   const QTreeWidgetItem* node = subjects_->currentItem();
-  const std::string proposal = "试卷" + (node ? node->text(0).toStdString() : std::string()) + "  ";
+  ComposeAndTake(Chosen(), "试卷" + (node ? node->text(0).toStdString() : std::string()) + "  ");
+}
+
+void TfrmNewTest::ComposeAndTake(const std::vector<TChosenQuestion>& chosen, const std::string& proposal) {
+  if (chosen.empty()) return;
   const auto title = dialogs_.InputText("输入标题", "请输入标题:     ", proposal);
   if (!title || title->empty()) return;  // a cancelled composition creates no paper
   std::string error;
@@ -394,9 +405,10 @@ void TfrmNewTest::NewEmptyPaper() {
   UpdateActions();
 }
 
-void TfrmNewTest::AddToCurrentPaper() {
+void TfrmNewTest::AddToCurrentPaper() { AddQuestions(Chosen()); }
+
+void TfrmNewTest::AddQuestions(const std::vector<TChosenQuestion>& chosen) {
   const TCurrentPaper current = settings_.CurrentPaper();
-  const std::vector<TChosenQuestion> chosen = Chosen();
   if (current.id <= 0 || chosen.empty()) return;
   std::string error;
   std::optional<int> added;

@@ -66,6 +66,8 @@ class TfrmNewTest final : public QDialog {
   void Browse();
   void NewEmptyPaper();
   void AddToCurrentPaper();
+  // Adds the questions to the learner's current paper.
+  void AddQuestions(const std::vector<exercises::TChosenQuestion>& chosen);
   void SetGrade(int grade);
   void ClearHistory();
   void ClearRelations();
@@ -81,7 +83,9 @@ class TfrmNewTest final : public QDialog {
   void UpdateActions();
   std::vector<exercises::TChosenQuestion> Chosen() const;
   std::vector<int> ChosenRows() const;
-  void Finish(exercises::TSourceKind kind, int id);
+  void Finish(exercises::TSourceKind kind, int id, std::vector<std::pair<int, std::vector<int>>> answers = {});
+  // Asks for a title (the proposal prefilled), makes the paper of the questions and takes it.
+  void ComposeAndTake(const std::vector<exercises::TChosenQuestion>& chosen, const std::string& proposal);
 
   TDataCenter& center_;
   TUser& learner_;

@@ -11,8 +11,16 @@ namespace zidezo::app {
 
 using exercises::TQuestion;
 
-TQuestionListModel::TQuestionListModel(std::vector<std::string> type_order, QObject* parent)
-    : QAbstractTableModel(parent), type_order_(std::move(type_order)) {}
+TQuestionListModel::TQuestionListModel(std::vector<std::string> type_order, QObject* parent, TKind kind)
+    : QAbstractTableModel(parent),
+      type_order_(std::move(type_order)),
+      columns_(kind == TKind::Questions ? std::vector<Column>{kId, kTitle, kType, kGrade, kAccuracy, kCount, kLastDate}
+                                        : std::vector<Column>{kId, kType, kGrade, kMark, kAccuracy, kCount, kLastDate}) {}
+
+int TQuestionListModel::ColumnOf(Column field) const {
+  const auto found = std::find(columns_.begin(), columns_.end(), field);
+  return found == columns_.end() ? -1 : static_cast<int>(found - columns_.begin());
+}
 
 void TQuestionListModel::SetQuestions(std::vector<std::unique_ptr<TQuestion>> questions) {
   beginResetModel();
@@ -21,21 +29,21 @@ void TQuestionListModel::SetQuestions(std::vector<std::unique_ptr<TQuestion>> qu
   if (sort_column_ >= 0) sort(sort_column_, sort_order_);
 }
 
-void TQuestionListModel::RowChanged(int row) { emit dataChanged(index(row, 0), index(row, kColumnCount - 1)); }
+void TQuestionListModel::RowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
 
 int TQuestionListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
-int TQuestionListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+int TQuestionListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(columns_.size()); }
 
 QString TQuestionListModel::DateText(int day) { return QDate(1899, 12, 30).addDays(day).toString(QStringLiteral("yyyy-MM-dd")); }
 
 QString TQuestionListModel::IdText(int id) { return QStringLiteral("%1").arg(id, 7, 10, QLatin1Char('0')); }
 
 QVariant TQuestionListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= Count()) return {};
+  if (!index.isValid() || index.row() >= Count() || index.column() >= columnCount()) return {};
   const TQuestion& question = *questions_[index.row()];
   if (role == Qt::UserRole) return question.QuestionID;
   if (role != Qt::DisplayRole) return {};
-  switch (index.column()) {
+  switch (columns_[index.column()]) {
     case kId: return IdText(question.QuestionID);
     case kTitle: return QString::fromStdString(question.QuestionTitle);
     case kType: return QString::fromStdString(exercises::QuestionTypeTitle(question.QuestionType));
@@ -43,29 +51,35 @@ QVariant TQuestionListModel::data(const QModelIndex& index, int role) const {
     case kAccuracy: return static_cast<int>(std::nearbyint(question.Accuracy * 100));
     case kCount: return question.AnswerCount;
     case kLastDate: return DateText(std::max(question.LastDate, 40544));
+    case kMark: return show_marks_ ? QString::fromStdString(exercises::MarkTitle(question.Right)) : QString();
     default: return {};
   }
 }
 
 QVariant TQuestionListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
-  static const char* const kCaptions[kColumnCount] = {"编号", "标题", "题目类型", "难度", "正确率(%)", "次数", "最后做题时间"};
-  return section >= 0 && section < kColumnCount ? QString::fromUtf8(kCaptions[section]) : QVariant();
+  if (section < 0 || section >= columnCount()) return {};
+  static const char* const kCaptions[] = {"编号", "标题", "题目类型", "难度", "正确率(%)", "次数", "最后做题时间", "对/错"};
+  const Column field = columns_[section];
+  // The detail list numbers its rows as questions of a test.
+  return QString::fromUtf8(field == kId && columns_[1] != kTitle ? "试题编号" : kCaptions[field]);
 }
 
 void TQuestionListModel::sort(int column, Qt::SortOrder order) {
-  if (column < 0 || column >= kColumnCount) return;
+  if (column < 0 || column >= columnCount()) return;
   sort_column_ = column;
   sort_order_ = order;
   const exercises::TTypePositions types(type_order_);
+  const Column field = columns_[column];
   auto less = [&](const std::unique_ptr<TQuestion>& a, const std::unique_ptr<TQuestion>& b) {
-    switch (column) {
+    switch (field) {
       case kId: return IdText(a->QuestionID) < IdText(b->QuestionID);
       case kAccuracy: return a->Accuracy < b->Accuracy;
       case kCount: return a->AnswerCount < b->AnswerCount;
       case kType: return types.Of(a->QuestionType) < types.Of(b->QuestionType);
       case kGrade: return a->Hardness < b->Hardness;
       case kLastDate: return a->LastDate < b->LastDate;
+      case kMark: return a->Right < b->Right;
       default:
         return QString::fromStdString(a->QuestionTitle).compare(QString::fromStdString(b->QuestionTitle), Qt::CaseInsensitive) < 0;
     }

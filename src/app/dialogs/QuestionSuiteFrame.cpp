@@ -3,10 +3,13 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <set>
 
 #include "base/Text.h"
 #include "data/AdoChannel.h"
@@ -56,8 +59,13 @@ void TSuiteTree::dropEvent(QDropEvent* event) {
   if (event->source() == this && CanDrop && CanDrop(paper, target) && OnDrop) OnDrop(paper, target);
 }
 
-TFmeQuestionSuite::TFmeQuestionSuite(TAdoChannel& bank, int learner, IEngineDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), bank_(bank), learner_(learner), dialogs_(dialogs) {
+TFmeQuestionSuite::TFmeQuestionSuite(TAdoChannel& bank, int learner, std::vector<std::string> type_order, IEngineDialogs& dialogs,
+                                     QWidget* parent)
+    : QWidget(parent),
+      bank_(bank),
+      learner_(learner),
+      dialogs_(dialogs),
+      detail_model_(new TQuestionListModel(std::move(type_order), this, TQuestionListModel::TKind::Details)) {
   setObjectName("fmeQuestionSuite");
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -92,15 +100,22 @@ TFmeQuestionSuite::TFmeQuestionSuite(TAdoChannel& bank, int learner, IEngineDial
   sheets_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   sheets_->setHeaderLabels({"答卷编号", "题目数量", "正确数量", "得分", "答题用时(分)", "答题日期", "批改情况"});
   sheets_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* details = new QAction(QStringLiteral("答卷详情"), sheets_);
+  details->setObjectName("actSheetDetails");
+  connect(details, &QAction::triggered, this, [this] { ShowSheetDetails(); });
   auto* review = new QAction(QStringLiteral("复习"), sheets_);
   review->setObjectName("actReview");
   connect(review, &QAction::triggered, this, [this] { ReviewSheet(); });
   auto* remove = new QAction(QStringLiteral("删除答卷"), sheets_);
   remove->setObjectName("actDeleteSheet");
   connect(remove, &QAction::triggered, this, [this] { DeleteSheet(); });
-  sheets_->addActions({review, remove});
-  connect(sheets_, &QTreeWidget::itemDoubleClicked, this, [this] { ReviewSheet(); });
+  sheets_->addActions({details, review, remove});
+  connect(sheets_, &QTreeWidget::itemDoubleClicked, this, [this] { ShowSheetDetails(); });
   tabs_->addTab(sheets_, QStringLiteral("试题答卷"));
+  tabs_->addTab(BuildDetailPage(), QStringLiteral("题目明细"));
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index == 1 && !switching_) ShowPaperDetails();
+  });
   layout->addWidget(tabs_, 3);
 
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this] {
@@ -111,6 +126,119 @@ TFmeQuestionSuite::TFmeQuestionSuite(TAdoChannel& bank, int learner, IEngineDial
     if (item->data(0, kKindRole).toInt() == kPaper) emit paperChosen(item->data(0, kIdRole).toInt());
   });
   Reload();
+}
+
+QWidget* TFmeQuestionSuite::BuildDetailPage() {
+  auto* page = new QWidget(tabs_);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* commands = new QToolBar(page);
+  commands->setObjectName("tbDetails");
+  key_review_ = commands->addAction(QStringLiteral("重点复习"));
+  key_review_->setObjectName("actKeyReview");
+  key_review_->setVisible(false);  // only over the details of answer sheets
+  connect(key_review_, &QAction::triggered, this, [this] {
+    if (auto answers = SelectedAnswers(); !answers.empty()) emit keyReview(answers);
+  });
+  QAction* choose = commands->addAction(QStringLiteral("选做"));
+  choose->setObjectName("actChooseQuestions");
+  connect(choose, &QAction::triggered, this, [this] {
+    if (auto chosen = SelectedDetails(); !chosen.empty()) emit questionsChosen(chosen);
+  });
+  QAction* add = commands->addAction(QStringLiteral("添加到试卷"));
+  add->setObjectName("actDetailAddToPaper");
+  connect(add, &QAction::triggered, this, [this] {
+    if (auto chosen = SelectedDetails(); !chosen.empty()) emit addToPaper(chosen);
+  });
+  score_ = new QLabel(page);
+  score_->setObjectName("lblScore");
+  commands->addWidget(score_);
+  column->addWidget(commands);
+  details_ = new QTableView(page);
+  details_->setObjectName("lvDetail");
+  details_->setModel(detail_model_);
+  details_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  details_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  details_->setSortingEnabled(false);
+  details_->verticalHeader()->hide();
+  details_->horizontalHeader()->setSectionsClickable(true);
+  connect(details_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+    detail_model_->sort(section, Qt::AscendingOrder);
+  });
+  column->addWidget(details_);
+  return page;
+}
+
+void TFmeQuestionSuite::FillDetails(bool sheets, const std::vector<int>& ids) {
+  std::vector<std::unique_ptr<TQuestion>> rows;
+  std::string error;
+  const bool loaded = sheets ? LoadSheetDetails(bank_, learner_, ids, rows, error)
+                             : LoadPaperDetails(bank_, learner_, ids.empty() ? 0 : ids.front(), rows, error);
+  if (!loaded) {
+    dialogs_.Message(error, kCaption);
+    return;
+  }
+  detail_model_->SetShowMarks(sheets);
+  detail_model_->SetQuestions(std::move(rows));
+  key_review_->setVisible(sheets);
+  score_->clear();
+}
+
+void TFmeQuestionSuite::ShowSheetDetails() {
+  std::vector<int> ids;
+  for (const QTreeWidgetItem* item : sheets_->selectedItems()) ids.push_back(item->data(0, Qt::UserRole).toInt());
+  if (ids.empty() && SelectedSheet() > 0) ids.push_back(SelectedSheet());
+  if (ids.empty()) return;
+  std::sort(ids.begin(), ids.end());
+  FillDetails(true, ids);
+  if (ids.size() == 1) {
+    for (int i = 0; i < sheets_->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* line = sheets_->topLevelItem(i);
+      if (line->data(0, Qt::UserRole).toInt() == ids.front()) score_->setText(QStringLiteral("分数：") + line->text(3));
+    }
+  }
+  switching_ = true;
+  tabs_->setCurrentIndex(1);
+  switching_ = false;
+}
+
+void TFmeQuestionSuite::ShowPaperDetails() {
+  if (const int paper = SelectedPaper(); paper > 0) {
+    FillDetails(false, {paper});
+  } else {
+    detail_model_->SetQuestions({});
+    key_review_->setVisible(false);
+    score_->clear();
+  }
+}
+
+std::vector<int> TFmeQuestionSuite::SelectedDetailRows() const {
+  std::vector<int> rows;
+  for (const QModelIndex& index : details_->selectionModel()->selectedRows()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+std::vector<TChosenQuestion> TFmeQuestionSuite::SelectedDetails() const {
+  std::vector<TChosenQuestion> chosen;
+  std::set<int> seen;  // a question answered on two sheets is added once
+  for (int row : SelectedDetailRows()) {
+    const TQuestion& question = detail_model_->At(row);
+    if (seen.insert(question.QuestionID).second) chosen.push_back({question.QuestionID, question.QuestionSuiteFlag != 0});
+  }
+  return chosen;
+}
+
+std::vector<std::pair<int, std::vector<int>>> TFmeQuestionSuite::SelectedAnswers() const {
+  std::vector<std::pair<int, std::vector<int>>> answers;
+  for (int row : SelectedDetailRows()) {
+    const TQuestion& question = detail_model_->At(row);
+    if (question.SheetID <= 0) continue;
+    auto line = std::find_if(answers.begin(), answers.end(), [&](const auto& entry) { return entry.first == question.SheetID; });
+    if (line == answers.end()) line = answers.insert(answers.end(), {question.SheetID, {}});
+    line->second.push_back(question.QuestionID);
+  }
+  return answers;
 }
 
 bool TFmeQuestionSuite::Own(const QTreeWidgetItem* item) const {

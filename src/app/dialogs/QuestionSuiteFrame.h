@@ -3,15 +3,24 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "exercises/composition/Composition.h"
 
 namespace zidezo {
 class TAdoChannel;
 class IEngineDialogs;
 }  // namespace zidezo
 
+class QLabel;
 class QTabWidget;
+class QTableView;
 
 namespace zidezo::app {
+
+class TQuestionListModel;
 
 // The paper tree: a drop of a paper onto a class is handed to the frame, which moves the paper in
 // the bank first and then shows the tree as the bank has it. Drops onto anything else are refused.
@@ -29,8 +38,9 @@ class TSuiteTree final : public QTreeWidget {
 };
 
 // The paper manager ("已有试题"): the root "试题汇总", the classes and their papers of the learner
-// and of the template learner, the commands on them, and the answer sheets of the selected node.
-// Every command changes the tree only after the bank took the change; a failure shows its message.
+// and of the template learner, the commands on them, the answer sheets of the selected node ("试题答卷")
+// and the questions of a paper or of sheets with their marks ("题目明细"). Every command changes the
+// tree only after the bank took the change; a failure shows its message.
 class TFmeQuestionSuite final : public QWidget {
   Q_OBJECT
  public:
@@ -39,12 +49,16 @@ class TFmeQuestionSuite final : public QWidget {
   static constexpr int kIdRole = Qt::UserRole + 1;
   static constexpr int kOwnerRole = Qt::UserRole + 2;
 
-  TFmeQuestionSuite(TAdoChannel& bank, int learner, IEngineDialogs& dialogs, QWidget* parent);
+  TFmeQuestionSuite(TAdoChannel& bank, int learner, std::vector<std::string> type_order, IEngineDialogs& dialogs, QWidget* parent);
 
   // Reads the tree again, keeping the selected node when it is still there.
   bool Reload();
   TSuiteTree* Tree() const { return tree_; }
   QTreeWidget* Sheets() const { return sheets_; }
+  QTabWidget* Tabs() const { return tabs_; }
+  QTableView* Details() const { return details_; }
+  TQuestionListModel& DetailModel() const { return *detail_model_; }
+  QLabel* ScoreLabel() const { return score_; }
   QTreeWidgetItem* FindNode(TNodeKind kind, int id) const;
   bool Select(TNodeKind kind, int id);
   // The selected paper, class or sheet; 0 when none (the root counts as no class).
@@ -61,16 +75,30 @@ class TFmeQuestionSuite final : public QWidget {
   bool MovePaper(int paper, int class_id);
   void DeleteSheet();
   void ReviewSheet();
+  // "答卷详情": the questions of every selected sheet with their marks, on the detail tab.
+  void ShowSheetDetails();
+  // The questions of the selected paper, without marks.
+  void ShowPaperDetails();
+  // The selected detail rows as questions to add to a paper.
+  std::vector<exercises::TChosenQuestion> SelectedDetails() const;
+  // "重点复习": per sheet among the selected detail rows, their questions.
+  std::vector<std::pair<int, std::vector<int>>> SelectedAnswers() const;
 
  signals:
   void paperChosen(int paper);
   void sheetReview(int sheet);
   void selectionChanged();
+  void keyReview(const std::vector<std::pair<int, std::vector<int>>>& answers);  // "重点复习"
+  void questionsChosen(const std::vector<exercises::TChosenQuestion>& chosen);   // "选做"
+  void addToPaper(const std::vector<exercises::TChosenQuestion>& chosen);        // "添加到试卷"
 
  private:
   bool MayDrop(QTreeWidgetItem* paper, QTreeWidgetItem* target) const;
   bool RenumberSiblings(QTreeWidgetItem* parent);
   void LoadSheets();
+  void FillDetails(bool sheets, const std::vector<int>& ids);
+  std::vector<int> SelectedDetailRows() const;
+  QWidget* BuildDetailPage();
   bool Own(const QTreeWidgetItem* item) const;
   void Fail(const std::string& what);
 
@@ -80,6 +108,11 @@ class TFmeQuestionSuite final : public QWidget {
   TSuiteTree* tree_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   QTreeWidget* sheets_ = nullptr;
+  QTableView* details_ = nullptr;
+  TQuestionListModel* detail_model_ = nullptr;
+  QLabel* score_ = nullptr;
+  QAction* key_review_ = nullptr;
+  bool switching_ = false;  // "答卷详情" turns to its own tab
 };
 
 }  // namespace zidezo::app

@@ -1,5 +1,6 @@
 #include "exercises/composition/PaperTree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -88,6 +89,66 @@ bool LoadSheets(TAdoChannel& bank, int learner, int class_id, int suite_id, std:
     sheets.push_back(TSheetRow{rows->AsInt("ID"), rows->AsInt("SuiteID"), rows->AsInt("QuestionCount"), rows->AsInt("CorrectCount"),
                                rows->AsInt("TotalTime"), rows->AsFloat("FinishDate"), rows->AsInt("AMend")});
   }
+  return true;
+}
+
+namespace {
+
+// One statement per list: the question's list columns and the learner's history beside it.
+constexpr const char* kDetailColumns =
+    "select Question.QuestionID, QuestionTitle, QuestionType, QuestionOrder, QuestionSuiteFlag, MaterialID, QuestionSubject, "
+    "coalesce(i.Hardness, 0) as Hardness, coalesce(i.AnswerCount, 0) as AnswerCount, coalesce(i.Accuracy, 0) as Accuracy, "
+    "coalesce(i.LastDate, 40544) as LastDate";
+
+bool ReadDetails(TResultSet* set, bool marked, std::vector<std::unique_ptr<TQuestion>>& rows, std::string& error, TAdoChannel& bank) {
+  if (set == nullptr) {
+    error = "无法读取题目明细：" + bank.LastError();
+    return false;
+  }
+  for (set->First(); !set->Eof(); set->Next()) {
+    auto question = LoadListQuestion(*set);
+    if (marked) {
+      question->SheetID = set->AsInt("SheetID");
+      question->Right = set->AsInt("AnswerScore") == 1;
+    }
+    rows.push_back(std::move(question));
+  }
+  return true;
+}
+
+void SortDetails(std::vector<std::unique_ptr<TQuestion>>& rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+    return DetailSortKey(a->SheetID, a->QuestionType, a->QuestionOrder) < DetailSortKey(b->SheetID, b->QuestionType, b->QuestionOrder);
+  });
+}
+
+}  // namespace
+
+bool LoadPaperDetails(TAdoChannel& bank, int learner, int paper, std::vector<std::unique_ptr<TQuestion>>& rows, std::string& error) {
+  rows.clear();
+  auto set = bank.Query(std::string(kDetailColumns) +
+                            " from Question join SuiteQuestion on Question.QuestionID = SuiteQuestion.QuestionID "
+                            "left join QuestionInfo i on i.QuestionID = Question.QuestionID and i.UserID = ? "
+                            "where SuiteQuestion.SuiteID = ? and SuiteQuestion.UserID in (?, ?)",
+                        {Int(learner), Int(paper), Int(learner), Int(kSharedLearner)});
+  if (!ReadDetails(set.get(), false, rows, error, bank)) return false;
+  SortDetails(rows);
+  return true;
+}
+
+bool LoadSheetDetails(TAdoChannel& bank, int learner, const std::vector<int>& sheets, std::vector<std::unique_ptr<TQuestion>>& rows,
+                      std::string& error) {
+  rows.clear();
+  for (int sheet : sheets) {
+    auto set = bank.Query(std::string(kDetailColumns) +
+                              ", Answer.AnswerScore as AnswerScore, Answer.SuiteID as SheetID "
+                              "from Question join Answer on Answer.QuestionID = Question.QuestionID "
+                              "left join QuestionInfo i on i.QuestionID = Question.QuestionID and i.UserID = ? "
+                              "where Answer.UserID = ? and Answer.SuiteID = ?",
+                          {Int(learner), Int(learner), Int(sheet)});
+    if (!ReadDetails(set.get(), true, rows, error, bank)) return false;
+  }
+  SortDetails(rows);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,13 @@ struct TSheetRow {
 };
 // The learner's sheets: of every paper (class and paper 0), of a class, or of one paper.
 bool LoadSheets(TAdoChannel& bank, int learner, int class_id, int suite_id, std::vector<TSheetRow>& sheets, std::string& error);
+
+// The detail list ("题目明细") with the learner's history: the questions of a paper (no marks), or
+// the answered questions of the learner's sheets, each carrying its sheet and mark, in the order
+// of DetailSortKey.
+bool LoadPaperDetails(TAdoChannel& bank, int learner, int paper, std::vector<std::unique_ptr<TQuestion>>& rows, std::string& error);
+bool LoadSheetDetails(TAdoChannel& bank, int learner, const std::vector<int>& sheets, std::vector<std::unique_ptr<TQuestion>>& rows,
+                      std::string& error);
 
 // The sort key of a detail row: sheet "%0.5d", "_", type "%0.2d", "_", QuestionOrder "%0.5d".
 std::string DetailSortKey(int sheet, int type, int question_order);
