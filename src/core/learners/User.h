@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -136,6 +137,9 @@ class TUser {
   // list gains the book only after the commit. nullptr with error when anything failed (nothing is
   // left then, in the database or in the list).
   TUserBook* AddLibraryBook(int kind, int library_book, const std::string& name, std::string& error);
+  // "添加笔记本": an empty book named name (trimmed, not blank) with the defaults of its kind; the
+  // book and the order commit together, as AddLibraryBook.
+  TUserBook* AddNoteBook(int kind, const std::string& name, std::string& error);
   // "合并": a new book named name (trimmed, not blank) with the configuration of sources[0], filled
   // by merging the sources in their order, its study seconds (book key 29) their sum. One transaction
   // as AddLibraryBook; the sources stay as they are.
@@ -160,6 +164,9 @@ class TUser {
 
  private:
   void FillFromRow(const class TResultSet& row);
+  // A new book of the user with the defaults of its kind, filled by fill; the book, the order and
+  // the filling commit together and the list gains the book only after the commit.
+  TUserBook* AddDefaultBook(int kind, const std::string& name, std::string& error, const std::function<bool(TUserBook&)>& fill);
   // AddBook's work without joining the list; the caller appends after its commit.
   std::unique_ptr<TUserBook> CreateBook(int kind, const std::string& name, bool existing, int deletable,
                                         int template_book, int template_user, std::string& error);

@@ -121,11 +121,24 @@ TUserBook* TUser::AddBook(int kind, const std::string& name, bool existing, int 
 }
 
 TUserBook* TUser::AddLibraryBook(int kind, int library_book, const std::string& name, std::string& error) {
+  return AddDefaultBook(kind, name, error, [&](TUserBook& book) { return book.AddBookContents(kind, book.Number(), library_book); });
+}
+
+TUserBook* TUser::AddNoteBook(int kind, const std::string& name, std::string& error) {
+  const std::string trimmed = Trim(name);
+  if (trimmed.empty()) {
+    error = "书本名称不能为空。";
+    return nullptr;
+  }
+  return AddDefaultBook(kind, trimmed, error, [](TUserBook&) { return true; });
+}
+
+TUserBook* TUser::AddDefaultBook(int kind, const std::string& name, std::string& error, const std::function<bool(TUserBook&)>& fill) {
   std::unique_ptr<TUserBook> book;
   const bool ok = channel_.InTransaction([&] {
     book = CreateBook(kind, name, false, 1, kind == kWordBook ? kWordDefaultsBook : kSentenceDefaultsBook, number_,
                       error);
-    return book && StoreBookOrder(book.get()) && book->AddBookContents(kind, book->Number(), library_book);
+    return book && StoreBookOrder(book.get()) && fill(*book);
   });
   if (!ok) {
     if (error.empty()) error = "无法添加书本“" + name + "”：" + channel_.LastError();

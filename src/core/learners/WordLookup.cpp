@@ -144,6 +144,10 @@ int TWordLookup::WordCountOfBook(int libraryBook) {
       main_.QueryInteger("select Count(*) as WordCount from Words where BOOK_ID = ?", {Int(libraryBook)}).value_or(0));
 }
 
+int TWordLookup::SentenceCountOfBook(int libraryBook) {
+  return static_cast<int>(main_.QueryInteger("select Count(*) from Sentences where BOOK_ID = ?", {Int(libraryBook)}).value_or(0));
+}
+
 TAdoChannel* TWordLookup::OpenOnce(std::unique_ptr<TAdoChannel>& channel, bool exists,
                                    const std::filesystem::path& file, bool& failed) {
   if (channel) return channel.get();

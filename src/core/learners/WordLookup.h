@@ -44,6 +44,7 @@ class TWordLookup {
   // Stores the word's shared-category list in the library; false when the word is not there.
   bool SaveWordClass(const TWord& word);
   int WordCountOfBook(int libraryBook);
+  int SentenceCountOfBook(int libraryBook);
 
   std::vector<TExample> Examples(int word);
   bool HasExamples(int word);

@@ -76,6 +76,27 @@ TEST_F(BookOperationsTest, AFailedLibraryBookLeavesNothing) {
   }
 }
 
+TEST_F(BookOperationsTest, ANoteBookStartsEmptyUnderItsTrimmedNameAndABlankNameMakesNone) {
+  std::string error;
+  const int books = Rows("USERBOOKS");
+  EXPECT_EQ(user->AddNoteBook(kSentenceBook, "   ", error), nullptr);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(Rows("USERBOOKS"), books);
+  TUserBook* note = user->AddNoteBook(kSentenceBook, "  句子笔记 ", error);
+  ASSERT_NE(note, nullptr) << error;
+  EXPECT_EQ(note->Name(), "句子笔记");
+  EXPECT_EQ(Records(note->Number()), 0);
+  EXPECT_EQ(user->SentenceBooks().back().get(), note);
+  EXPECT_EQ(StoredOrder(kSentenceBook), ListOrder(kSentenceBook));
+
+  Inject("before update of SEQUENCE on USERBOOKS");
+  const std::vector<int> order = ListOrder(kSentenceBook);
+  EXPECT_EQ(user->AddNoteBook(kSentenceBook, "笔记本", error), nullptr) << "a book whose order was not stored is not kept";
+  EXPECT_EQ(ListOrder(kSentenceBook), order);
+  EXPECT_EQ(Rows("USERBOOKS"), books + 1);
+  Heal();
+}
+
 TEST_F(BookOperationsTest, MergingMakesANewBookWithTheFirstsRecordsAndTheSummedStudyTime) {
   std::string error;
   TUserBook* a = user->AddLibraryBook(kWordBook, 1, "甲", error);
