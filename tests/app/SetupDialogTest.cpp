@@ -4,7 +4,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QRegularExpression>
+#include <fstream>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -15,8 +24,10 @@
 #include "TestSupport.h"
 #include "data/AdoChannel.h"
 #include "dialogs/SetupDialog.h"
+#include "dialogs/UserBooksPanel.h"
 #include "learners/DataCenter.h"
 #include "learners/User.h"
+#include "learners/UserBook.h"
 #include "learners/UserConfig.h"
 #include "shell/DataCenterLink.h"
 #include "shell/MainWindow.h"
@@ -206,6 +217,255 @@ TEST_F(SetupDialogTest, TheToolBarButtonOpensTheDialogAndResetsWhatChanged) {
   EXPECT_NE(world->SetupDialog()->ChangeMask() & ChangeBit::kReading, 0);
   EXPECT_EQ(user->Config().Key(kReadingFontSize), 16);
   EXPECT_EQ(world->Engine().ModeCount(), 1);
+}
+
+}  // namespace
+}  // namespace zidezo::app
+
+namespace zidezo::app {
+namespace {
+
+// The word-book panel of the ready learner's setup dialog, answering its questions from a script.
+class UserBooksPanelTest : public SetupDialogTest {
+ protected:
+  void SetUp() override {
+    SetupDialogTest::SetUp();
+    dialog = std::make_unique<TfrmSetup>(link.Center(), *user);
+    dialog->show();
+    panel = dialog->WordBooks();
+    TBookPrompts prompts;
+    prompts.ask = [this](const QString& text) {
+      asked.push_back(text);
+      return agree;
+    };
+    prompts.input = [this](const QString&, const QString&, const QString&, int) -> std::optional<QString> { return typed; };
+    prompts.merge = [this](TfrmMergeBook& merge) {
+      merge.List()->setCurrentRow(1);
+      merge.Move(-1);  // the second book first
+      merge.NameEdit()->setText(QStringLiteral(" 合订本 "));
+      return true;
+    };
+    prompts.message = [this](const QString& text) { messages.push_back(text); };
+    panel->SetPrompts(prompts);
+  }
+  std::vector<int> StoredOrder() {
+    std::vector<int> books;
+    auto rows = link.Center().Channel().Query("select BOOK_ID from USERBOOKS where USER_ID = ? and Category = 1 order by SEQUENCE",
+                                              {Int(user->Number())});
+    for (; rows && !rows->Eof(); rows->Next()) books.push_back(rows->AsInt("BOOK_ID"));
+    return books;
+  }
+  void SelectRows(std::initializer_list<int> rows) {
+    panel->Books()->clearSelection();
+    for (int row : rows) panel->Books()->item(row)->setSelected(true);
+  }
+  QTreeWidgetItem* FirstLibraryBook() {
+    QTreeWidgetItem* group = panel->Library()->topLevelItem(0);
+    return group ? group->child(0) : nullptr;
+  }
+  int Count(const std::string& sql, const SqlParams& params) {
+    return static_cast<int>(link.Center().Channel().QueryInteger(sql, params).value_or(-1));
+  }
+
+  std::unique_ptr<TfrmSetup> dialog;
+  TfmeUserBooks* panel = nullptr;
+  bool agree = true;
+  std::optional<QString> typed;
+  std::vector<QString> asked, messages;
+};
+
+TEST_F(UserBooksPanelTest, TakingALibraryBookAddsItWithItsWordsAndTheListShowsItLast) {
+  QTreeWidgetItem* library_book = FirstLibraryBook();
+  ASSERT_NE(library_book, nullptr);
+  panel->Library()->setCurrentItem(library_book);
+  EXPECT_TRUE(panel->CountLabel()->text().contains(QRegularExpression("[1-9]")));
+  const int before = panel->Books()->count();
+  panel->AddSelectedLibraryBook();
+  ASSERT_EQ(panel->Books()->count(), before + 1);
+  EXPECT_EQ(panel->Books()->item(before)->text(), library_book->text(0));
+  const TUserBook* added = user->WordBooks().back().get();
+  EXPECT_EQ(added->Name(), library_book->text(0).toStdString());
+  EXPECT_GT(Count("select count(*) from Zidezo where User_ID = ? and BOOK_ID = ?", {Int(user->Number()), Int(added->Number())}), 0);
+  EXPECT_EQ(StoredOrder().back(), added->Number());
+}
+
+TEST_F(UserBooksPanelTest, ControlsFollowTheSelection) {
+  typed = QStringLiteral("笔记本");
+  panel->AddNoteBook();
+  ASSERT_GE(panel->Books()->count(), 2);
+  SelectRows({0, 1});
+  panel->RefreshControls();
+  EXPECT_TRUE(panel->Button("btnMerge")->isEnabled());
+  EXPECT_FALSE(panel->Button("btnRename")->isEnabled());
+  EXPECT_FALSE(panel->UpButton()->isVisibleTo(panel));
+  EXPECT_FALSE(panel->DownButton()->isVisibleTo(panel));
+  SelectRows({0});
+  panel->RefreshControls();
+  EXPECT_TRUE(panel->Button("btnRename")->isEnabled());
+  EXPECT_FALSE(panel->UpButton()->isVisibleTo(panel)) << "the first book does not go up";
+  EXPECT_TRUE(panel->DownButton()->isVisibleTo(panel));
+  // A book open in a reciting mode is neither removed nor cleared.
+  user->WordBooks().front()->Opened();
+  panel->RefreshControls();
+  EXPECT_FALSE(panel->Button("btnRemove")->isEnabled());
+  user->WordBooks().front()->Closed();
+}
+
+TEST_F(UserBooksPanelTest, RenamingKeepsTheNameAsTypedAndABlankNameChangesNothing) {
+  SelectRows({0});
+  TUserBook* book = user->WordBooks().front().get();
+  const std::string before = book->Name();
+  typed = QStringLiteral("   ");
+  panel->RenameSelected();
+  EXPECT_EQ(book->Name(), before);
+  typed = QStringLiteral("  新名字");
+  panel->RenameSelected();
+  EXPECT_EQ(book->Name(), "  新名字");
+  EXPECT_EQ(panel->Books()->item(0)->text(), QStringLiteral("  新名字"));
+  EXPECT_EQ(Count("select count(*) from USERBOOKS where USER_ID = ? and BOOK_NAME = ?", {Int(user->Number()), Text("  新名字")}), 1);
+}
+
+TEST_F(UserBooksPanelTest, ArrowsStoreTheOrderAtOnce) {
+  typed = QStringLiteral("第二本");
+  panel->AddNoteBook();
+  const std::vector<int> before = StoredOrder();
+  ASSERT_GE(before.size(), 2u);
+  SelectRows({static_cast<int>(before.size()) - 1});
+  panel->MoveSelected(-1);
+  std::vector<int> expected = before;
+  std::swap(expected[expected.size() - 1], expected[expected.size() - 2]);
+  EXPECT_EQ(StoredOrder(), expected);
+  EXPECT_EQ(panel->Books()->item(static_cast<int>(before.size()) - 2)->text(), QStringLiteral("第二本"));
+}
+
+TEST_F(UserBooksPanelTest, RemovingAsksFirstAndRemovesOnlyOnOk) {
+  typed = QStringLiteral("要去除的");
+  panel->AddNoteBook();
+  const int row = panel->Books()->count() - 1;
+  const int number = user->WordBooks().back()->Number();
+  SelectRows({row});
+  panel->RefreshControls();
+  agree = false;
+  panel->RemoveSelected();
+  EXPECT_EQ(Count("select count(*) from USERBOOKS where USER_ID = ? and BOOK_ID = ?", {Int(user->Number()), Int(number)}), 1);
+  agree = true;
+  panel->RemoveSelected();
+  EXPECT_EQ(asked.back(), QStringLiteral("您确定要去除选定的书本？"));
+  EXPECT_EQ(Count("select count(*) from USERBOOKS where USER_ID = ? and BOOK_ID = ?", {Int(user->Number()), Int(number)}), 0);
+  EXPECT_EQ(panel->Books()->count(), row);
+}
+
+TEST_F(UserBooksPanelTest, MergingInTheDialogsOrderMakesOneNewBook) {
+  panel->Library()->setCurrentItem(FirstLibraryBook());
+  panel->AddSelectedLibraryBook();
+  typed = QStringLiteral("空本");
+  panel->AddNoteBook();
+  const int count = panel->Books()->count();
+  SelectRows({count - 2, count - 1});
+  panel->MergeSelected();
+  ASSERT_TRUE(messages.empty()) << messages.front().toStdString();
+  EXPECT_EQ(asked.back(), QStringLiteral("这可能需要几分钟时间,是否继续？"));
+  ASSERT_EQ(panel->Books()->count(), count + 1);
+  const TUserBook* merged = user->WordBooks().back().get();
+  EXPECT_EQ(merged->Name(), "合订本");
+  const int library_records =
+      Count("select count(*) from Zidezo where User_ID = ? and BOOK_ID = ?", {Int(user->Number()), Int(user->WordBooks()[count - 2]->Number())});
+  EXPECT_EQ(Count("select count(*) from Zidezo where User_ID = ? and BOOK_ID = ?", {Int(user->Number()), Int(merged->Number())}),
+            library_records);
+}
+
+TEST_F(UserBooksPanelTest, TheRelationMenuTicksTheRelationBookAndSetsIt) {
+  ASSERT_FALSE(user->SentenceBooks().empty());
+  SelectRows({0});
+  const int sentence_book = user->SentenceBooks().front()->Number();
+  QMenu* menu = panel->PopupMenu();
+  QAction* entry = menu->findChild<QAction*>("mmiBook0");
+  ASSERT_NE(entry, nullptr);
+  entry->trigger();
+  EXPECT_EQ(user->WordBooks().front()->RelationBook(), sentence_book);
+  EXPECT_EQ(Count("select RelationBook_ID from USERBOOKS where USER_ID = ? and BOOK_ID = ?",
+                  {Int(user->Number()), Int(user->WordBooks().front()->Number())}),
+            sentence_book);
+  EXPECT_TRUE(panel->PopupMenu()->findChild<QAction*>("mmiBook0")->isChecked());
+}
+
+TEST_F(SetupDialogTest, AChosenPictureIsCopiedUnderAFreeNameAndStoredOnOk) {
+  TfrmSetup dialog(link.Center(), *user);
+  dialog.show();
+  const auto elsewhere = folder.Path() / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_directories(user->DesktopFolder());
+  std::ofstream(elsewhere / "a.JPG") << "new";
+  std::ofstream(user->DesktopFolder() / "a.JPG") << "old";
+  std::ofstream(elsewhere / "a.png") << "png";
+  QString chosen;
+  dialog.ChooseFile = [&](const QString&, const QString&, const QString&) { return chosen; };
+  chosen = QString::fromStdString((elsewhere / "a.png").string());
+  dialog.ChooseFileFor(0);
+  EXPECT_EQ(dialog.FileField(0)->text(), QString::fromStdString(user->DeskTopPicture())) << "another kind of file is ignored";
+  chosen = QString::fromStdString((elsewhere / "a.JPG").string());
+  dialog.ChooseFileFor(0);
+  EXPECT_EQ(dialog.FileField(0)->text(), "a1.JPG");
+  EXPECT_TRUE(std::filesystem::exists(user->DesktopFolder() / "a1.JPG"));
+  dialog.OkButton()->click();
+  EXPECT_EQ(user->DeskTopPicture(), "a1.JPG");
+  EXPECT_EQ(link.Center().Channel().QueryText("select DeskTopPicture from USERS where User_ID = ?", {Int(user->Number())}), "a1.JPG");
+}
+
+TEST_F(SetupDialogTest, SlidersShowTheirValueAndTheQuestionOrderIsStored) {
+  TfrmSetup dialog(link.Center(), *user);
+  dialog.show();
+  Control<QSlider>(dialog, kSpeechRate)->setValue(-7);
+  EXPECT_EQ(dialog.SliderValue(kSpeechRate)->text(), "-7");
+  std::vector<std::string> order = user->QuestionOrder();
+  ASSERT_GE(order.size(), 2u);
+  std::swap(order[0], order[1]);
+  dialog.RunQuestionOrder = [&](std::vector<std::string>& shown) {
+    shown = order;
+    return true;
+  };
+  dialog.AdjustOrderButton()->click();
+  EXPECT_EQ(user->QuestionOrder(), order);
+}
+
+TEST_F(SetupDialogTest, UserMaintenanceIsForAdministratorsAndNeverDeletesOne) {
+  TUserFields fields;
+  fields.name = "管理员甲";
+  fields.administrator = true;
+  std::string error;
+  TUser* admin = link.Center().CreateUser(fields, error);
+  ASSERT_NE(admin, nullptr) << error;
+  fields = TUserFields{};
+  fields.name = "学生乙";
+  TUser* other = link.Center().CreateUser(fields, error);
+  ASSERT_NE(other, nullptr) << error;
+  {
+    TfrmSetup dialog(link.Center(), *other);
+    dialog.show();
+    EXPECT_FALSE(dialog.Pages()->isTabVisible(static_cast<int>(TSetupPage::Users)));
+  }
+  TfrmSetup dialog(link.Center(), *admin);
+  bool agree = true;
+  dialog.SetQuestion([&](const QString&) { return agree; });
+  int rebuilt = 0;
+  dialog.UsersChanged = [&] { ++rebuilt; };
+  dialog.show();
+  EXPECT_TRUE(dialog.Pages()->isTabVisible(static_cast<int>(TSetupPage::Users)));
+  auto row_of = [&](const char* name) {
+    const auto found = dialog.UserList()->findItems(QString::fromUtf8(name), Qt::MatchExactly);
+    return found.isEmpty() ? -1 : dialog.UserList()->row(found.front());
+  };
+  dialog.UserList()->setCurrentRow(row_of("管理员甲"));
+  EXPECT_FALSE(dialog.UserButton("删除")->isEnabled());
+  dialog.UserList()->setCurrentRow(row_of("学生乙"));
+  EXPECT_TRUE(dialog.UserButton("删除")->isEnabled());
+  agree = false;
+  dialog.DeleteSelectedUser();
+  EXPECT_NE(row_of("学生乙"), -1);
+  agree = true;
+  dialog.DeleteSelectedUser();
+  EXPECT_EQ(row_of("学生乙"), -1);
+  EXPECT_EQ(rebuilt, 1);
 }
 
 }  // namespace

@@ -18,9 +18,9 @@
 #include <filesystem>
 
 #include "base/Clock.h"
+#include "controls/BusyCursor.h"
 #include "data/AdoChannel.h"
 #include "data/SampleBank.h"
-#include "dialogs/AdjustQuestionOrderDialog.h"
 #include "dialogs/QuestionFilterDialog.h"
 #include "dialogs/QuestionListModel.h"
 #include "dialogs/QuestionSuiteFrame.h"
@@ -42,14 +42,6 @@ namespace {
 constexpr const char* kCaption = "提醒";
 constexpr int kCodeRole = Qt::UserRole;
 QString ToQt(const std::string& text) { return QString::fromStdString(text); }
-
-// A wait cursor while a command over many questions runs.
-struct TBusy {
-  TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusy() { QApplication::restoreOverrideCursor(); }
-  TBusy(const TBusy&) = delete;
-  TBusy& operator=(const TBusy&) = delete;
-};
 
 void AddSubjectNodes(QTreeWidgetItem* parent, const TSubjectNode& node) {
   for (const TSubjectNode& child : node.children) {
@@ -127,7 +119,6 @@ void TfrmNewTest::BuildWidgets() {
   add("actNewPaper", "生成空试卷", [this] { NewEmptyPaper(); });
   add("actAddToPaper", "添加到试卷", [this] { AddToCurrentPaper(); });
   add("actClearHistory", "删除做题历史记录", [this] { ClearHistory(); });
-  add("actOrder", "调整习题顺序", [this] { AdjustOrder(); });
   layout->addWidget(bar);
 
   auto* middle = new QHBoxLayout;
@@ -286,7 +277,7 @@ void TfrmNewTest::RefreshList() {
   request.filter = filter_;
   std::vector<std::unique_ptr<TQuestion>> questions;
   std::string error;
-  TBusy busy;
+  TBusyCursor busy;
   if (!ListQuestions(*bank_, learner_.Number(), request, learner_.QuestionOrder(), questions, error)) {
     dialogs_.Message(error, kCaption);
     return;
@@ -366,7 +357,7 @@ void TfrmNewTest::ComposeAndTake(const std::vector<TChosenQuestion>& chosen, con
   std::string error;
   std::optional<int> paper;
   {
-    TBusy busy;
+    TBusyCursor busy;
     paper = ComposePaper(*bank_, learner_.Number(), *title, chosen, error);
   }
   if (!paper) {
@@ -382,7 +373,7 @@ void TfrmNewTest::Browse() {
   if (questions.empty()) return;
   bool made = false;
   {
-    TBusy busy;
+    TBusyCursor busy;
     made = TSuiteStore(*bank_).MakeBrowsePaper(learner_.Number(), questions);
   }
   if (!made) {
@@ -413,7 +404,7 @@ void TfrmNewTest::AddQuestions(const std::vector<TChosenQuestion>& chosen) {
   std::string error;
   std::optional<int> added;
   {
-    TBusy busy;
+    TBusyCursor busy;
     added = AddQuestionsToPaper(*bank_, learner_.Number(), current.id, chosen, error);
   }
   if (!added) {
@@ -431,7 +422,7 @@ void TfrmNewTest::SetGrade(int grade) {
   TQuestionHistoryStore history(*bank_, learner_.Number());
   bool stored = false;
   {
-    TBusy busy;
+    TBusyCursor busy;
     stored = bank_->InTransaction([&] { return history.SetHardness(ids, grade, DayOf(Now())); });
   }
   if (!stored) {
@@ -452,7 +443,7 @@ void TfrmNewTest::ClearHistory() {
   TQuestionHistoryStore history(*bank_, learner_.Number());
   bool cleared = false;
   {
-    TBusy busy;
+    TBusyCursor busy;
     cleared = bank_->InTransaction([&] { return history.Clear(ids); });
   }
   if (!cleared) {
@@ -467,7 +458,7 @@ void TfrmNewTest::ClearRelations() {
   if (chosen.empty() || !dialogs_.Question("您是否取消选定习题和单词的关联？", kCaption, false)) return;
   std::vector<int> ids;
   for (const TChosenQuestion& question : chosen) ids.push_back(question.id);
-  TBusy busy;
+  TBusyCursor busy;
   if (!TSuiteStore(*bank_).RemoveRelations(learner_.Number(), ids)) dialogs_.Message("单词关联没有取消：" + bank_->LastError(), kCaption);
 }
 
@@ -478,7 +469,7 @@ void TfrmNewTest::ClearSubjectHistory() {
   const std::string code = node->data(0, kCodeRole).toString().toStdString();
   bool cleared = false;
   {
-    TBusy busy;
+    TBusyCursor busy;
     cleared = bank_->InTransaction([&] { return history.ClearSubject(code, include_below_->isChecked()); });
   }
   if (!cleared) {
@@ -491,16 +482,6 @@ void TfrmNewTest::ClearSubjectHistory() {
 void TfrmNewTest::EditFilter() {
   TfrmQuestionFilter dialog(filter_, this);
   if (dialog.exec() == QDialog::Accepted) SetFilter(dialog.Filter());
-}
-
-void TfrmNewTest::AdjustOrder() {
-  TfrmAdjustQuestionOrder dialog(learner_.QuestionOrder(), this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  if (!learner_.SaveQuestionOrder(dialog.Order())) {
-    dialogs_.Message("习题顺序没有保存。", kCaption);
-    return;
-  }
-  RefreshList();
 }
 
 }  // namespace zidezo::app

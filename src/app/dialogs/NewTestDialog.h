@@ -73,7 +73,6 @@ class TfrmNewTest final : public QDialog {
   void ClearRelations();
   void ClearSubjectHistory();
   void EditFilter();
-  void AdjustOrder();
   void RefreshList();
 
  private:

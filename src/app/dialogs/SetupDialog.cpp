@@ -3,10 +3,13 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
@@ -17,11 +20,15 @@
 
 #include "controls/Colours.h"
 #include "data/AdoChannel.h"
+#include "dialogs/AdjustQuestionOrderDialog.h"
+#include "dialogs/UserBooksPanel.h"
 #include "learners/BookSetupModel.h"
 #include "learners/DataCenter.h"
 #include "learners/User.h"
 #include "learners/UserConfig.h"
 #include "learners/Voices.h"
+#include "learners/UserBook.h"
+#include "shell/Dialogs.h"
 
 namespace zidezo::app {
 
@@ -90,6 +97,15 @@ const TKeyControl* ControlOf(int key) {
   return nullptr;
 }
 
+// The picture and music fields of "主界面显示": caption, the user's folder for the kind, filter.
+struct TFileField {
+  const char* caption;
+  const char* change_box;
+  bool picture;
+};
+constexpr TFileField kFileFields[3] = {
+    {"桌布图片：", "更改桌布图片", true}, {"书本图片：", "更改书本图片", true}, {"音乐文件：", "更改背景音乐", false}};
+
 bool IsBitSet(int key) { return key == kRelationDifficulties || key == kCategoryRatings; }
 
 void ShowColour(QPushButton* field, int bgr) {
@@ -108,16 +124,41 @@ TfrmSetup::TfrmSetup(TDataCenter& center, TUser& user, QWidget* parent)
     return QMessageBox::question(this, QStringLiteral("提醒"), text, QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Cancel) == QMessageBox::Ok;
   };
+  ChooseFile = [this](const QString& caption, const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileName(this, caption, folder, filter);
+  };
+  static TMessageBoxes message_boxes;
+  user_dialogs_ = &message_boxes;
   Build();
 }
+
+void TfrmSetup::SetQuestion(std::function<bool(const QString& text)> ask) {
+  ask_ = std::move(ask);
+  for (TfmeUserBooks* panel : {word_books_, sentence_books_}) {
+    TBookPrompts prompts = MessageBoxPrompts(panel);
+    prompts.ask = ask_;
+    panel->SetPrompts(prompts);
+  }
+}
+
+void TfrmSetup::SetUserDialogs(IDialogs& dialogs, TUserDialogRun run) {
+  user_dialogs_ = &dialogs;
+  user_dialog_run_ = std::move(run);
+}
+
+void TfrmSetup::Warn(const QString& text) { QMessageBox::warning(this, QStringLiteral("提醒"), text); }
 
 void TfrmSetup::Build() {
   auto* layout = new QVBoxLayout(this);
   auto* header = new QHBoxLayout;
   header->addWidget(new QLabel(QStringLiteral("当前用户:")));
-  auto* name = new QLabel(QString::fromStdString(user_.Name()));
-  name->setObjectName("lblUserName");
-  header->addWidget(name);
+  user_name_ = new QLabel(QString::fromStdString(user_.Name()));
+  user_name_->setObjectName("lblUserName");
+  header->addWidget(user_name_);
+  auto* edit_user = new QPushButton(QStringLiteral("修改"));
+  edit_user->setObjectName("btnEditCurrentUser");
+  connect(edit_user, &QPushButton::clicked, this, &TfrmSetup::EditCurrentUser);
+  header->addWidget(edit_user);
   header->addStretch();
   header->addWidget(new QLabel(QStringLiteral("编号：")));
   auto* number = new QLabel(QString::number(user_.Number()));
@@ -154,6 +195,7 @@ void TfrmSetup::Build() {
     } else {
       form->addRow(QString::fromUtf8(place.caption), widget);
     }
+    if (place.key == kBackgroundMusic) BuildFileFields(form);
     if (place.key == kStartFunction) {
       show_all_relations_ = new QCheckBox(QStringLiteral("显示所有关联"));
       show_all_categories_ = new QCheckBox(QStringLiteral("显示所有分类"));
@@ -163,10 +205,26 @@ void TfrmSetup::Build() {
   }
   clear_study_time_ = new QPushButton(QStringLiteral("清空学习时间"));
   clear_study_time_->setObjectName("btnClearStudyTime");
+  adjust_order_ = new QPushButton(QStringLiteral("调整习题顺序"));
+  adjust_order_->setObjectName("btnAdjustOrder");
+  groups[10]->addRow(adjust_order_);
   groups[10]->addRow(clear_study_time_);
   connect(clear_study_time_, &QPushButton::clicked, this, &TfrmSetup::ClearStudyTime);
+  connect(adjust_order_, &QPushButton::clicked, this, &TfrmSetup::AdjustQuestionOrder);
   for (auto* page_layout : page_layouts) page_layout->addStretch();
+  pages_->addTab(BuildBooksPage(kWordBook), QStringLiteral("词  库"));
+  pages_->addTab(BuildBooksPage(kSentenceBook), QStringLiteral("词群句库"));
+  pages_->addTab(BuildUsersPage(), QStringLiteral("用户维护"));
   layout->addWidget(pages_);
+
+  // "使用桌布" and "桌布颜色" show at once; "取消" reloads the stored keys and undoes them.
+  connect(qobject_cast<QCheckBox*>(Control(kShowBackdrop)), &QCheckBox::toggled, this, [this](bool on) {
+    if (focus_group_ > 0 || loading_) return;
+    user_.Config().Set(kShowBackdrop, on ? 1 : 0);
+    if (ApplyUserSettings) ApplyUserSettings();
+    raise();
+    activateWindow();
+  });
 
   auto* buttons = new QHBoxLayout;
   defaults_ = new QPushButton(QStringLiteral("缺省(&D)"));
@@ -203,9 +261,22 @@ QWidget* TfrmSetup::MakeControl(const TKeyControl& control, const QString& capti
     widget = new QComboBox;
   } else if (control.kind == TKeyControl::Kind::Number) {
     if (control.key == kSpeechRate || control.key == kSpeechVolume) {
+      // The slider with its value beside it.
+      widget = new QWidget;
+      auto* row = new QHBoxLayout(widget);
+      row->setContentsMargins(0, 0, 0, 0);
       auto* slider = new QSlider(Qt::Horizontal);
       slider->setRange(control.low, control.high);
-      widget = slider;
+      auto* value = new QLabel(QString::number(slider->value()));
+      value->setObjectName(QStringLiteral("lblValue%1").arg(control.key));
+      value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("-100")));
+      connect(slider, &QSlider::valueChanged, value, [value](int now) { value->setNum(now); });
+      row->addWidget(slider);
+      row->addWidget(value);
+      slider_values_[control.key] = value;
+      slider->setObjectName(QStringLiteral("key%1").arg(control.key));
+      controls_[control.key] = slider;
+      return widget;
     } else {
       auto* spin = new QSpinBox;
       spin->setRange(control.low, control.high);
@@ -215,9 +286,14 @@ QWidget* TfrmSetup::MakeControl(const TKeyControl& control, const QString& capti
   } else {
     auto* field = new QPushButton;
     field->setFlat(false);
-    connect(field, &QPushButton::clicked, this, [this, field] {
+    connect(field, &QPushButton::clicked, this, [this, field, key = control.key] {
       const QColor chosen = QColorDialog::getColor(ColourOf(field->property(kColourProperty).toInt()), this);
-      if (chosen.isValid()) ShowColour(field, BgrOf(chosen));
+      if (!chosen.isValid()) return;
+      ShowColour(field, BgrOf(chosen));
+      if (key == kBackdropColour && focus_group_ == 0) {
+        user_.Config().Set(kBackdropColour, BgrOf(chosen));
+        if (ApplyUserSettings) ApplyUserSettings();
+      }
     });
     widget = field;
   }
@@ -247,16 +323,28 @@ void TfrmSetup::showEvent(QShowEvent* event) {
   for (int i = 0; i < engine.Count(); ++i) voices->addItem(QString::fromStdString(engine.Description(i)));
   show_all_relations_->setChecked(false);
   show_all_categories_->setChecked(false);
+  for (QCheckBox* box : change_boxes_) box->setChecked(false);
+  file_fields_[0]->setText(QString::fromStdString(user_.DeskTopPicture()));
+  file_fields_[1]->setText(QString::fromStdString(user_.BookPicture()));
+  file_fields_[2]->setText(QString::fromStdString(user_.MusicFile()));
+  user_name_->setText(QString::fromStdString(user_.Name()));
+  word_books_->Fill();
+  sentence_books_->Fill();
+  FillUsers();
   LoadControls(user_.Config());
   snapshot_ = ControlValues();
   change_mask_ = 0;
 
   const bool focus = focus_group_ > 0;
   for (auto* button : {ok_, defaults_, save_defaults_}) button->setVisible(!focus);
-  const int page = static_cast<int>(focus ? SetupPageOfFocusGroup(focus_group_) : TSetupPage::Advanced);
-  // Pages that are not built yet (the book panels, user maintenance) fall back to "高  级".
-  pages_->setCurrentIndex(page < pages_->count() ? page : static_cast<int>(TSetupPage::Advanced));
-  for (int i = 0; i < pages_->count(); ++i) pages_->setTabVisible(i, !focus || i == pages_->currentIndex());
+  const int users = static_cast<int>(TSetupPage::Users);
+  int page = static_cast<int>(focus ? SetupPageOfFocusGroup(focus_group_) : TSetupPage::Advanced);
+  // User maintenance is for administrators only.
+  if (page == users && !user_.IsAdministrator()) page = static_cast<int>(TSetupPage::Advanced);
+  pages_->setCurrentIndex(page);
+  for (int i = 0; i < pages_->count(); ++i) {
+    pages_->setTabVisible(i, focus ? i == page : (i != users || user_.IsAdministrator()));
+  }
   flash_on_ = false;
   if (focus) {
     flash_timer_->start();
@@ -276,6 +364,7 @@ void TfrmSetup::Flash() {
 }
 
 void TfrmSetup::LoadControls(const TUserConfig& config) {
+  loading_ = true;
   for (const auto& control : SetupControls()) {
     const int stored = config.Key(control.key);
     loaded_[control.key] = stored;
@@ -295,6 +384,7 @@ void TfrmSetup::LoadControls(const TUserConfig& config) {
       ShowColour(field, stored);
     }
   }
+  loading_ = false;
 }
 
 TKeyValues TfrmSetup::ControlValues() const {
@@ -331,8 +421,12 @@ void TfrmSetup::accept() {
   TUserConfig& config = user_.Config();
   for (const auto& [key, value] : values) config.Set(key, value);
   TAdoChannel& channel = center_.Channel();
-  const bool stored = channel.InTransaction([&] { return config.SaveSettings() && user_.SaveBookOrder(); });
+  const std::string pictures[3] = {user_.DeskTopPicture(), user_.BookPicture(), user_.MusicFile()};
+  user_.SetPictures(file_fields_[0]->text().toStdString(), file_fields_[1]->text().toStdString(), file_fields_[2]->text().toStdString());
+  const bool stored =
+      channel.InTransaction([&] { return config.SaveSettings() && user_.SavePictures() && user_.SaveBookOrder(); });
   if (!stored) {
+    user_.SetPictures(pictures[0], pictures[1], pictures[2]);
     const QString why = QString::fromStdString(channel.LastError());
     config.Load(user_.Number());
     QMessageBox::warning(this, QStringLiteral("提醒"), QStringLiteral("设置没有保存：%1").arg(why));
@@ -348,6 +442,148 @@ void TfrmSetup::reject() {
   if (focus_group_ == 0) user_.Config().Load(user_.Number());
   flash_timer_->stop();
   QDialog::reject();
+}
+
+QWidget* TfrmSetup::BuildBooksPage(int kind) {
+  auto* panel = new TfmeUserBooks(center_, user_, kind);
+  (kind == kWordBook ? word_books_ : sentence_books_) = panel;
+  return panel;
+}
+
+QWidget* TfrmSetup::BuildUsersPage() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(new QLabel(QStringLiteral("用户列表：")));
+  user_list_ = new QListWidget(page);
+  user_list_->setObjectName("lbUsers");
+  layout->addWidget(user_list_);
+  auto* buttons = new QHBoxLayout;
+  const std::pair<const char*, void (TfrmSetup::*)()> commands[] = {
+      {"添加", &TfrmSetup::AddUser}, {"删除", &TfrmSetup::DeleteSelectedUser}, {"修改", &TfrmSetup::ViewSelectedUser}};
+  for (const auto& [caption, run] : commands) {
+    auto* button = new QPushButton(QString::fromUtf8(caption), page);
+    button->setObjectName(QString::fromUtf8(caption));
+    connect(button, &QPushButton::clicked, this, run);
+    buttons->addWidget(button);
+  }
+  layout->addLayout(buttons);
+  connect(user_list_, &QListWidget::currentRowChanged, this, [this] { RefreshUserButtons(); });
+  return page;
+}
+
+void TfrmSetup::BuildFileFields(QFormLayout* form) {
+  for (int index = 0; index < 3; ++index) {
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    file_fields_[index] = new QLineEdit;
+    file_fields_[index]->setObjectName(QStringLiteral("edtFile%1").arg(index));
+    file_fields_[index]->setReadOnly(true);
+    auto* choose = new QPushButton(QStringLiteral("..."));
+    choose->setObjectName(QStringLiteral("btnFile%1").arg(index));
+    choose->setMaximumWidth(choose->fontMetrics().horizontalAdvance(QStringLiteral(" ... ")) + 12);
+    connect(choose, &QPushButton::clicked, this, [this, index] { ChooseFileFor(index); });
+    line->addWidget(file_fields_[index]);
+    line->addWidget(choose);
+    form->addRow(QString::fromUtf8(kFileFields[index].caption), row);
+  }
+  for (int index = 0; index < 3; ++index) {
+    change_boxes_[index] = new QCheckBox(QString::fromUtf8(kFileFields[index].change_box));
+    form->addRow(change_boxes_[index]);
+  }
+}
+
+bool TfrmSetup::ChangeDesktopPicture() const { return change_boxes_[0]->isChecked(); }
+bool TfrmSetup::ChangeBookPicture() const { return change_boxes_[1]->isChecked(); }
+bool TfrmSetup::ChangeMusic() const { return change_boxes_[2]->isChecked(); }
+
+QLabel* TfrmSetup::SliderValue(int key) const {
+  const auto found = slider_values_.find(key);
+  return found == slider_values_.end() ? nullptr : found->second;
+}
+
+void TfrmSetup::ChooseFileFor(int index) {
+  const TFileField& field = kFileFields[index];
+  const std::filesystem::path folder = index == 0 ? user_.DesktopFolder() : index == 1 ? user_.BookFolder() : user_.MusicFolder();
+  const QString filter = field.picture ? QStringLiteral("图片文件 (*.bmp *.jpg *.BMP *.JPG *.Jpg)") : QStringLiteral("音乐文件 (*.mp3 *.wav *.MP3 *.WAV *.Wav)");
+  const QString chosen = ChooseFile(QString::fromUtf8(field.caption), QString::fromStdString(folder.string()), filter);
+  if (chosen.isEmpty()) return;
+  const std::filesystem::path file = chosen.toStdString();
+  // A file of another kind is ignored, as the filter promised.
+  if (field.picture ? !IsPictureFile(file) : !IsMusicFile(file)) return;
+  std::string error;
+  const auto name = CopyIntoUserFolder(file, folder, error);
+  if (!name) {
+    Warn(QString::fromStdString(error));
+    return;
+  }
+  file_fields_[index]->setText(QString::fromStdString(*name));
+}
+
+void TfrmSetup::FillUsers() {
+  user_list_->clear();
+  for (TUser* learner : center_.Learners()) {
+    auto* item = new QListWidgetItem(QString::fromStdString(learner->Name()), user_list_);
+    item->setData(Qt::UserRole, learner->Number());
+  }
+  if (user_list_->count() > 0) user_list_->setCurrentRow(0);
+  RefreshUserButtons();
+}
+
+QPushButton* TfrmSetup::UserButton(const char* name) const { return user_list_->parentWidget()->findChild<QPushButton*>(QString::fromUtf8(name)); }
+
+void TfrmSetup::RefreshUserButtons() {
+  const QListWidgetItem* item = user_list_->currentItem();
+  const TUser* selected = item ? center_.FindUser(item->data(Qt::UserRole).toInt()) : nullptr;
+  UserButton("删除")->setEnabled(selected != nullptr && !selected->IsAdministrator());
+  UserButton("修改")->setEnabled(selected != nullptr);
+}
+
+void TfrmSetup::AddUser() {
+  if (EditUser(center_, nullptr, false, *user_dialogs_, this, user_dialog_run_) == nullptr) return;
+  FillUsers();
+  if (UsersChanged) UsersChanged();
+}
+
+void TfrmSetup::DeleteSelectedUser() {
+  const QListWidgetItem* item = user_list_->currentItem();
+  TUser* selected = item ? center_.FindUser(item->data(Qt::UserRole).toInt()) : nullptr;
+  if (selected == nullptr || selected->IsAdministrator()) return;
+  if (!ask_(QStringLiteral("您确实要删除当前用户吗？"))) return;
+  std::string why;
+  if (!center_.DeleteUser(selected, why)) {
+    Warn(QString::fromStdString(why));
+    return;
+  }
+  FillUsers();
+  if (UsersChanged) UsersChanged();
+}
+
+void TfrmSetup::ViewSelectedUser() {
+  const QListWidgetItem* item = user_list_->currentItem();
+  if (TUser* selected = item ? center_.FindUser(item->data(Qt::UserRole).toInt()) : nullptr) {
+    EditUser(center_, selected, true, *user_dialogs_, this, user_dialog_run_);
+  }
+}
+
+void TfrmSetup::EditCurrentUser() {
+  if (EditUser(center_, &user_, false, *user_dialogs_, this, user_dialog_run_) == nullptr) return;
+  user_name_->setText(QString::fromStdString(user_.Name()));
+  FillUsers();
+  if (UsersChanged) UsersChanged();
+}
+
+void TfrmSetup::AdjustQuestionOrder() {
+  std::vector<std::string> order = user_.QuestionOrder();
+  bool accepted = false;
+  if (RunQuestionOrder) {
+    accepted = RunQuestionOrder(order);
+  } else {
+    TfrmAdjustQuestionOrder dialog(order, this);
+    accepted = dialog.exec() == QDialog::Accepted;
+    order = dialog.Order();
+  }
+  if (accepted && !user_.SaveQuestionOrder(order)) Warn(QStringLiteral("习题顺序没有保存。"));
 }
 
 void TfrmSetup::SaveAsDefault() {

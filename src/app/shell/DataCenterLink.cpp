@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QPrintPreviewDialog>
+#include <QTabWidget>
 #include <QTimer>
 #include <filesystem>
 #include <random>
@@ -14,6 +15,7 @@
 #include "dialogs/ManageHelpDialog.h"
 #include "dialogs/NewTestDialog.h"
 #include "dialogs/QuestionSuiteFrame.h"
+#include "dialogs/SetupDialog.h"
 #include "exercises/bank/Vocabulary.h"
 #include "exercises/session/NewTestStrategy.h"
 #include "dialogs/PrintDialogs.h"
@@ -245,6 +247,20 @@ void SavePrintShots(TDataCenter& center, const std::string& learner, IDialogs& d
   SaveShot(*preview, QDir(shots).filePath("print-preview.png"));
 }
 
+// Every page of the setup dialog the learner sees, as "setup-1.png" onwards in tab order.
+void SaveSetupShots(TDataCenter& center, TUser& user, QWidget& window, const QString& shots) {
+  TfrmSetup setup(center, user, &window);
+  setup.show();
+  int shown = 0;
+  for (int page = 0; page < setup.Pages()->count(); ++page) {
+    if (!setup.Pages()->isTabVisible(page)) continue;
+    setup.Pages()->setCurrentIndex(page);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    SaveShot(setup, QDir(shots).filePath(QStringLiteral("setup-%1.png").arg(++shown)));
+  }
+  setup.reject();
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
@@ -317,6 +333,7 @@ int RunProgram(int argc, char** argv) {
           SaveShot(tips, QDir(shots).filePath("tips-manager.png"));
           SavePrintShots(data.Center(), user->Name(), dialogs_for_shots, window, shots);
         }
+        if (TUser* user = data.Center().CurrentUser()) SaveSetupShots(data.Center(), *user, window, shots);
         ShootExercises(window, shots);
         window.close();
       });

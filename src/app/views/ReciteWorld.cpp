@@ -116,7 +116,11 @@ void TReciteWorld::StartExercise() {
 bool TReciteWorld::MayClose() { return engine_->MayCloseAll(); }
 
 void TReciteWorld::SetupUser() {
-  if (!setup_) setup_ = std::make_unique<TfrmSetup>(center_, user_, &window_);
+  if (!setup_) {
+    setup_ = std::make_unique<TfrmSetup>(center_, user_, &window_);
+    setup_->ApplyUserSettings = [this] { window_.ApplyUserSettings(); };
+    setup_->UsersChanged = [this] { window_.BuildUserMenu(); };
+  }
   if (setup_->exec() != QDialog::Accepted) {
     Redisplay();
     return;

@@ -117,23 +117,23 @@ std::string FreeCopyName(const std::filesystem::path& folder, const std::filesys
   return {};
 }
 
-bool CopyIntoUserFolder(const std::filesystem::path& chosen, const std::filesystem::path& folder,
-                        std::string& error) {
+std::optional<std::string> CopyIntoUserFolder(const std::filesystem::path& chosen, const std::filesystem::path& folder,
+                                              std::string& error) {
   namespace fs = std::filesystem;
   std::error_code code;
   const fs::path same = folder / chosen.filename();
-  if (fs::exists(same, code) && fs::equivalent(chosen, same, code)) return true;
+  if (fs::exists(same, code) && fs::equivalent(chosen, same, code)) return chosen.filename().string();
   fs::create_directories(folder, code);
   const std::string target = FreeCopyName(folder, chosen);
   if (target.empty()) {
     error = "文件夹 " + folder.string() + " 中没有可用的文件名。";
-    return false;
+    return std::nullopt;
   }
   if (!fs::copy_file(chosen, folder / target, fs::copy_options::none, code)) {
     error = "无法复制 " + chosen.string() + " 到 " + (folder / target).string() + "：" + code.message();
-    return false;
+    return std::nullopt;
   }
-  return true;
+  return target;
 }
 
 }  // namespace zidezo

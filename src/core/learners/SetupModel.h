@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,10 @@ bool IsMusicFile(const std::filesystem::path& file);
 // file's own name, else name + 1 .. 10000 + extension. Empty when all of them exist.
 std::string FreeCopyName(const std::filesystem::path& folder, const std::filesystem::path& file);
 // Copies a chosen file into the user's folder (created when missing) unless it already is the file
-// of that name there. False with error when it cannot be copied; the name shown is the chosen one.
-bool CopyIntoUserFolder(const std::filesystem::path& chosen, const std::filesystem::path& folder,
-                        std::string& error);
+// of that name there. Returns the name the file goes by in the folder, a numbered one when another
+// file had its name (so the setting names the file chosen, not the other); nothing, with error,
+// when it cannot be copied.
+std::optional<std::string> CopyIntoUserFolder(const std::filesystem::path& chosen, const std::filesystem::path& folder,
+                                              std::string& error);
 
 }  // namespace zidezo

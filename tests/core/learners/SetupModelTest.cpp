@@ -252,7 +252,8 @@ TEST(CopyNameTest, CopiesAChosenFileWithoutOverwriting) {
   std::ofstream(folder.Path() / "elsewhere" / "a.jpg") << "new";
   std::ofstream(user_folder / "a.jpg") << "old";
   std::string error;
-  ASSERT_TRUE(CopyIntoUserFolder(folder.Path() / "elsewhere" / "a.jpg", user_folder, error)) << error;
+  EXPECT_EQ(CopyIntoUserFolder(folder.Path() / "elsewhere" / "a.jpg", user_folder, error), "a1.jpg")
+      << error << ": the setting names the copy of the chosen file";
   std::ifstream old_file(user_folder / "a.jpg"), new_file(user_folder / "a1.jpg");
   std::string old_text, new_text;
   old_file >> old_text;
@@ -260,7 +261,7 @@ TEST(CopyNameTest, CopiesAChosenFileWithoutOverwriting) {
   EXPECT_EQ(old_text, "old");
   EXPECT_EQ(new_text, "new");
   // The file already in the folder is not copied again.
-  ASSERT_TRUE(CopyIntoUserFolder(user_folder / "a.jpg", user_folder, error)) << error;
+  EXPECT_EQ(CopyIntoUserFolder(user_folder / "a.jpg", user_folder, error), "a.jpg") << error;
   EXPECT_FALSE(std::filesystem::exists(user_folder / "a2.jpg"));
 }
 
