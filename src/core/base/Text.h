@@ -33,6 +33,8 @@ bool IsValidUtf8(std::string_view text);
 // Decodes the UTF-8 code point at offset and advances offset past it (one byte for a broken
 // sequence). The offset must be inside the text.
 char32_t NextCodePoint(std::string_view text, std::size_t& offset);
+// Appends the UTF-8 bytes of a code point; a surrogate or a value beyond U+10FFFF becomes U+FFFD.
+void AppendUtf8(std::string& out, char32_t code);
 // A character that takes two cells of a character grid (Chinese, Japanese, Korean, full-width).
 bool IsWideCodePoint(char32_t code);
 
