@@ -17,7 +17,7 @@ struct TLimitPassed : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class TDestination { Text, Skip, ColourTable, Picture };
+enum class TDestination { Text, Skip, ColourTable, Picture, FieldInstruction };
 enum class TPictureKind { None, Png, Jpeg };
 
 struct TCharacterFormat {
@@ -33,6 +33,7 @@ struct TGroupState {
   TCharacterFormat format;
   TDestination destination = TDestination::Text;
   int skip_count = 1;  // \ucN: characters that stand in for each \uN
+  bool link_open = false;  // the group is the shown part of a hyperlink field
 };
 
 constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -68,7 +69,7 @@ int HexValue(char c) {
 // Destinations whose content is not text of the document.
 bool IsSkippedDestination(std::string_view word) {
   static constexpr std::string_view kSkipped[] = {"fonttbl", "stylesheet", "info",    "header",  "footer",   "headerl",
-                                                  "headerr", "footerl",    "footerr", "fldinst", "object",   "listtable",
+                                                  "headerr", "footerl",    "footerr", "object",   "listtable",
                                                   "listoverridetable", "rsidtbl", "generator", "themedata", "datastore",
                                                   "latentstyles", "xmlnstbl", "filetbl", "revtbl", "pntext", "pntxta", "pntxtb"};
   for (std::string_view skipped : kSkipped) {
@@ -92,6 +93,7 @@ class TRtfReader {
           throw TLimitPassed("格式文本的嵌套超过 " + std::to_string(limits_.max_depth) + " 层（第 " + std::to_string(position_) + " 字节）");
         }
         groups_.push_back(groups_.back());
+        groups_.back().link_open = false;
         if (groups_.back().destination == TDestination::ColourTable || groups_.back().destination == TDestination::Picture) {
           groups_.back().destination = TDestination::Skip;  // nothing nests in those
         }
@@ -126,6 +128,7 @@ class TRtfReader {
     if (State().destination == TDestination::Picture && groups_[groups_.size() - 2].destination != TDestination::Picture) {
       EmitPicture();
     }
+    if (State().link_open) Append("</a>");
     groups_.pop_back();
   }
 
@@ -176,10 +179,10 @@ class TRtfReader {
 
   void ControlWord(std::string_view word, bool has_parameter, long parameter) {
     TGroupState& state = State();
-    // "{\*\word": an ignorable destination, except the picture group that holds a PNG or JPEG.
+    // "{\*\word": an ignorable destination, except a picture group and a field instruction.
     if (starred_) {
       starred_ = false;
-      if (word != "shppict") {
+      if (word != "shppict" && word != "fldinst") {
         FlushText();
         state.destination = TDestination::Skip;
         return;
@@ -197,6 +200,13 @@ class TRtfReader {
       FlushText();
       state.destination = TDestination::ColourTable;
       colours_.clear();
+    } else if (word == "fldinst") {
+      FlushText();
+      state.destination = TDestination::FieldInstruction;
+      instruction_.clear();
+    } else if (word == "fldrslt") {
+      FlushText();
+      OpenLink();
     } else if (word == "pict") {
       FlushText();
       state.destination = TDestination::Picture;
@@ -310,6 +320,9 @@ class TRtfReader {
           }
         }
         return;
+      case TDestination::FieldInstruction:
+        if (instruction_.size() < 4096) instruction_ += static_cast<char>(byte);
+        return;
       case TDestination::Text: pending_ += static_cast<char>(byte); return;
     }
   }
@@ -353,6 +366,22 @@ class TRtfReader {
       Append("<span style=\"" + style + "\">" + escaped + "</span>");
     }
     plain_ += text;
+  }
+
+  // The shown part of a field: a link when the field's instruction is HYPERLINK "target".
+  void OpenLink() {
+    const std::string instruction = Trim(instruction_);
+    instruction_.clear();
+    if (!StartsWith(ToUpperAscii(instruction.substr(0, 9)), "HYPERLINK")) return;
+    std::string target = Trim(instruction.substr(9));
+    if (target.size() >= 2 && target.front() == '"') {
+      const std::size_t end = target.find('"', 1);
+      target = target.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+    }
+    if (target.empty()) return;
+    OpenParagraph();
+    Append("<a href=\"" + ReplaceAll(EscapeHtml(DecodeTextFile(target)), "\"", "&quot;") + "\">");
+    State().link_open = true;
   }
 
   void OpenParagraph() {
@@ -403,6 +432,7 @@ class TRtfReader {
   TPictureKind picture_kind_ = TPictureKind::None;
   std::string picture_hex_, picture_bytes_;
   std::string pending_;
+  std::string instruction_;  // the instruction of the field being read
   int skip_ = 0;
   bool paragraph_open_ = false;
   std::string html_, plain_;

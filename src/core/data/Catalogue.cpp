@@ -86,8 +86,10 @@ DatabaseDefinition DictionaryDatabase() {
 
 // Question banks. Indexes follow the keys the bank's statements look up: questions by subject,
 // material and identity; papers by learner and class; sheets and answers by sheet and question.
-DatabaseDefinition ExerciseDatabase() {
-  return {"Exercise",
+// Every bank can hold grammar articles (Content), the categories questions point to, and each
+// learner's grade of an article; the grammar database of an installation is such a bank.
+DatabaseDefinition ExerciseDatabase(const char* base_name) {
+  return {base_name,
           {
               {"Feature", {M("Content")}, {}},
               {"Question",
@@ -115,6 +117,9 @@ DatabaseDefinition ExerciseDatabase() {
               {"QuestionInfo", {I("UserID"), I("QuestionID"), I("AnswerCount"), I("Hardness"), F("Accuracy"), I("LastDate")},
                {"UserID,QuestionID", "QuestionID"}},
               {"LinkWords", {I("User_ID"), I("Link_ID"), I("Word_ID")}, {"User_ID,Link_ID"}},
+              {"Content", {I("ID"), T("Title"), B("Article")}, {"ID"}},
+              {"Category", {I("ID"), I("GrammarID")}, {"ID"}},
+              {"UserHardness", {I("UserID"), I("ContentID"), I("Hardness"), I("LastDate")}, {"UserID,ContentID"}},
           }};
 }
 
@@ -138,7 +143,7 @@ std::string IndexName(const std::string& table, const std::string& columns) {
 
 const std::vector<DatabaseDefinition>& Catalogue() {
   static const std::vector<DatabaseDefinition> databases = {ConfigDatabase(), ExampleDatabase(), DictionaryDatabase(),
-                                                            ExerciseDatabase()};
+                                                            ExerciseDatabase("Exercise"), ExerciseDatabase("Grammar")};
   return databases;
 }
 

@@ -24,6 +24,7 @@ struct DataPaths {
   std::filesystem::path ExampleDatabase() const { return Database() / "Example.db"; }
   std::filesystem::path DictionaryDatabase() const { return Database() / "REVeru.db"; }
   std::filesystem::path ExerciseDatabase() const { return Database() / "Exercise.db"; }
+  std::filesystem::path GrammarDatabase() const { return Database() / "Grammar.db"; }
   std::filesystem::path MailDatabase() const { return Database() / "EMailStore.db"; }
   std::filesystem::path UserFolder(int user) const { return Setting() / std::to_string(user); }
 };

@@ -215,9 +215,12 @@ InstallationReport CheckInstallation(const DataPaths& paths) {
         problems.push_back(name + "：" + VersionMismatchText(*version, file));
       }
     }
-    if (database.base_name == "Exercise") {
+    if (database.base_name == "Exercise" || database.base_name == "Grammar") {
+      const bool grammar = database.base_name == "Grammar";
       const auto mark = channel.QueryText("select Content from Feature order by rowid limit 1");
-      if (!mark || !EqualsNoCase(Trim(*mark), kExerciseBankMark)) problems.push_back(name + "：不是习题库（表 Feature 没有习题库的标记）");
+      if (!mark || !EqualsNoCase(Trim(*mark), grammar ? kGrammarBankMark : kExerciseBankMark)) {
+        problems.push_back(name + (grammar ? "：不是语法库（表 Feature 没有语法库的标记）" : "：不是习题库（表 Feature 没有习题库的标记）"));
+      }
     }
     report.lines.push_back(name + (problems.empty() ? "：正常" : "：有问题"));
     report.problems.insert(report.problems.end(), problems.begin(), problems.end());

@@ -122,14 +122,13 @@ Bytes WaveFileBytes(const std::vector<std::int16_t>& samples, int sample_rate) {
   return memory.bytes;
 }
 
-bool InstallSampleBank(const fs::path& bank_file, const fs::path& data_dir, const std::string& key,
+bool InstallSampleBank(const fs::path& bank_file, const fs::path& folder, const std::string& key,
                        const SpeechSynthesiser& synthesise, std::string& error) {
   TAdoChannel bank;
   if (!bank.OpenDatabase(bank_file.string())) {
     error = "无法打开习题库 " + bank_file.string() + "：" + bank.LastError();
     return false;
   }
-  const fs::path folder = data_dir / "exercises";
   try {
     const bool ok = bank.InTransaction([&] {
       for (const char* name : {"List", "Question", "Choice", "SuiteClass", "Suite", "SuiteQuestion"}) {
@@ -137,6 +136,7 @@ bool InstallSampleBank(const fs::path& bank_file, const fs::path& data_dir, cons
         if (!InsertRows(bank, ReadTableFile(path), path, key, error)) return false;
       }
       const fs::path speech_path = folder / "Speech.tsv";
+      if (!fs::exists(speech_path)) return true;
       const TableFile speech = ReadTableFile(speech_path);
       const int id = ColumnOf(speech, "QuestionID"), text = ColumnOf(speech, "Text");
       if (id < 0 || text < 0) {

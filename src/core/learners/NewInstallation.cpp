@@ -146,7 +146,8 @@ void CheckExamples(const DataPaths& paths, TAdoChannel& config, InstallationRepo
   }
 }
 
-// The sample question bank, enciphered with the installation's key, its listening audio spoken now.
+// The sample question bank and the sample grammar database, enciphered with the installation's
+// key, the listening audio spoken now.
 bool AddSampleBank(const DataPaths& staged, const std::filesystem::path& key_file, std::string& error) {
   std::string key;
   try {
@@ -163,7 +164,8 @@ bool AddSampleBank(const DataPaths& staged, const std::filesystem::path& key_fil
     rate = pcm.sample_rate;
     return !samples.empty();
   };
-  return InstallSampleBank(staged.ExerciseDatabase(), ReferenceDataDir(), key, speak, error);
+  return InstallSampleBank(staged.ExerciseDatabase(), ReferenceDataDir() / "exercises", key, speak, error) &&
+         InstallSampleBank(staged.GrammarDatabase(), ReferenceDataDir() / "grammar", key, speak, error);
 }
 
 }  // namespace

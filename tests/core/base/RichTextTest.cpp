@@ -32,6 +32,8 @@ TEST(RichText, ReadsTheSubsetArticlesUse) {
       {"line break", "{\\rtf1 a\\line b}", "a<br>b"},
       {"png picture as a data address", "{\\rtf1 {\\*\\shppict{\\pict\\pngblip 89504e47}}{\\nonshppict{\\pict\\wmetafile8 0102}}}",
        "<img src=\"data:image/png;base64,iVBORw==\">"},
+      {"hyperlink field", "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"$GrammarSuite$:AB\"}{\\fldrslt \\ul go\\ulnone }}.\\par}",
+       "<a href=\"$GrammarSuite$:AB\"><span style=\"text-decoration:underline;\">go</span></a>."},
       {"ignorable destinations are skipped", "{\\rtf1 {\\*\\generator Writer;}{\\info{\\title T}}text}", "<p>text</p>"},
       {"html passes with fetching removed", "<p onclick=x>a<img src=\"http://example.invalid/a.png\"><script>alert(1)</script></p>",
        "<p onclick=x>a<img src=\"\"></p>"},

@@ -11,6 +11,7 @@
 #include "exercises/bank/QuestionHistory.h"
 #include "exercises/bank/SuiteStore.h"
 #include "exercises/bank/Vocabulary.h"
+#include "exercises/grammar/GrammarStrategy.h"
 #include "exercises/session/TableTextStrategy.h"
 #include "exercises/session/TestAudio.h"
 #include "learners/DataCenter.h"
@@ -447,6 +448,7 @@ void TNewTestStrategy::Command(int code) {
     case 'W': PlayAudio(); return;
     case 'H': OpenRecord(); return;
     case 'T': OpenTableReader(); return;
+    case 'G': OpenGrammar(); return;
     case kF2: Mark(true); return;
     case kF3: Mark(false); return;
     case vk::kF5:
@@ -636,6 +638,12 @@ void TNewTestStrategy::PlayAudio() {
   }
   playing_ = id;
   if (once) played_.insert(id);
+}
+
+void TNewTestStrategy::OpenGrammar() {
+  const TQuestion* question = CurrentQuestion();
+  if (question == nullptr || question->QuestionCategory <= 0) return;
+  JumpToGrammar(world_, bank_->FileName(), key_, audio_, question->QuestionCategory);
 }
 
 void TNewTestStrategy::OpenRecord() {

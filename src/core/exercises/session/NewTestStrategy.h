@@ -33,7 +33,8 @@ struct TTestStart {
 // It decides everything from its session and writes the grid and the row controls of the screen
 // model; the app only draws them. Keys: digits choose options (Ctrl+1..5 grade the question),
 // Space/S/F/V show and hide keys, W plays the listening audio, F2/F3 mark a written answer,
-// H opens the answering record, T the table reader, F11 adds to the current paper, Enter on the
+// H opens the answering record, T the table reader, G the grammar article of the question, F11
+// adds to the current paper, Enter on the
 // button row hands in (then shows the analysis).
 class TNewTestStrategy : public TQueueStrategy {
  public:
@@ -103,6 +104,7 @@ class TNewTestStrategy : public TQueueStrategy {
   void Mark(bool right);
   void PlayAudio();
   void OpenRecord();
+  void OpenGrammar();
   void OpenTableReader();
   void AddToPaper();
   void HandIn();
