@@ -17,6 +17,8 @@
 #include "dialogs/QuestionSuiteFrame.h"
 #include "dialogs/SetupDialog.h"
 #include "exercises/bank/Vocabulary.h"
+#include "exercises/bank/ExerciseBank.h"
+#include "exercises/grammar/GrammarStrategy.h"
 #include "exercises/session/NewTestStrategy.h"
 #include "dialogs/PrintDialogs.h"
 #include "learners/Lookup.h"
@@ -219,6 +221,13 @@ void ShootExercises(TfrmZavoDuzade& window, const QString& shots) {
   test->PressButton();
   show_page([](const exercises::TPageRow& row) { return row.kind == exercises::TRowKind::Explanation; });
   shoot("test-review.png");
+  // The first article of the sample grammar database, as its questions' grammar jump opens it.
+  const std::string grammar = world->Engine().Center().Paths().GrammarDatabase().string();
+  if (exercises::JumpToGrammar(world->Engine(), grammar, exercises::TestContentKey(world->Engine().Center().Paths()), nullptr, 1)) {
+    world->Screen().Changed();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    shoot("grammar.png");
+  }
 }
 
 }  // namespace
