@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "TestSupport.h"
 #include "controls/KorvanaStringGrid.h"
 #include "data/AdoChannel.h"
+#include "dialogs/DesignInterfaceDialog.h"
 #include "dialogs/ManageHelpDialog.h"
 #include "dialogs/NewTestDialog.h"
 #include "dialogs/QuestionSuiteFrame.h"
@@ -22,6 +25,7 @@
 #include "learners/UserBook.h"
 #include "learners/ScreenNames.h"
 #include "media/AudioOutput.h"
+#include "reciting/engine/InterfaceDesign.h"
 #include "reciting/help/HelpStrategy.h"
 #include "shell/DataCenterLink.h"
 #include "shell/MainWindow.h"
@@ -80,6 +84,40 @@ TEST_F(ReciteWorldTest, TheLearnersBookOpensWithItsFirstScreenDrawnFromTheWorlds
   EXPECT_EQ(window->size(), QSize(800, 720)) << "the layout record sizes the window";
   EXPECT_TRUE(StatusText(screen::kBookName).startsWith("[学生]"));
   EXPECT_TRUE(world->Renderer().CommandBar()->isVisible());
+}
+
+TEST_F(ReciteWorldTest, IOpensTheDesignAndItsChangesStayAfterARestartOnlyWhenConfirmed) {
+  const std::string page_label = screen::Status(screen::kPageNumber), count_label = screen::Status(screen::kPageCount);
+  auto design_run = [&](bool confirm) {
+    world->RunDialog = [&, confirm](QDialog& shown) {
+      auto& design = dynamic_cast<TfrmDesignInterface&>(shown);
+      design.Elements()->clearSelection();
+      for (int row = 0; row < design.Elements()->count(); ++row) {
+        const QString name = design.Elements()->item(row)->text();
+        if (name.endsWith(QString::fromUtf8(screen::kPageNumber)) || name.endsWith(QString::fromUtf8(screen::kPageCount))) {
+          design.Elements()->item(row)->setSelected(true);
+        }
+      }
+      design.Box(kAttrTop)->setValue(confirm ? 640 : 10);
+      design.ChooseColour = [](const QColor&) { return QColor(0x20, 0x40, 0x60); };
+      design.PickOverallColour();
+      return confirm ? QDialog::Accepted : QDialog::Rejected;
+    };
+    window->HandleKey(Qt::Key_I, Qt::NoModifier);
+    world->RunDialog = nullptr;
+  };
+  design_run(true);
+  EXPECT_EQ(world->Screen().Find(page_label)->top, 640);
+  EXPECT_EQ(world->Screen().Find(count_label)->top, 640);
+  EXPECT_TRUE(world->Screen().Find(page_label)->transparent);
+  design_run(false);
+  EXPECT_EQ(world->Screen().Find(page_label)->top, 640) << "取消 puts the stored place back";
+  // A restart reads the stored layout.
+  window->StartWorld();
+  world = dynamic_cast<TReciteWorld*>(window->World());
+  ASSERT_NE(world, nullptr);
+  EXPECT_EQ(world->Screen().Find(count_label)->top, 640);
+  EXPECT_EQ(world->BackgroundColour(), QColor(0x20, 0x40, 0x60));
 }
 
 TEST_F(ReciteWorldTest, KeysOfTheWindowAndOfTheGridReachTheWorld) {

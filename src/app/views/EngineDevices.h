@@ -65,6 +65,9 @@ class TQtEngineHost final : public IEngineHost {
   void OpenPrinting(TUserBook& book) override {
     if (OnOpenPrinting) OnOpenPrinting(book);
   }
+  void OpenInterfaceDesign() override {
+    if (OnOpenInterfaceDesign) OnOpenInterfaceDesign();
+  }
 
   // The world's sound, pop-up and print windows, wired by the reciting world (it knows the learner).
   std::function<void(const std::string&)> OnPronounce;
@@ -72,6 +75,7 @@ class TQtEngineHost final : public IEngineHost {
   std::function<void(const TWordPopup&)> OnShowWordPopup;
   std::function<void()> OnCloseWordPopup;
   std::function<void(TUserBook&)> OnOpenPrinting;
+  std::function<void()> OnOpenInterfaceDesign;
 
  private:
   QPointer<QWidget> window_;

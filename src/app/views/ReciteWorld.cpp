@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "controls/Colours.h"
+#include "dialogs/DesignInterfaceDialog.h"
 #include "dialogs/ManageHelpDialog.h"
 #include "dialogs/NewTestDialog.h"
 #include "exercises/session/NewTestStrategy.h"
@@ -13,6 +14,7 @@
 #include "learners/UserBook.h"
 #include "learners/ScreenNames.h"
 #include "reciting/VirtualKeys.h"
+#include "reciting/engine/InterfaceDesign.h"
 #include "shell/MainWindow.h"
 
 namespace zidezo::app {
@@ -46,6 +48,21 @@ TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& win
     TfrmPrintList print(book.IsSentenceBook() ? TfrmPrintList::TKind::kSentences : TfrmPrintList::TKind::kWords,
                         user_, &book, messages, &window_);
     print.exec();
+  };
+  host_.OnOpenInterfaceDesign = [this] {
+    TInterfaceDesign design(*engine_);
+    TfrmDesignInterface dialog(design, &window_);
+    dialog.Refresh = [this] { screen_.Changed(); };
+    if ((RunDialog ? RunDialog(dialog) : dialog.exec()) == QDialog::Accepted) {
+      std::string error;
+      if (!design.Accept(error)) {
+        engine_->Dialogs().Message(error, "提醒");
+        design.Cancel();
+      }
+    } else {
+      design.Cancel();
+    }
+    screen_.Changed();
   };
   screen_.OnChanged = [this] {
     renderer_->Sync();

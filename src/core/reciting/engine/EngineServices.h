@@ -49,6 +49,8 @@ class IEngineHost {
   // Opens the print window of the book's kind (word list or sentences) on the book; nothing where
   // there is no screen.
   virtual void OpenPrinting(TUserBook& /*book*/) {}
+  // Opens "设计界面" over the reciting screen (it works on the world's TInterfaceDesign).
+  virtual void OpenInterfaceDesign() {}
   // The main window changed its size (the layout record of the main window).
   virtual void WindowGeometryChanged(int /*left*/, int /*top*/, int /*width*/, int /*height*/, bool /*centre*/) {}
 };

@@ -248,6 +248,9 @@ void TQueueWorld::Command(int code) {
       if (const TQueueStrategy* top = TopMode()) OpenHelp(*this, top->HelpTopic());
       break;
     case 'N': NotebookListCommand(code); break;
+    case 'I':
+      if (TopMode() != nullptr) WhileCommandRuns([&] { Host().OpenInterfaceDesign(); });
+      break;
     case 'W':
       if (const TWord* item = CurrentItem(); item && !Trim(item->name).empty()) Host().Pronounce(item->name);
       break;

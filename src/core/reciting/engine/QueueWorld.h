@@ -127,6 +127,8 @@ class TQueueWorld : public TStrategy {
   IEngineHost& Host() const { return *services_.host; }
   TReviewSchedule& Schedule() { return schedule_; }
   const std::vector<TLayoutRecord>& SavedLayout() const { return layout_; }
+  // The interface design changes the records in place.
+  std::vector<TLayoutRecord>& EditableLayout() { return layout_; }
   // The main window's size as its layout record gives it.
   int WindowWidth() const;
   int WindowHeight() const;
