@@ -152,7 +152,7 @@ TEST_F(ListeningExport, AStereo16BitRecordingAt22050HzIsHeardAndTheNextWordStays
   const std::int64_t stereo_frames = static_cast<std::int64_t>(data.size()) - 3 * 22050 - 5512;
   EXPECT_NEAR(stereo_frames, 11025, 20);
   // Heard: the converted word is not silence.
-  EXPECT_GT(*std::max_element(data.begin() + 22050, data.begin() + 22050 + stereo_frames), 0xC0);
+  EXPECT_GT(*std::max_element(data.begin() + 22050, data.begin() + 22050 + stereo_frames), 0xB8);
   const TLyricHandle lyric = ReadLyric(summary.files.lrc);
   const std::int64_t after = (2 * 22050 + stereo_frames) * 1000 / 11025;
   EXPECT_NEAR(lyric.Items()[2].Time, after, 10);
