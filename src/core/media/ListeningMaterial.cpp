@@ -30,6 +30,9 @@ namespace {
 constexpr std::uint8_t kSilence = 0x80;
 constexpr int kWaveHeaderBytes = 44;
 constexpr int kMaxNameNumber = 10000;
+// libsndfile's scale from the highest bit rate (0) to the lowest (1); this gives 32 kbit/s at
+// 22050 Hz, plenty for 8-bit speech.
+constexpr double kMp3Compression = 0.8;
 
 std::string PathText(const fs::path& path) { return path.string(); }
 
@@ -257,6 +260,15 @@ bool TListeningExport::Open() {
   if (out_->mp3 == nullptr) {
     close(mp3_fd);
     Fail(std::string("无法开始写 MP3 文件：") + sf_strerror(nullptr));
+    return false;
+  }
+  // Constant bit rate: portable players show the right length and seek without a table.
+  int bitrate_mode = SF_BITRATE_MODE_CONSTANT;
+  double compression = kMp3Compression;
+  sf_command(out_->mp3, SFC_SET_BITRATE_MODE, &bitrate_mode, sizeof bitrate_mode);  // its result varies by version
+  if (sf_command(out_->mp3, SFC_GET_BITRATE_MODE, nullptr, 0) != SF_BITRATE_MODE_CONSTANT ||
+      sf_command(out_->mp3, SFC_SET_COMPRESSION_LEVEL, &compression, sizeof compression) != SF_TRUE) {
+    Fail(std::string("无法设置 MP3 的码率：") + sf_strerror(out_->mp3));
     return false;
   }
   const TLRCInfo header_info = LyricHeader();
