@@ -40,12 +40,12 @@ class ListeningCommand : public AdminCommand {
 
 TEST_F(ListeningCommand, TheReadyLearnersBookBecomesAWaveAnMp3OfTheSameLengthAndOneLyricLinePerWord) {
   const TRun run = Admin({"listening-export", "学生", kBook, "--dir", Out().string(), "--synthesis"});
+  if (run.err.find("没有可用的语音") != std::string::npos) GTEST_SKIP() << "no espeak-ng voice: " << run.err;
   ASSERT_EQ(run.exit, 0) << run.err;
   EXPECT_THAT(run.out, HasSubstr("生成听力材料完毕！"));
   std::smatch counted;
   ASSERT_TRUE(std::regex_search(run.out, counted, std::regex("单词 (\\d+) 个")));
   const int words = std::stoi(counted[1]);
-  if (words == 0) GTEST_SKIP() << "no espeak-ng voice: " << run.out;
 
   const fs::path wav = Out() / "Zidezo.wav", mp3 = Out() / "Zidezo.mp3", lrc = Out() / "Zidezo.lrc";
   ASSERT_TRUE(IsFile(wav) && IsFile(mp3) && IsFile(lrc)) << run.out;
@@ -111,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusedCase{"offset_outside_interval", {"学生", kBook, "--dir", "OUT", "--interval", "5", "--offset", "-5"}, 2,
                      "-4 到 4"},
         TRefusedCase{"sentence_book", {"学生", "句子笔记本", "--dir", "OUT"}, 2, "句子书本"},
-        TRefusedCase{"unknown_learner", {"无名氏", kBook, "--dir", "OUT"}, 1, "无名氏"}),
+        TRefusedCase{"unknown_learner", {"无名氏", kBook, "--dir", "OUT"}, 1, "无名氏"},
+        TRefusedCase{"no_word_can_be_heard", {"学生", kBook, "--dir", "OUT"}, 1, "没有一个单词有声音（没有真人发音）"},
+        TRefusedCase{"empty_book", {"学生", "阅读笔记本", "--dir", "OUT"}, 1, "列表中没有单词"}),
     [](const auto& info) { return std::string(info.param.test); });
 
 }  // namespace

@@ -391,6 +391,10 @@ bool TListeningExport::Append(const std::vector<std::uint8_t>& samples) {
 }
 
 bool TListeningExport::Finish() {
+  if (summary_.words == 0) {
+    Fail(words_.empty() ? "列表中没有单词" : "列表中没有一个单词有声音（" + summary_.skipped.front().reason + "）");
+    return false;
+  }
   if (!Append({})) return false;  // the resampler's last samples
   // The wave file's sizes are known only now.
   const std::uint32_t data_bytes = static_cast<std::uint32_t>(frames_);

@@ -72,7 +72,7 @@ struct TListeningSummary {
 };
 
 // The export, done a word at a time so that a caller can show progress and cancel between steps.
-// The three files are written under temporary names in the folder and take their names only when
+// A list in which no word can be heard fails rather than writing pauses only. The three files are written under temporary names in the folder and take their names only when
 // all of them are complete; a failed, cancelled or abandoned export leaves no file behind.
 class TListeningExport {
  public:

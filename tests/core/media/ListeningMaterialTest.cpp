@@ -272,6 +272,14 @@ TEST_F(ListeningExport, CancellingOrAbandoningHalfWayLeavesNoFileBehind) {
   EXPECT_THAT(OutputNames(), ::testing::IsEmpty());
 }
 
+TEST_F(ListeningExport, AListInWhichNoWordCanBeHeardFailsAndWritesNothing) {
+  TListeningExport run({{"missing", ""}}, {}, Out(), Wav(), nullptr);
+  std::string error;
+  EXPECT_FALSE(RunListeningExport(run, error));
+  EXPECT_EQ(error, "列表中没有一个单词有声音（没有真人发音）");
+  EXPECT_THAT(OutputNames(), ::testing::IsEmpty());
+}
+
 struct TRefusedCase {
   const char* test;
   TListeningOptions options;
