@@ -30,8 +30,8 @@ namespace {
 constexpr std::uint8_t kSilence = 0x80;
 constexpr int kWaveHeaderBytes = 44;
 constexpr int kMaxNameNumber = 10000;
-// libsndfile's scale from the highest bit rate (0) to the lowest (1); this gives 32 kbit/s at
-// 22050 Hz, plenty for 8-bit speech.
+// libsndfile's scale from the highest bit rate (0) to the lowest (1); this gives 40 kbit/s at
+// 22050 Hz mono, plenty for 8-bit speech.
 constexpr double kMp3Compression = 0.8;
 
 std::string PathText(const fs::path& path) { return path.string(); }
