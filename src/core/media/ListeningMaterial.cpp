@@ -278,8 +278,10 @@ bool TListeningExport::Open() {
     Fail(std::string("无法写 MP3 文件的标题：") + sf_strerror(out_->mp3));
     return false;
   }
+  // Doubling the rate of 8-bit material needs no band-limited filter (the encoder low-passes far
+  // below the new band), and the sinc filter would cost most of the export.
   int src_error = 0;
-  out_->resampler = src_new(SRC_SINC_FASTEST, 1, &src_error);
+  out_->resampler = src_new(SRC_LINEAR, 1, &src_error);
   if (out_->resampler == nullptr) {
     Fail(std::string("无法转换 MP3 的采样率：") + src_strerror(src_error));
     return false;
