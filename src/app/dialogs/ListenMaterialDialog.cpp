@@ -36,6 +36,7 @@ QSpinBox* SecondsBox(int minimum, int maximum, int value, QWidget* parent) {
   box->setRange(minimum, maximum);
   box->setValue(value);
   box->setSuffix(QStringLiteral(" 秒"));
+  box->setMaximumWidth(90);
   return box;
 }
 

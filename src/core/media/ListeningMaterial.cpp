@@ -30,6 +30,8 @@ namespace {
 constexpr std::uint8_t kSilence = 0x80;
 constexpr int kWaveHeaderBytes = 44;
 constexpr int kMaxNameNumber = 10000;
+// A wave file counts its bytes in 32 bits.
+constexpr std::int64_t kMaxWaveDataBytes = 0xFFFFFFFFLL - kWaveHeaderBytes;
 // libsndfile's scale from the highest bit rate (0) to the lowest (1); this gives 40 kbit/s at
 // 22050 Hz mono, plenty for 8-bit speech.
 constexpr double kMp3Compression = 0.8;
@@ -357,7 +359,11 @@ bool TListeningExport::AppendPause() {
 }
 
 bool TListeningExport::Append(const std::vector<std::uint8_t>& samples) {
-  if (std::fwrite(samples.data(), 1, samples.size(), out_->wave) != samples.size()) {
+  if (frames_ + static_cast<std::int64_t>(samples.size()) > kMaxWaveDataBytes) {
+    Fail("听力材料超过了波形文件能容纳的长度（约 108 小时）");
+    return false;
+  }
+  if (!samples.empty() && std::fwrite(samples.data(), 1, samples.size(), out_->wave) != samples.size()) {
     Fail("无法写波形文件：" + SystemError());
     return false;
   }
