@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -10,12 +12,15 @@
 
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
+#include "base/WordFiles.h"
+#include "dialogs/ListenMaterialDialog.h"
 #include "dialogs/PrintDialogs.h"
 #include "learners/DataCenter.h"
 #include "learners/Lookup.h"
 #include "learners/NewInstallation.h"
 #include "learners/UserBook.h"
 #include "learners/UserConfig.h"
+#include "media/WaveFile.h"
 
 namespace zidezo::app {
 namespace {
@@ -124,11 +129,107 @@ TEST_F(PrintDialogsTest, PrintingAsksTheSetupKeepsItAndPreviewsTheShownWordsInTh
   EXPECT_TRUE(previewed.empty());
 }
 
-TEST_F(PrintDialogsTest, TheListeningButtonSaysItIsNotOfferedYet) {
+TEST_F(PrintDialogsTest, TheListeningDialogHasItsFieldsAndTheOffsetFollowsTheInterval) {
+  TfrmListenMaterial dialog(TListeningOptions{}, QStringLiteral("/tmp"));
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("听力材料配置"));
+  EXPECT_TRUE(dialog.WordName()->isChecked());
+  EXPECT_FALSE(dialog.WordName()->isEnabled());
+  EXPECT_EQ(dialog.WordTrans()->text(), QStringLiteral("包含释义"));
+  EXPECT_FALSE(dialog.WordTrans()->isChecked());
+  EXPECT_EQ(dialog.Synthesis()->text(), QStringLiteral("包含无真人发音单词"));
+  EXPECT_EQ(dialog.Interval()->value(), 3);
+  EXPECT_EQ(dialog.Interval()->maximum(), 20);
+  EXPECT_EQ(dialog.Synchronise()->value(), 2);
+  EXPECT_EQ(std::make_pair(dialog.Synchronise()->minimum(), dialog.Synchronise()->maximum()), std::make_pair(-2, 2));
+  dialog.Interval()->setValue(5);
+  EXPECT_EQ(std::make_pair(dialog.Synchronise()->minimum(), dialog.Synchronise()->maximum()), std::make_pair(-4, 4));
+  dialog.Interval()->setValue(1);
+  EXPECT_EQ(dialog.Synchronise()->value(), 0);
+  EXPECT_TRUE(dialog.SelectDir()->isReadOnly());
+  dialog.choose_folder = [](const QString&) { return QStringLiteral("/srv/material"); };
+  dialog.Browse()->click();
+  EXPECT_EQ(dialog.Folder(), QStringLiteral("/srv/material"));
+}
+
+// The word list with every word shown; "the" has a recording, the other words none.
+class ListeningFromTheWordList : public PrintDialogsTest {
+ protected:
+  void SetUp() override {
+    PrintDialogsTest::SetUp();
+    std::filesystem::create_directories(paths.Wav());
+    zidezo::testing::WriteFile(paths.Wav() / "the.wav", ToText(SilenceWave()));
+    std::filesystem::create_directories(out);
+  }
+  static void WaitForExport(TfrmPrintList& window) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.ListeningRun().Running(); }, 20000));
+  }
+  std::filesystem::path out = folder.Path() / "material";
+};
+
+TEST_F(ListeningFromTheWordList, TheButtonExportsTheShownWordsRemembersTheFolderAndSummarises) {
   TfrmPrintList window(TfrmPrintList::TKind::kWords, *learner, words, dialogs);
+  window.Comparison()->setCurrentIndex(1);  // every new word
+  QString first_folder;
+  window.ListeningRun().run_setup = [&](TfrmListenMaterial& dialog) {
+    first_folder = dialog.Folder();
+    dialog.choose_folder = [&](const QString&) { return QString::fromStdString(out.string()); };
+    dialog.Browse()->click();
+    dialog.WordTrans()->setChecked(true);
+    dialog.Interval()->setValue(1);
+    return true;
+  };
   window.ListeningButton()->click();
+  EXPECT_FALSE(window.ListeningButton()->isEnabled());
+  WaitForExport(window);
+  EXPECT_TRUE(window.ListeningButton()->isEnabled());
+  EXPECT_EQ(first_folder, QString::fromStdString(paths.root.string()));  // nothing remembered yet
   ASSERT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_EQ(dialogs.shown[0].text, kNotYetOffered);
+  EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("生成听力材料完毕！"))) << dialogs.shown[0].text.toStdString();
+  EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("共 1 个单词")));
+  EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("未收入 180 个单词")));
+  EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("  a：没有真人发音")));
+  for (const char* name : {"Zidezo.mp3", "Zidezo.wav", "Zidezo.lrc"}) EXPECT_TRUE(IsFile(out / name)) << name;
+
+  // The next export starts in the remembered folder and takes the next free name.
+  window.ListeningRun().run_setup = [&](TfrmListenMaterial& dialog) {
+    first_folder = dialog.Folder();
+    return true;
+  };
+  window.ListeningButton()->click();
+  WaitForExport(window);
+  EXPECT_EQ(first_folder, QString::fromStdString(out.string()));
+  EXPECT_TRUE(IsFile(out / "Zidezo(1).lrc"));
+}
+
+TEST_F(ListeningFromTheWordList, CancellingTheProgressLeavesNoFileAndSaysNothingMore) {
+  TfrmPrintList window(TfrmPrintList::TKind::kWords, *learner, words, dialogs);
+  window.Comparison()->setCurrentIndex(1);
+  window.ListeningRun().run_setup = [&](TfrmListenMaterial& dialog) {
+    dialog.choose_folder = [&](const QString&) { return QString::fromStdString(out.string()); };
+    dialog.Browse()->click();
+    return true;
+  };
+  window.ListeningButton()->click();
+  ASSERT_TRUE(window.ListeningRun().Running());
+  window.ListeningRun().Progress()->cancel();
+  WaitForExport(window);
+  EXPECT_TRUE(window.ListeningRun().Export()->Cancelled());
+  EXPECT_TRUE(std::filesystem::is_empty(out));
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(ListeningFromTheWordList, AnEmptyListOrACancelledDialogExportsNothing) {
+  TfrmPrintList window(TfrmPrintList::TKind::kWords, *learner, words, dialogs);
+  int asked = 0;
+  window.ListeningRun().run_setup = [&](TfrmListenMaterial&) { return ++asked, false; };
+  window.ListeningButton()->click();  // the default filter shows no word of a new book
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("列表中没有单词，无法生成听力材料。"));
+  window.Comparison()->setCurrentIndex(1);
+  window.ListeningButton()->click();
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(window.ListeningRun().Running());
+  EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 TEST_F(PrintDialogsTest, TheSentenceSetupStartsFromItsDefaultsEveryTime) {

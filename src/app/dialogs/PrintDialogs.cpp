@@ -19,6 +19,7 @@
 
 #include "learners/User.h"
 #include "learners/UserBook.h"
+#include "dialogs/ListenMaterialDialog.h"
 #include "views/Report.h"
 
 namespace zidezo::app {
@@ -209,8 +210,13 @@ TfrmPrintList::TfrmPrintList(TKind kind, TUser& user, TUserBook* book, IDialogs&
   }
   connect(print_, &QPushButton::clicked, this, &TfrmPrintList::Print);
   // The listening-material export arrives with the sound functions.
-  connect(listening_, &QPushButton::clicked, this,
-          [this] { dialogs_.Message(this, QStringLiteral("提醒"), kNotYetOffered, TMessageKind::kInformation); });
+  listening_run_ = new TListeningMaterialRun(user_.Center(), user_.Config(), dialogs_, this);
+  listening_run_->on_end = [this] { listening_->setEnabled(true); };
+  connect(listening_, &QPushButton::clicked, this, [this] {
+    std::vector<TListeningWord> words;
+    for (const TPrintableItem& item : shown_) words.push_back({item.name, item.translation});
+    if (listening_run_->Start(std::move(words))) listening_->setEnabled(false);
+  });
   connect(quit, &QPushButton::clicked, this, &QDialog::reject);
   LoadBook();
 }

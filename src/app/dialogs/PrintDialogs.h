@@ -23,6 +23,8 @@ class TUserBook;
 
 namespace zidezo::app {
 
+class TListeningMaterialRun;
+
 // "初始化设置" of the print windows: what is printed, the paper and the columns per page.
 class TfrmPrintSetup : public QDialog {
   Q_OBJECT
@@ -73,6 +75,8 @@ class TfrmPrintList : public QDialog {
   QLabel* Count() const { return count_; }
   QPushButton* PrintButton() const { return print_; }
   QPushButton* ListeningButton() const { return listening_; }
+  // "生成听力材料" over the shown words.
+  TListeningMaterialRun& ListeningRun() const { return *listening_run_; }
   // The shown items, filtered and sorted, in the grid's order.
   const std::vector<TPrintableItem>& Shown() const { return shown_; }
   // Sorts as a click on the column's title does.
@@ -110,6 +114,7 @@ class TfrmPrintList : public QDialog {
   QLabel* count_ = nullptr;
   QPushButton* print_ = nullptr;
   QPushButton* listening_ = nullptr;
+  TListeningMaterialRun* listening_run_ = nullptr;
   std::vector<TCategoryChoice> category_choices_;
 };
 

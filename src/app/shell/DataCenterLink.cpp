@@ -1,6 +1,7 @@
 #include "shell/DataCenterLink.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QCursor>
@@ -12,6 +13,7 @@
 #include <random>
 
 #include "data/Ini.h"
+#include "dialogs/ListenMaterialDialog.h"
 #include "dialogs/ManageHelpDialog.h"
 #include "dialogs/NewTestDialog.h"
 #include "dialogs/QuestionSuiteFrame.h"
@@ -254,6 +256,11 @@ void SavePrintShots(TDataCenter& center, const std::string& learner, IDialogs& d
   preview->show();
   for (int i = 0; i < 40; ++i) QCoreApplication::processEvents();
   SaveShot(*preview, QDir(shots).filePath("print-preview.png"));
+  TfrmListenMaterial listening(TListeningOptions{}, list.ListeningRun().RememberedFolder(), &list);
+  listening.WordTrans()->setChecked(true);
+  listening.show();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  SaveShot(listening, QDir(shots).filePath("listening-material.png"));
 }
 
 // Every page of the setup dialog the learner sees, as "setup-1.png" onwards in tab order.

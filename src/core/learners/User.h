@@ -65,6 +65,8 @@ class TUser {
 
   int Number() const { return number_; }
   TAdoChannel& Channel() const { return channel_; }
+  // The installation the learner belongs to (its folders, voices, settings file).
+  TDataCenter& Center() const { return center_; }
   const std::string& Name() const { return fields_.name; }
   const TUserFields& Fields() const { return fields_; }
   bool IsAdministrator() const { return fields_.administrator; }
