@@ -219,6 +219,17 @@ void TQueueWorld::InputEdited(const std::string& name, const std::string& text) 
   if (TQueueStrategy* top = TopMode()) top->InputEdited(name, text);
 }
 
+bool TQueueWorld::TypeText(const std::string& text) {
+  for (const auto& element : screen_.Elements()) {
+    if (element->kind == TElementKind::kInput && element->visible && element->focused) {
+      InputEdited(element->name, text);
+      screen_.Changed();
+      return true;
+    }
+  }
+  return false;
+}
+
 void TQueueWorld::ElementClicked(const std::string& name) {
   ResetIdle();
   if (TQueueStrategy* top = TopMode()) {

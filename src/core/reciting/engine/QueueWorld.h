@@ -57,6 +57,8 @@ class TQueueWorld : public TStrategy {
   // The top mode's input box (the spelling box) holds new text; a button element was clicked.
   void InputEdited(const std::string& name, const std::string& text);
   void ElementClicked(const std::string& name);
+  // Text typed into the input box that has the focus, replacing its text; false when no box has it.
+  bool TypeText(const std::string& text);
   // The main window lost the focus (timed modes pause).
   void FocusLost();
   // Before the learner switches or the program ends: every mode, top first, may keep the world
