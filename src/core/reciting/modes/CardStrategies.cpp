@@ -34,6 +34,7 @@ bool IsWordCharacter(char c) { return std::isalpha(static_cast<unsigned char>(c)
 
 TLikeOtherStrategy::TLikeOtherStrategy(TQueueWorld& world, TUserBook& book)
     : TStandardStrategy(world, book), random(std::random_device{}()), suffix_(std::to_string(world.ModeCount())) {
+  kept_preview_ = true;
   AdoptOwnMode();
   TScreenModel& screen = Screen();
   TScreenElement& word = FindOrAdd(screen, WordLabelName(), TElementKind::kLabel);

@@ -37,6 +37,7 @@ TSpellStrategy::TSpellStrategy(TQueueWorld& world, TUserBook& book)
     : TReverseStrategy(world, book),
       suffix_(std::to_string(world.ModeCount())),
       reveal_timer_(world.Services().timers->CreateTimer()) {
+  kept_preview_ = true;
   TScreenModel& screen = Screen();
   box_ = screen.Find(BoxName()) ? screen.Find(BoxName()) : &screen.Add(BoxName(), TElementKind::kInput);
   result_ = screen.Find(ResultName()) ? screen.Find(ResultName()) : &screen.Add(ResultName(), TElementKind::kLabel);

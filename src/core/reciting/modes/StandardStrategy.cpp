@@ -119,6 +119,8 @@ void TStandardStrategy::Deactivate() {
 void TStandardStrategy::Reset() {
   RecordGivenStates();
   TTwoLineStrategy::Reset();
+  // A new selection reads the algorithm again, should it have changed.
+  if (kept_preview_) world_.Schedule().Forget(book_ref_);
   show_state_ = book_ref_.Config().Key(BookKey::kTranslationOnOpen) == 1;
   std::string error;
   // A failed selection leaves the mode without rows.
@@ -358,7 +360,8 @@ void TStandardStrategy::ShowMemoryStatus(const TShownItem* item) {
   if (screen_ != nullptr) text += "(" + shown(ScreenDefaultState()) + ")";
   SetStatus(screen::kMemoryState, text);
   std::string error;
-  const auto preview = world_.Schedule().PreviewScore(book_ref_, word, state, &error);
+  const auto preview = kept_preview_ ? world_.Schedule().KeptPreviewScore(book_ref_, word, state, &error)
+                                     : world_.Schedule().PreviewScore(book_ref_, word, state, &error);
   SetStatus(screen::kMemoryScore, std::to_string(word.ability) + "->" + (preview ? std::to_string(*preview) : "?"));
 }
 

@@ -76,6 +76,9 @@ class TStandardStrategy : public TTwoLineStrategy {
   void HidePictures();
 
   TUserBook& book_ref_;
+  // The memory status previews on the program kept since the last reset (modes that preview on
+  // every turn read no algorithm for it).
+  bool kept_preview_ = false;
   TNameContent name_content_ = TNameContent::kWord;
   bool picture_flag_ = true;
 
