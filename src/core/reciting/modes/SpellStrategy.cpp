@@ -45,7 +45,7 @@ TSpellStrategy::TSpellStrategy(TQueueWorld& world, TUserBook& book)
       screen.Find(WordLabelName()) ? screen.Find(WordLabelName()) : &screen.Add(WordLabelName(), TElementKind::kLabel);
   caption_ = screen.Find(CaptionName()) ? screen.Find(CaptionName()) : &screen.Add(CaptionName(), TElementKind::kLabel);
   lock_ = screen.Find(LockName()) ? screen.Find(LockName()) : &screen.Add(LockName(), TElementKind::kPicture);
-  lock_->picture = ":/icons/lock.png";
+  lock_->picture = ":/icons/lock.svg";
   caption_->text = "正确拼法:";
   HideSpellingElements();
   reveal_timer_->SetInterval(kRevealDelayMs);
