@@ -22,7 +22,8 @@ namespace {
 
 constexpr const char* kUsage =
     "用法：zidezo-admin recite USER BOOK [--home DIR] [--at DAYNUMBER] [--keys \"KEYS\"] [--dump]\n"
-    "  KEYS：以空格分隔的按键名，如 \"1 Down 2 K\"、\"Space\"、\"Enter\"、\"Ctrl+S\"、\"Down*3\"\n";
+    "  KEYS：以空格分隔的按键名，如 \"1 Down 2 K\"、\"Space\"、\"Enter\"、\"Ctrl+S\"、\"Down*3\"；\n"
+    "        \"Text:apple\" 在拼写框里输入 apple（\"_\" 代表空格）\n";
 
 // The devices of the program, without a screen: cells of fixed width, timers fired by nobody,
 // every question answered OK.
@@ -95,7 +96,14 @@ int Recite(const Arguments& arguments) {
       return 1;
     }
     learned_before = book->LearnedToday();
-    for (const TKeyPress& press : *keys) world.KeyDown(press.key, press.modifier);
+    for (const TKeyPress& press : *keys) {
+      if (!press.Typing()) {
+        world.KeyDown(press.key, press.modifier);
+      } else if (!world.TypeText(press.text)) {
+        std::cerr << "没有可以输入文字的地方：" << NameOfKey(press) << "\n";
+        return 2;
+      }
+    }
     if (arguments.HasFlag("dump")) {
       std::cout << DumpScreen(screen, devices.dialogs.messages);
       messages_shown = devices.dialogs.messages.size();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
@@ -23,6 +24,9 @@
 #include "dialogs/QuestionSuiteFrame.h"
 #include "exercises/session/NewTestStrategy.h"
 #include "learners/UserBook.h"
+#include "reciting/modes/BookModes.h"
+#include "reciting/modes/CardStrategies.h"
+#include "reciting/modes/SpellStrategy.h"
 #include "learners/ScreenNames.h"
 #include "media/AudioOutput.h"
 #include "reciting/engine/InterfaceDesign.h"
@@ -132,6 +136,47 @@ TEST_F(ReciteWorldTest, KeysOfTheWindowAndOfTheGridReachTheWorld) {
   QApplication::processEvents();
   EXPECT_EQ(world->Engine().CurrentItem()->grade, 2);
   EXPECT_NE(grid->Model().CellProperty(0, 1).BackgroundColour(), grid->Model().Colour);
+}
+
+// The book of the window reopened in another format.
+void Reopen(TReciteWorld& world, int format) {
+  TUserBook* book = world.Engine().CurrentBook();
+  ASSERT_NE(book, nullptr);
+  book->Config().Set(BookKey::kReciteFormat, format);
+  world.Engine().Reset();
+  ASSERT_TRUE(world.Engine().OpenBook(*book));
+  QApplication::processEvents();
+}
+
+TEST_F(ReciteWorldTest, TheSpellingBoxTakesTypingAndEnterShowsTheWrongPartInRed) {
+  Reopen(*world, kSpellingFormat);
+  auto& mode = dynamic_cast<TSpellStrategy&>(*world->Engine().TopMode());
+  auto* box = qobject_cast<QLineEdit*>(world->Renderer().WidgetOf(mode.BoxName()));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_TRUE(box->hasFocus());
+  QTest::keyClicks(box, "K3x");
+  QApplication::processEvents();
+  EXPECT_EQ(box->text(), "Kx") << "letters are typing, a state digit is the mode's";
+  EXPECT_EQ(world->Engine().CurrentItem()->grade, 3);
+  QTest::keyClick(box, Qt::Key_Return);
+  QApplication::processEvents();
+  auto* result = qobject_cast<QLabel*>(world->Renderer().WidgetOf(mode.ResultName()));
+  ASSERT_NE(result, nullptr);
+  EXPECT_TRUE(result->isVisible());
+  EXPECT_TRUE(result->text().contains("color:#ff0000")) << result->text().toStdString();
+}
+
+TEST_F(ReciteWorldTest, TheCardButtonsTurnTheCard) {
+  Reopen(*world, kLikeOtherFormat);
+  auto& mode = dynamic_cast<TLikeOtherStrategy&>(*world->Engine().TopMode());
+  auto* known = qobject_cast<QToolButton*>(world->Renderer().WidgetOf(mode.RightButtonName()));
+  ASSERT_NE(known, nullptr);
+  EXPECT_EQ(known->text(), "认识");
+  QTest::mouseClick(known, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(mode.Phase(), TCardPhase::kKnown);
+  EXPECT_EQ(known->text(), "正确");
 }
 
 TEST_F(ReciteWorldTest, ACommandBarButtonSendsItsKey) {

@@ -25,6 +25,8 @@
 #include "dialogs/PrintDialogs.h"
 #include "learners/Lookup.h"
 #include "learners/UserBook.h"
+#include "learners/User.h"
+#include "reciting/modes/BookModes.h"
 #include "views/Report.h"
 #include "learners/NewInstallation.h"
 #include "media/Background.h"
@@ -165,6 +167,46 @@ void SaveShot(QWidget& widget, const QString& file) {
     }
   }
   shot.save(file);
+}
+
+// Each word-book format on its own screen (scripts/screenshot): book key 6 of the open book set in
+// turn, the book opened afresh, a step of the mode taken; mode-<name>.png. The format is put back.
+void SaveFormatShots(TfrmZavoDuzade& window, TReciteWorld& world, const QString& shots) {
+  TQueueWorld& engine = world.Engine();
+  TUserBook* book = engine.CurrentBook();
+  if (book == nullptr || book->IsSentenceBook()) return;
+  const int user = book->User().Number();
+  const int before = book->Config().Key(BookKey::kReciteFormat);
+  struct TShot {
+    int format;
+    const char* name;
+    std::vector<int> keys;
+    const char* typed;
+  };
+  const std::vector<TShot> formats = {
+      {kReverseFormat, "reverse", {Qt::Key_Space}, nullptr},
+      {kListenFormat, "listen", {Qt::Key_2}, nullptr},
+      {kDictationFormat, "dictation", {Qt::Key_Return}, "teh"},
+      {kPictureFormat, "picture", {Qt::Key_Space}, nullptr},
+      {kLikeOtherFormat, "cards", {Qt::Key_Space}, nullptr},
+      {kTimedLoopFormat, "timed-loop", {Qt::Key_Return}, nullptr},
+      {kTimedListeningFormat, "timed-listening", {Qt::Key_Return, Qt::Key_Space}, nullptr},
+      {kSpellingFormat, "spelling", {Qt::Key_Return}, "appel"},
+  };
+  for (const TShot& shot : formats) {
+    book->Config().SetKey(user, book->Number(), shot.format, BookKey::kReciteFormat);
+    engine.Reset();
+    engine.OpenBook(*book);
+    QCoreApplication::processEvents();
+    if (shot.typed != nullptr) engine.TypeText(shot.typed);
+    for (int key : shot.keys) window.HandleKey(key, Qt::NoModifier);
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    SaveShot(window, QDir(shots).filePath(QStringLiteral("mode-%1.png").arg(shot.name)));
+  }
+  book->Config().SetKey(user, book->Number(), before, BookKey::kReciteFormat);
+  engine.Reset();
+  engine.OpenBook(*book);
+  QCoreApplication::processEvents();
 }
 
 namespace {
@@ -335,6 +377,7 @@ int RunProgram(int argc, char** argv) {
           for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
           SaveShot(world->WordPopup(), QDir(shots).filePath("word-popup.png"));
           world->WordPopup().hide();
+          SaveFormatShots(window, *world, shots);
         }
         // The manual at the topic of the reciting mode, then the tips manager over the window.
         window.HandleKey(Qt::Key_F1, Qt::NoModifier);

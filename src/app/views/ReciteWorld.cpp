@@ -1,5 +1,6 @@
 #include "views/ReciteWorld.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 
@@ -43,6 +44,12 @@ TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& win
   renderer_->OnLink = [this](const std::string& target) { engine_->ReadingLink(target); };
   renderer_->OnRowClick = [this](const std::string& name, int value) { engine_->RowControlClicked(name, value); };
   renderer_->OnRowEdit = [this](const std::string& name, const std::string& text) { engine_->RowControlEdited(name, text); };
+  renderer_->OnInputEdit = [this](const std::string& name, const std::string& text) { engine_->InputEdited(name, text); };
+  renderer_->OnElementClick = [this](const std::string& name) { engine_->ElementClicked(name); };
+  // Another program took the focus: the timed modes pause.
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, renderer_.get(), [this](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) engine_->FocusLost();
+  });
   host_.OnOpenPrinting = [this](TUserBook& book) {
     TMessageBoxes messages;
     TfrmPrintList print(book.IsSentenceBook() ? TfrmPrintList::TKind::kSentences : TfrmPrintList::TKind::kWords,

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -33,6 +35,38 @@ QString PlainText(const std::string& text) {
   QString plain = ToQt(text);
   plain.replace("\r\n", "\n");
   return plain;
+}
+
+// A label in coloured pieces, as rich text.
+QString SegmentsHtml(const std::vector<TTextSegment>& segments) {
+  QString html;
+  for (const TTextSegment& segment : segments) {
+    html += QString("<span style=\"color:%1\">%2</span>")
+                .arg(ColourOf(segment.colour).name(), PlainText(segment.text).toHtmlEscaped());
+  }
+  return html;
+}
+
+QFont ElementFont(const TScreenElement& element, int fallback_size) {
+  const int size = element.fontSize > 0 ? element.fontSize : fallback_size;
+  return FaceFont(element.fontName.empty() ? QString(kSongTiFace) : ToQt(element.fontName), size, element.bold);
+}
+
+// Keys the spelling box hands to the world instead of typing them.
+bool IsBoxCommand(const QKeyEvent& key, const QLineEdit& box) {
+  const int code = key.key();
+  if (key.modifiers().testFlag(Qt::ControlModifier) && code != Qt::Key_V && code != Qt::Key_C && code != Qt::Key_X &&
+      code != Qt::Key_A && code != Qt::Key_Z) {
+    return true;
+  }
+  if (code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Escape || code == Qt::Key_Up ||
+      code == Qt::Key_Down || code == Qt::Key_PageUp || code == Qt::Key_PageDown ||
+      (code >= Qt::Key_F1 && code <= Qt::Key_F12)) {
+    return true;
+  }
+  if (code == Qt::Key_Space) return box.text().isEmpty();
+  const bool state_digit = (code >= Qt::Key_1 && code <= Qt::Key_4) || code == Qt::Key_8;
+  return state_digit && !box.property("digitsAreText").toBool();
 }
 
 void Paint(QWidget* widget, TColour colour, bool transparent) {
@@ -112,6 +146,28 @@ QWidget* TScreenRenderer::Create(const TScreenElement& element) {
       widget = picture;
       break;
     }
+    case TElementKind::kInput: {
+      auto* box = new QLineEdit(window_);
+      box->setFrame(false);
+      box->installEventFilter(this);
+      const std::string name = element.name;
+      connect(box, &QLineEdit::textEdited, this, [this, name](const QString& text) {
+        if (OnInputEdit) OnInputEdit(name, text.toStdString());
+      });
+      widget = box;
+      break;
+    }
+    case TElementKind::kButton: {
+      auto* button = new QToolButton(window_);
+      button->setAutoRaise(true);
+      button->setFocusPolicy(Qt::NoFocus);
+      const std::string name = element.name;
+      connect(button, &QToolButton::clicked, this, [this, name] {
+        if (OnElementClick) OnElementClick(name);
+      });
+      widget = button;
+      break;
+    }
     default: {
       auto* label = new QLabel(window_);
       label->setTextFormat(Qt::PlainText);
@@ -120,8 +176,9 @@ QWidget* TScreenRenderer::Create(const TScreenElement& element) {
     }
   }
   widget->setObjectName(ToQt(element.name));
-  widget->setAttribute(Qt::WA_TransparentForMouseEvents, element.kind != TElementKind::kReading &&
-                                                             element.kind != TElementKind::kWebView);
+  widget->setAttribute(Qt::WA_TransparentForMouseEvents,
+                       element.kind != TElementKind::kReading && element.kind != TElementKind::kWebView &&
+                           element.kind != TElementKind::kInput && element.kind != TElementKind::kButton);
   widget->hide();
   return widget;
 }
@@ -131,8 +188,15 @@ void TScreenRenderer::SyncElement(const TScreenElement& element, QWidget* widget
   switch (element.kind) {
     case TElementKind::kLabel: {
       auto* label = static_cast<QLabel*>(widget);
-      label->setText(PlainText(element.text));
-      label->setFont(FaceFont(kSongTiFace, element.fontSize > 0 ? element.fontSize : 9));
+      if (element.segments.empty()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(PlainText(element.text));
+      } else {
+        label->setTextFormat(Qt::RichText);
+        label->setText(SegmentsHtml(element.segments));
+      }
+      label->setWordWrap(element.wordWrap);
+      label->setFont(ElementFont(element, 9));
       QPalette palette = label->palette();
       palette.setColor(QPalette::WindowText, ColourOf(element.fontColour));
       label->setPalette(palette);
@@ -141,6 +205,22 @@ void TScreenRenderer::SyncElement(const TScreenElement& element, QWidget* widget
       break;
     }
     case TElementKind::kLine: Paint(widget, element.colour, false); break;
+    case TElementKind::kInput: {
+      auto* box = static_cast<QLineEdit*>(widget);
+      if (box->text().toStdString() != element.text) box->setText(ToQt(element.text));
+      if (element.maxLength > 0) box->setMaxLength(element.maxLength);
+      box->setProperty("digitsAreText", element.digitsAreText);
+      box->setFont(ElementFont(element, 20));
+      Paint(box, element.colour, false);
+      break;
+    }
+    case TElementKind::kButton: {
+      auto* button = static_cast<QToolButton*>(widget);
+      button->setText(ToQt(element.text));
+      button->setFont(ElementFont(element, 14));
+      button->setEnabled(element.enabled);
+      break;
+    }
     case TElementKind::kPicture: {
       auto* picture = static_cast<QLabel*>(widget);
       if (picture->property("file").toString() != ToQt(element.picture)) {
@@ -172,6 +252,10 @@ void TScreenRenderer::SyncElement(const TScreenElement& element, QWidget* widget
     default: break;
   }
   widget->setVisible(element.visible && element.width > 0 && element.height > 0);
+  if (element.kind == TElementKind::kInput && element.visible && element.focused && window_ && window_->isVisible() &&
+      !widget->hasFocus()) {
+    widget->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 QWidget* TScreenRenderer::RowControl(const std::string& name) const {
@@ -399,6 +483,16 @@ bool TScreenRenderer::eventFilter(QObject* watched, QEvent* event) {
     if (command) {
       QCoreApplication::postEvent(window_, new TForwardedKeyEvent(key->key(), key->modifiers(), key->text()));
       return true;
+    }
+  }
+  // The spelling box keeps its typing; Enter, the state digits and the commands reach the world.
+  if (event->type() == QEvent::KeyPress && window_) {
+    if (auto* box = qobject_cast<QLineEdit*>(watched)) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (IsBoxCommand(*key, *box)) {
+        QCoreApplication::postEvent(window_, new TForwardedKeyEvent(key->key(), key->modifiers(), key->text()));
+        return true;
+      }
     }
   }
   // Typing into a memo selects its row, so that the row's commands act on its question.

@@ -41,6 +41,9 @@ class TScreenRenderer : public QObject {
   // A row control was clicked (value: the chosen menu entry) or a memo's text changed.
   std::function<void(const std::string& name, int value)> OnRowClick;
   std::function<void(const std::string& name, const std::string& text)> OnRowEdit;
+  // The learner typed into an input element (the spelling box); a button element was clicked.
+  std::function<void(const std::string& name, const std::string& text)> OnInputEdit;
+  std::function<void(const std::string& name)> OnElementClick;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

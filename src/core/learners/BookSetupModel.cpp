@@ -74,6 +74,22 @@ const std::vector<TKeyControl>& BookSetupControls() {
   return controls;
 }
 
+std::optional<TKeyRange> KeyValueRange(bool book_key, int key) {
+  for (const TKeyControl& control : book_key ? BookSetupControls() : SetupControls()) {
+    if (control.key != key) continue;
+    switch (control.kind) {
+      case TKeyControl::Kind::Check:
+      case TKeyControl::Kind::CheckExactly1: return TKeyRange{0, 1};
+      case TKeyControl::Kind::List:
+        if (control.high <= 0) return std::nullopt;
+        return TKeyRange{0, control.high - 1};
+      case TKeyControl::Kind::Number: return TKeyRange{control.low, control.high};
+      case TKeyControl::Kind::Value: return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
 const std::vector<int>& BookSetupKeys() {
   static const std::vector<int> keys = [] {
     std::vector<int> all = {BookKey::kFirstLetter, BookKey::kLastLetter, BookKey::kAbilityAlgorithm,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,15 @@ const std::vector<TKeyControl>& SetupControls();
 const std::vector<TKeyControl>& BookSetupControls();
 // The book keys the book setup dialog shows (its controls and the grade keys).
 const std::vector<int>& BookSetupKeys();
+
+// The values a user key (book_key false) or a book key may take as its dialog offers them: a check
+// 0 .. 1, a list its entries, a number its range. None when any value goes (colours, dates, keys
+// without a control, lists filled at run time).
+struct TKeyRange {
+  int low = 0;
+  int high = 0;
+};
+std::optional<TKeyRange> KeyValueRange(bool book_key, int key);
 
 // The pages of the book setup dialog in tab order.
 enum class TBookSetupPage { Basic, Other, Advanced, Review, Initialise };

@@ -22,6 +22,10 @@ inline constexpr int kCtrlModifier = 4;
 
 // The layer of the standard screen (standard, reverse, listening and picture word modes).
 inline constexpr int kStandardLayer = 4;
+// The layers of the spelling and dictation modes, of the flash cards and of the timed card loops.
+inline constexpr int kSpellingLayer = 5;
+inline constexpr int kCardLayer = 6;
+inline constexpr int kTimedLoopLayer = 24;
 
 // Layers whose modes recite a book and so offer the memory states as digit tips.
 bool IsBookLayer(int layer);

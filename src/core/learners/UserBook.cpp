@@ -275,6 +275,9 @@ bool TUserBook::SetBookMode(int mode) {
 int TUserBook::GradeValue(int grade) const { return config_.GradeValue(grade == 0 ? DefaultGrade() : grade); }
 
 std::string TUserBook::GradeCaption(int grade) const {
+  // The loaded configuration holds the captions (every write goes through it); the reciting
+  // modes show one on every turn.
+  if (const int key = TUserBookConfig::CaptionKey(grade); config_.Has(key)) return config_.Text(key);
   return channel_
       .QueryText("select CHOICE from UserBookConfig where User_ID = ? and USERBOOK_ID = ? and SEQUENCE = ?",
                  {Int(user_.Number()), Int(number_), Int(TUserBookConfig::CaptionKey(grade))})

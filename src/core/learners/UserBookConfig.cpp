@@ -108,6 +108,18 @@ bool TUserBookConfig::SetKey(int user, int book, int value, int key) {
   return stored;
 }
 
+bool TUserBookConfig::SetKeyText(int user, int book, int key, const std::string& text) {
+  const bool stored = channel_.ExecSqlList({
+      {"update USERBOOKCONFIG set CHOICE = ? where User_ID = ? and USERBOOK_ID = ? and SEQUENCE = ?",
+       {::zidezo::Text(text), Int(user), Int(book), Int(key)}},
+      {"insert into USERBOOKCONFIG(NUMBEREX, USERBOOK_ID, SEQUENCE, CHOICE, User_ID) select ?, ?, ?, ?, ? "
+       "where not exists (select 1 from USERBOOKCONFIG where User_ID = ? and USERBOOK_ID = ? and SEQUENCE = ?)",
+       {Int(Key(key)), Int(book), Int(key), ::zidezo::Text(text), Int(user), Int(user), Int(book), Int(key)}},
+  });
+  if (stored && user == user_ && book == book_) texts_[key] = text;
+  return stored;
+}
+
 bool TUserBookConfig::LoadDefaults(int user, const TUserBookConfig& book) {
   if (!Load(user, kWordBookDefaults)) return false;
   for (int key : {BookKey::kStudySecondsToday, BookKey::kStudySecondsTotal}) Set(key, book.Key(key));

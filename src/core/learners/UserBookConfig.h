@@ -106,6 +106,8 @@ class TUserBookConfig {
   bool StoreAll(int user, int book);
   // Writes one key now (creating the row when the book lacks it).
   bool SetKey(int user, int book, int value, int key);
+  // Writes one key's text now (creating the row, with the number this object holds, when missing).
+  bool SetKeyText(int user, int book, int key, const std::string& text);
 
   // "缺省": the user's word-book defaults, keeping the study seconds of the given book; this
   // object then stands for that book (nothing is stored).

@@ -132,6 +132,21 @@ bool TUserConfig::SetKey(int key, int value) {
   return WriteKeys({key});
 }
 
+std::optional<std::string> TUserConfig::KeyText(int key) const {
+  auto rows = channel_.Query("select CHOICE from Config where USER_ID = ? and SEQUENCE = ?", {Int(user_), Int(key)});
+  if (!rows) return std::nullopt;
+  return rows->Eof() ? std::string() : rows->AsText("CHOICE");
+}
+
+bool TUserConfig::SetKeyText(int key, const std::string& text) {
+  return channel_.ExecSqlList({
+      {"update Config set CHOICE = ? where USER_ID = ? and SEQUENCE = ?", {Text(text), Int(user_), Int(key)}},
+      {"insert into Config(NUMBEREX, USER_ID, SEQUENCE, CHOICE) select ?, ?, ?, ? "
+       "where not exists (select 1 from Config where USER_ID = ? and SEQUENCE = ?)",
+       {Int(Key(key)), Int(user_), Int(key), Text(text), Int(user_), Int(key)}},
+  });
+}
+
 bool TUserConfig::StoreAll(int target_user) {
   auto texts = channel_.Query("select CHOICE, SEQUENCE from CONFIG where USER_ID = ? order by SEQUENCE",
                               {Int(kConfigTemplateUser)});

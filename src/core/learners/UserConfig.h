@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,9 @@ class TUserConfig {
   bool SavePrintSettings();
   // Writes one key now.
   bool SetKey(int key, int value);
+  // The text of a key as stored (empty when the row is missing); writes it now.
+  std::optional<std::string> KeyText(int key) const;
+  bool SetKeyText(int key, const std::string& text);
   // Grade colours, keys 30 + n: white when the row is missing; SetColourKey edits an existing row only.
   int ColourKey(int n) const;
   bool SetColourKey(int n, int value);

@@ -308,6 +308,20 @@ TPictureCellText ParsePictureCellText(std::string_view text) {
   return parts;
 }
 
+std::string NeutraliseMarks(std::string_view text) {
+  static constexpr std::string_view kZeroWidthSpace = "\xE2\x80\x8B";
+  static constexpr std::string_view kMarkCharacters = "${#%";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (i + 1 < text.size() && text[i + 1] == text[i] && kMarkCharacters.find(text[i]) != std::string_view::npos) {
+      out += kZeroWidthSpace;
+    }
+  }
+  return out;
+}
+
 TReverseCellText ParseReverseCellText(std::string_view raw) {
   TReverseCellText parts;
   const std::string text = Trim(raw);

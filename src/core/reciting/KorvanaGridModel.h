@@ -188,6 +188,11 @@ struct TReverseCellText {
 };
 TReverseCellText ParseReverseCellText(std::string_view text);
 
+// A text put into a cell as it stands, with no marks of its own: a zero-width space goes between
+// doubled mark characters ("$$", "{{", "##", "%%%", "####"), so that a translation holding them
+// can neither cut a cell's parts nor reveal a hidden word. It draws as it was typed.
+std::string NeutraliseMarks(std::string_view text);
+
 // Splits at line breaks (CR LF, LF or CR).
 std::vector<std::string> SplitCellLines(std::string_view text);
 

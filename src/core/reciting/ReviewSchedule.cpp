@@ -312,9 +312,10 @@ bool RecordAnswer(TUserBook& book, TWord& item, std::string& error) {
 TReviewSchedule::TReviewSchedule() = default;
 TReviewSchedule::~TReviewSchedule() = default;
 
-TAbilityProgram& TReviewSchedule::ProgramFor(TUserBook& book) {
-  const std::string text = book.AlgorithmText(book.Config().Key(BookKey::kAbilityAlgorithm));
+TAbilityProgram& TReviewSchedule::ProgramFor(TUserBook& book, bool read_text) {
   auto& slot = programs_[&book];
+  if (!read_text && slot && slot->program.Compiled()) return slot->program;
+  const std::string text = book.AlgorithmText(book.Config().Key(BookKey::kAbilityAlgorithm));
   if (!slot || slot->text != text) {
     slot = std::make_unique<TPreviewProgram>();
     slot->text = text;
@@ -329,6 +330,17 @@ TAbilityProgram& TReviewSchedule::ProgramFor(TUserBook& book) {
 std::optional<int> TReviewSchedule::PreviewScore(TUserBook& book, const TWord& item, int state, std::string* error) {
   try {
     TAbilityProgram& program = ProgramFor(book);
+    return ComputeScore(program, RecordOf(item), InputsFor(book, item, state, Now()));
+  } catch (const ScriptError& failure) {
+    if (error != nullptr) *error = failure.what();
+    return std::nullopt;
+  }
+}
+
+std::optional<int> TReviewSchedule::KeptPreviewScore(TUserBook& book, const TWord& item, int state,
+                                                    std::string* error) {
+  try {
+    TAbilityProgram& program = ProgramFor(book, false);
     return ComputeScore(program, RecordOf(item), InputsFor(book, item, state, Now()));
   } catch (const ScriptError& failure) {
     if (error != nullptr) *error = failure.what();

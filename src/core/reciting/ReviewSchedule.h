@@ -56,6 +56,9 @@ class TReviewSchedule {
 
   // nullopt (with the reason in error) when the score program does not compile or run.
   std::optional<int> PreviewScore(TUserBook& book, const TWord& item, int state, std::string* error = nullptr);
+  // The same on the program compiled for the book before, without reading its algorithm again: for
+  // modes that preview on every turn. Forget drops it when the algorithm may have changed.
+  std::optional<int> KeptPreviewScore(TUserBook& book, const TWord& item, int state, std::string* error = nullptr);
   // Drops a book's preview program (when the book closes or its algorithm changes).
   void Forget(const TUserBook& book);
 
@@ -64,7 +67,7 @@ class TReviewSchedule {
     std::string text;
     TAbilityProgram program;
   };
-  TAbilityProgram& ProgramFor(TUserBook& book);
+  TAbilityProgram& ProgramFor(TUserBook& book, bool read_text = true);
 
   std::map<const TUserBook*, std::unique_ptr<TPreviewProgram>> programs_;
 };

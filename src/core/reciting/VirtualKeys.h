@@ -36,6 +36,7 @@ inline constexpr int kSubtract = 0x6D;
 inline constexpr int kDecimal = 0x6E;
 inline constexpr int kDivide = 0x6F;
 inline constexpr int kF1 = 0x70;  // F1 .. F12 are 0x70 .. 0x7B
+inline constexpr int kF3 = 0x72;
 inline constexpr int kF5 = 0x74;
 inline constexpr int kF6 = 0x75;
 inline constexpr int kF7 = 0x76;

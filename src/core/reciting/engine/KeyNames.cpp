@@ -54,6 +54,11 @@ std::optional<int> PlainKey(std::string_view name) {
 }  // namespace
 
 std::optional<TKeyPress> KeyOfName(std::string_view name) {
+  if (name.size() >= kTextPrefix.size() && SameLetters(name.substr(0, kTextPrefix.size()), kTextPrefix)) {
+    std::string text(name.substr(kTextPrefix.size()));
+    std::replace(text.begin(), text.end(), '_', ' ');
+    return TKeyPress{0, 0, text};
+  }
   int modifier = 0;
   if (name.size() > kCtrlPrefix.size() && SameLetters(name.substr(0, kCtrlPrefix.size()), kCtrlPrefix)) {
     modifier = vk::kModifierCtrl;
@@ -65,6 +70,11 @@ std::optional<TKeyPress> KeyOfName(std::string_view name) {
 }
 
 std::string NameOfKey(const TKeyPress& press) {
+  if (press.Typing()) {
+    std::string text = press.text;
+    std::replace(text.begin(), text.end(), ' ', '_');
+    return std::string(kTextPrefix) + text;
+  }
   std::string name = press.modifier == vk::kModifierCtrl ? std::string(kCtrlPrefix) : std::string();
   if ((press.key >= 'A' && press.key <= 'Z') || (press.key >= '0' && press.key <= '9')) {
     return name + static_cast<char>(press.key);
@@ -86,8 +96,9 @@ std::optional<std::vector<TKeyPress>> ParseKeyScript(std::string_view script, st
     if (end == std::string_view::npos) end = script.size();
     const std::string_view word = script.substr(position, end - position);
     position = end;
-    // "*" is no key name, so the last one starts the repeat count.
-    const std::size_t star = word.rfind('*');
+    // "*" is no key name, so the last one starts the repeat count; typed text is taken as it stands.
+    const bool typing = word.size() >= kTextPrefix.size() && SameLetters(word.substr(0, kTextPrefix.size()), kTextPrefix);
+    const std::size_t star = typing ? std::string_view::npos : word.rfind('*');
     const std::string_view name = star == std::string_view::npos ? word : word.substr(0, star);
     int repeats = 1;
     if (star != std::string_view::npos) {

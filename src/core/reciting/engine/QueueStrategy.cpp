@@ -90,7 +90,7 @@ void TQueueStrategy::RememberShownLink() {
   link_->owner = this;
   link_->onSecond = [this] {
     TNoteBookLink& link = *link_;
-    if (!world_.Host().WindowActive() || world_.ModeCount() == 0 || link.idleSeconds >= TNoteBookLink::kIdleLimitSeconds ||
+    if (world_.TopMode() != this || !world_.Host().WindowActive() || link.idleSeconds >= TNoteBookLink::kIdleLimitSeconds ||
         !world_.Host().AcceptsCounting() || world_.CommandRunning()) {
       return;
     }

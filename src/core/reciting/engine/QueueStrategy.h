@@ -54,6 +54,12 @@ class TQueueStrategy : public TStrategy {
   // A row control was clicked (value: the chosen menu entry, from 0, else 0) or its text edited.
   virtual void RowControlClicked(const std::string& /*name*/, int /*value*/) {}
   virtual void RowControlEdited(const std::string& /*name*/, const std::string& /*text*/) {}
+  // The text of an input box of the mode changed (typing is not a command).
+  virtual void InputEdited(const std::string& /*name*/, const std::string& /*text*/) {}
+  // A button element of the mode was clicked.
+  virtual void ElementClicked(const std::string& /*name*/) {}
+  // The main window lost the keyboard focus to another window.
+  virtual void FocusLost() {}
   virtual void SelectPart(int /*page*/, int /*part*/) {}
   virtual TWord* SelectedItem() { return nullptr; }
   // Tip keys that make no sense for the item (R, C, Z, B, E, A).

@@ -214,6 +214,40 @@ void TQueueWorld::RowControlEdited(const std::string& name, const std::string& t
   if (TQueueStrategy* top = TopMode()) top->RowControlEdited(name, text);
 }
 
+void TQueueWorld::InputEdited(const std::string& name, const std::string& text) {
+  ResetIdle();
+  if (TQueueStrategy* top = TopMode()) top->InputEdited(name, text);
+}
+
+bool TQueueWorld::TypeText(const std::string& text) {
+  for (const auto& element : screen_.Elements()) {
+    if (element->kind == TElementKind::kInput && element->visible && element->focused) {
+      InputEdited(element->name, text);
+      screen_.Changed();
+      return true;
+    }
+  }
+  return false;
+}
+
+void TQueueWorld::ElementClicked(const std::string& name) {
+  ResetIdle();
+  if (TQueueStrategy* top = TopMode()) {
+    WhileCommandRuns([&] {
+      top->ElementClicked(name);
+      return 0;
+    });
+    screen_.Changed();
+  }
+}
+
+void TQueueWorld::FocusLost() {
+  if (TQueueStrategy* top = TopMode()) {
+    top->FocusLost();
+    screen_.Changed();
+  }
+}
+
 bool TQueueWorld::MayCloseAll() {
   return WhileCommandRuns([&] {
     for (std::size_t i = modes_.size(); i-- > 0;) {

@@ -54,6 +54,13 @@ class TQueueWorld : public TStrategy {
   // A row control of the word list was clicked or edited (see TRowControl).
   void RowControlClicked(const std::string& name, int value);
   void RowControlEdited(const std::string& name, const std::string& text);
+  // The top mode's input box (the spelling box) holds new text; a button element was clicked.
+  void InputEdited(const std::string& name, const std::string& text);
+  void ElementClicked(const std::string& name);
+  // Text typed into the input box that has the focus, replacing its text; false when no box has it.
+  bool TypeText(const std::string& text);
+  // The main window lost the focus (timed modes pause).
+  void FocusLost();
   // Before the learner switches or the program ends: every mode, top first, may keep the world
   // (a test with answers not handed in asks). Nothing is closed here.
   bool MayCloseAll();

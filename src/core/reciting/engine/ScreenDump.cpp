@@ -30,11 +30,12 @@ void DumpRows(const TScreenModel& screen, std::string& out) {
   for (int row = 0; row < grid.RowCount(); ++row) {
     const std::string name = grid.Cells(0, row);
     const std::string answer = grid.Cells(1, row);
-    if (name.empty() && answer.empty()) continue;
+    const TColour background = grid.DrawingProperty(0, row).BackgroundColour();
+    // A blank row in its own colour is a row (a hidden listening row); in the list's colour, none.
+    if (name.empty() && answer.empty() && background == grid.Colour) continue;
     any = true;
     out += row == grid.Row() ? "> " : "  ";
     out += std::to_string(row + 1) + ". " + OneLine(name);
-    const TColour background = grid.DrawingProperty(0, row).BackgroundColour();
     if (background != grid.Colour) out += " [底色 " + HexColour(background) + "]";
     out += " | " + OneLine(answer) + "\n";
   }
@@ -59,6 +60,32 @@ void DumpCommandBar(const TScreenModel& screen, std::string& out) {
   }
   for (const TCommandMenuItem& item : bar.overflowMenu) line("菜单", item.caption, item.enabled);
   if (!any && bar.overflowMenu.empty()) out += "(无按钮)\n";
+}
+
+// The mode's own visible labels, boxes and buttons (the spelling box, the cards); nothing when the
+// mode has none. A coloured piece of a label is bracketed.
+void DumpModeElements(const TScreenModel& screen, std::string& out) {
+  std::string lines;
+  for (const auto& element : screen.Elements()) {
+    if (!element->visible || element->name.starts_with(screen::kLayoutPrefix) || element->name.starts_with("lbl")) continue;
+    std::string text = element->text;
+    if (!element->segments.empty()) {
+      text.clear();
+      for (const TTextSegment& segment : element->segments) {
+        const bool marked = segment.colour != element->segments.front().colour && !segment.text.empty();
+        text += marked ? "[" + segment.text + "]" : segment.text;
+      }
+    }
+    switch (element->kind) {
+      case TElementKind::kInput: lines += "输入框: " + OneLine(text) + (element->focused ? " [焦点]" : "") + "\n"; break;
+      case TElementKind::kButton:
+        lines += "按钮: " + OneLine(text) + (element->enabled ? "" : " [不可用]") + "\n";
+        break;
+      case TElementKind::kLabel: lines += "标签: " + OneLine(text) + "\n"; break;
+      default: break;
+    }
+  }
+  if (!lines.empty()) out += "[元素]\n" + lines;
 }
 
 void DumpMessages(const std::vector<std::string>& messages, std::string& out) {
@@ -87,6 +114,7 @@ std::string DumpScreen(const TScreenModel& screen, const std::vector<std::string
   std::string out;
   DumpStatuses(screen, out);
   DumpRows(screen, out);
+  DumpModeElements(screen, out);
   DumpCommandBar(screen, out);
   DumpMessages(messages, out);
   return out;

@@ -14,7 +14,14 @@
 namespace zidezo {
 
 // What an element of the reciting screen is; the renderer draws each kind its own way.
-enum class TElementKind { kWindow, kWordList, kWebView, kReading, kLabel, kLine, kPicture };
+enum class TElementKind { kWindow, kWordList, kWebView, kReading, kLabel, kLine, kPicture, kInput, kButton };
+
+// A piece of a label's text in its own colour (a spelling with its wrong part marked red).
+struct TTextSegment {
+  std::string text;
+  TColour colour = kBlack;
+  bool operator==(const TTextSegment&) const = default;
+};
 
 // One named element of the reciting screen with the seven layout attributes and what it shows.
 // Positions are in pixels inside the main window.
@@ -34,6 +41,17 @@ struct TScreenElement {
   bool html = false;    // the text of a reading view is an HTML document (links included)
   std::string picture;  // a file shown by picture elements
   int stacking = 0;     // higher is drawn above lower
+  // Labels and input boxes: the font face (empty: the screen's) and weight.
+  std::string fontName;
+  bool bold = false;
+  bool wordWrap = false;
+  // A label drawn in coloured pieces instead of its text, when there are any.
+  std::vector<TTextSegment> segments;
+  // Input boxes (the spelling box): the characters it takes, whether it has the keyboard focus,
+  // and whether digits are typed as text (otherwise the box hands them to the mode as keys).
+  int maxLength = 0;
+  bool focused = false;
+  bool digitsAreText = false;
 };
 
 // One button of the command bar. The overflow button carries no tip.

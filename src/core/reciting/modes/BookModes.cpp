@@ -3,6 +3,9 @@
 #include <array>
 
 #include "learners/UserBook.h"
+#include "reciting/modes/CardStrategies.h"
+#include "reciting/modes/DrillStrategies.h"
+#include "reciting/modes/SpellStrategy.h"
 #include "reciting/modes/StandardStrategy.h"
 
 namespace zidezo {
@@ -18,7 +21,20 @@ std::string ReciteFormatName(int format, bool sentence_book) {
 }
 
 std::unique_ptr<TQueueStrategy> CreateBookMode(TQueueWorld& world, TUserBook& book) {
-  // Every format opens in the standard mode until its own mode exists; the mode says so.
+  if (!book.IsSentenceBook()) {
+    switch (book.Config().Key(BookKey::kReciteFormat)) {
+      case kReverseFormat: return std::make_unique<TReverseStrategy>(world, book);
+      case kListenFormat: return std::make_unique<TListenStrategy>(world, book);
+      case kDictationFormat: return std::make_unique<TDictateStrategy>(world, book);
+      case kPictureFormat: return std::make_unique<TPictureStrategy>(world, book);
+      case kLikeOtherFormat: return std::make_unique<TLikeOtherStrategy>(world, book);
+      case kTimedLoopFormat: return std::make_unique<TTimerLoopStrategy>(world, book);
+      case kTimedListeningFormat: return std::make_unique<TTimerLoopListeningStrategy>(world, book);
+      case kSpellingFormat: return std::make_unique<TSpellStrategy>(world, book);
+      default: break;
+    }
+  }
+  // Other formats open in the standard mode until their own mode exists; the mode says so.
   return std::make_unique<TStandardStrategy>(world, book);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/Text.h"
+#include "base/WordFiles.h"
 #include "data/AdoChannel.h"
 #include "learners/User.h"
 #include "learners/UserBook.h"
@@ -67,6 +68,24 @@ TStandardStrategy::TStandardStrategy(TQueueWorld& world, TUserBook& book)
   book.Opened();
 }
 
+void TStandardStrategy::AdoptOwnMode() {
+  interim_ = false;
+  switch (requested_format_) {
+    case kDictationFormat:
+    case kSpellingFormat: layer_ = kSpellingLayer; break;
+    case kLikeOtherFormat: layer_ = kCardLayer; break;
+    case kTimedLoopFormat:
+    case kTimedListeningFormat: layer_ = kTimedLoopLayer; break;
+    default: layer_ = kStandardLayer; break;
+  }
+}
+
+std::optional<std::filesystem::path> TStandardStrategy::PictureFile(const TWord& item) const {
+  auto file = WordFile(world_.Services().dataRoot / "Picture", item.name, ".jpg");
+  if (!file || !world_.Host().FileExists(*file)) return std::nullopt;
+  return file;
+}
+
 TStandardStrategy::~TStandardStrategy() {
   RecordGivenStates();
   HidePictures();
@@ -100,6 +119,8 @@ void TStandardStrategy::Deactivate() {
 void TStandardStrategy::Reset() {
   RecordGivenStates();
   TTwoLineStrategy::Reset();
+  // A new selection reads the algorithm again, should it have changed.
+  if (kept_preview_) world_.Schedule().Forget(book_ref_);
   show_state_ = book_ref_.Config().Key(BookKey::kTranslationOnOpen) == 1;
   std::string error;
   // A failed selection leaves the mode without rows.
@@ -197,8 +218,7 @@ void TStandardStrategy::Display(int page, int part) {
 int TStandardStrategy::RowHeight(TShownItem& item) {
   item.hasPicture = false;
   if (picture_flag_ && book_ref_.Config().Flag(BookKey::kShowPicture) && !item.word->name.empty()) {
-    const auto file = world_.Services().dataRoot / "Picture" / (item.word->name + ".jpg");
-    if (world_.Host().FileExists(file)) {
+    if (PictureFile(*item.word)) {
       item.hasPicture = true;
       item.pictureWidth = book_ref_.Config().Key(BookKey::kPictureWidth);
       item.pictureHeight = book_ref_.Config().Key(BookKey::kPictureHeight) + 5;
@@ -252,6 +272,15 @@ std::string TStandardStrategy::AnswerText(const TWord& item, bool full_example) 
   }
   std::string rest;
   if (config.Flag(BookKey::kShowTranslation)) rest += "\r\n" + item.translation;
+  rest += FurtherAnswerParts(item, full_example);
+  // Only the left of what follows the symbol is trimmed: line breaks inside stay.
+  const std::size_t first = rest.find_first_not_of(" \t\r\n");
+  return symbol + (first == std::string::npos ? std::string() : rest.substr(first));
+}
+
+std::string TStandardStrategy::FurtherAnswerParts(const TWord& item, bool full_example) const {
+  const TUserBookConfig& config = book_ref_.Config();
+  std::string rest;
   const auto add = [&](int key, const char* mark, const std::string& text) {
     if (config.Flag(key) && !Trim(text).empty()) rest += std::string("\r\n") + mark + text;
   };
@@ -262,9 +291,7 @@ std::string TStandardStrategy::AnswerText(const TWord& item, bool full_example) 
   add(BookKey::kShowFurtherRelated, "【G反】", item.related);
   add(BookKey::kShowAnalogous, "【类】", item.analogous);
   add(BookKey::kShowExample, "【例】", full_example ? item.example : FirstLine(item.example));
-  // Only the left of what follows the symbol is trimmed: line breaks inside stay.
-  const std::size_t first = rest.find_first_not_of(" \t\r\n");
-  return symbol + (first == std::string::npos ? std::string() : rest.substr(first));
+  return rest;
 }
 
 void TStandardStrategy::PlacePicture(TShownItem& item, int row) {
@@ -278,7 +305,8 @@ void TStandardStrategy::PlacePicture(TShownItem& item, int row) {
   picture.width = item.pictureWidth;
   picture.height = item.pictureHeight - 5;
   if (item.revealed) {
-    picture.picture = (world_.Services().dataRoot / "Picture" / (item.word->name + ".jpg")).string();
+    const auto file = PictureFile(*item.word);
+    picture.picture = file ? file->string() : std::string();
   }
   picture.visible = item.revealed;
   Screen().BringToFront(picture);
@@ -332,7 +360,8 @@ void TStandardStrategy::ShowMemoryStatus(const TShownItem* item) {
   if (screen_ != nullptr) text += "(" + shown(ScreenDefaultState()) + ")";
   SetStatus(screen::kMemoryState, text);
   std::string error;
-  const auto preview = world_.Schedule().PreviewScore(book_ref_, word, state, &error);
+  const auto preview = kept_preview_ ? world_.Schedule().KeptPreviewScore(book_ref_, word, state, &error)
+                                     : world_.Schedule().PreviewScore(book_ref_, word, state, &error);
   SetStatus(screen::kMemoryScore, std::to_string(word.ability) + "->" + (preview ? std::to_string(*preview) : "?"));
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -61,18 +63,31 @@ class TStandardStrategy : public TTwoLineStrategy {
   bool Interim() const { return interim_; }
   int BookSecondsSinceOpening() const { return book_seconds_; }
 
- private:
+ protected:
+  // A mode of its own for the book's format: no interim note, the format's shortcut layer.
+  void AdoptOwnMode();
+  // The answer parts after the symbol and the translation (explanation, aid, synonyms, antonyms,
+  // GRE antonyms, analogy, example), each on a line of its own with its mark; not trimmed.
+  std::string FurtherAnswerParts(const TWord& item, bool full_example) const;
+  // The word's picture file ("Picture/<word>.jpg"), or none when the word has no such file.
+  std::optional<std::filesystem::path> PictureFile(const TWord& item) const;
   int ScreenDefaultState() const;
   bool ValidState(int state) const;
-  void RefreshStateColours();
-  void PlacePicture(TShownItem& item, int row);
   void HidePictures();
 
   TUserBook& book_ref_;
-  int requested_format_ = 0;
-  bool interim_ = false;
+  // The memory status previews on the program kept since the last reset (modes that preview on
+  // every turn read no algorithm for it).
+  bool kept_preview_ = false;
   TNameContent name_content_ = TNameContent::kWord;
   bool picture_flag_ = true;
+
+ private:
+  void RefreshStateColours();
+  void PlacePicture(TShownItem& item, int row);
+
+  int requested_format_ = 0;
+  bool interim_ = false;
   int book_seconds_ = 0;
   // The state colours of the page on the screen, by state 0 to 11.
   std::array<TColour, 12> state_colours_{};

@@ -34,7 +34,9 @@ TTwoLineStrategy::TTwoLineStrategy(TQueueWorld& world, TUserBook* book)
     const TShownItem* selected = SelectedShownItem();
     const bool from_answer_click = clicked_answer_ && UserKeyValue(UserKey::kSpeakOnClick) == 1;
     clicked_answer_ = false;
-    if (selected != nullptr && selected == pronounce_item_ && !from_answer_click && !selected->word->name.empty()) {
+    // Only for the row it was started for, while this mode owns the screen.
+    if (world_.TopMode() == this && selected != nullptr && selected == pronounce_item_ && !from_answer_click &&
+        !selected->word->name.empty()) {
       world_.Host().Pronounce(selected->word->name);
     }
   };

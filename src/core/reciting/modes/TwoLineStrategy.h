@@ -33,6 +33,10 @@ struct TItemScreen {
   int cursorRow = 0;
   int defaultState = 0;
   bool gradedShown = false;  // the standard mode's H toggle
+  // The spelling modes: the lowest state given on the screen so far (0: none yet) and the state
+  // of the rows the learner is spelling now.
+  int lowestState = 0;
+  int targetState = 0;
 };
 
 // A page read from the mode's result set, and the screens it was cut into. Owns its items.

@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         TKeyNameCase{"ctrl_digit", "Ctrl+2", TKeyPress{'2', kCtrl}},
         TKeyNameCase{"ctrl_named", "Ctrl+Home", TKeyPress{vk::kHome, kCtrl}},
         TKeyNameCase{"ctrl_function", "Ctrl+F1", TKeyPress{vk::kF1, kCtrl}},
+        TKeyNameCase{"typed_text_with_a_blank", "Text:look_after", TKeyPress{0, 0, "look after"}},
+        TKeyNameCase{"typed_text_keeps_its_star", "text:a*2", TKeyPress{0, 0, "a*2"}},
         TKeyNameCase{"bad_empty", "", std::nullopt}, TKeyNameCase{"bad_word", "Foo", std::nullopt},
         TKeyNameCase{"bad_two_letters", "KK", std::nullopt}, TKeyNameCase{"bad_f13", "F13", std::nullopt},
         TKeyNameCase{"bad_f0", "F0", std::nullopt}, TKeyNameCase{"bad_f01", "F01", std::nullopt},

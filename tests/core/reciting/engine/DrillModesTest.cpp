@@ -1,0 +1,244 @@
+#include "EngineFixture.h"
+
+#include <set>
+
+#include "reciting/modes/BookModes.h"
+#include "reciting/modes/DrillStrategies.h"
+#include "reciting/modes/SpellStrategy.h"
+
+namespace zidezo::testing {
+namespace {
+
+class DrillModes : public EngineFixture {
+ protected:
+  TUserBook& MakeDrillBook(const std::string& name, int items, int format) {
+    TUserBook& book = MakeBook(name, items);
+    book.Config().Set(BookKey::kReciteFormat, format);
+    return book;
+  }
+  TSpellStrategy& Spelling() {
+    auto* mode = dynamic_cast<TSpellStrategy*>(world->TopMode());
+    EXPECT_NE(mode, nullptr);
+    return *mode;
+  }
+  void Spell(const std::string& text) {
+    ASSERT_TRUE(world->TypeText(text)) << "the spelling box has no focus";
+    Press(vk::kReturn);
+  }
+  // Every text of the screen model: cells, labels and boxes.
+  std::string ScreenText() const {
+    std::string all;
+    const TKorvanaGridModel& grid = screen.Grid();
+    for (int row = 0; row < grid.RowCount(); ++row) {
+      for (int col = 0; col < grid.ColCount(); ++col) all += grid.Cells(col, row) + "|";
+    }
+    for (const auto& element : screen.Elements()) {
+      if (element->visible) all += element->text + "|";
+    }
+    return all;
+  }
+};
+
+struct TFormatCase {
+  const char* name;
+  int format;
+  bool card_at_once;  // the timed loops wait for Enter
+  friend void PrintTo(const TFormatCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class EachWordFormat : public DrillModes, public ::testing::WithParamInterface<TFormatCase> {};
+
+TEST_P(EachWordFormat, OpensItsOwnModeWithoutTheInterimNote) {
+  TUserBook& book = MakeDrillBook("方式", 4, GetParam().format);
+  Open(book);
+  ASSERT_NE(world->TopMode(), nullptr);
+  EXPECT_FALSE(Top().Interim());
+  EXPECT_EQ(Status(screen::kBookState).find("暂用标准方式"), std::string::npos);
+  EXPECT_EQ(world->CurrentItem() != nullptr, GetParam().card_at_once) << "a screen of items or a card is up";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, EachWordFormat,
+    ::testing::Values(TFormatCase{"reverse", kReverseFormat, true}, TFormatCase{"listen", kListenFormat, true},
+                      TFormatCase{"dictation", kDictationFormat, true}, TFormatCase{"picture", kPictureFormat, true},
+                      TFormatCase{"like_other", kLikeOtherFormat, true},
+                      TFormatCase{"timed_loop", kTimedLoopFormat, false},
+                      TFormatCase{"timed_listening", kTimedListeningFormat, false},
+                      TFormatCase{"spelling", kSpellingFormat, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DrillModes, ReverseRowsKeepTheWordOutOfTheCellUntilRevealed) {
+  TUserBook& book = MakeDrillBook("反向", 3, kReverseFormat);
+  Open(book);
+  const std::string word = LibraryNames(1)[0];
+  const std::string hidden = screen.Grid().Cells(0, 0);
+  EXPECT_TRUE(hidden.starts_with("%%%"));
+  EXPECT_EQ(hidden.find(word), std::string::npos);
+  Press(vk::kSpace);
+  const TReverseCellText shown = ParseReverseCellText(screen.Grid().Cells(0, 0));
+  EXPECT_TRUE(shown.revealed);
+  EXPECT_EQ(shown.word, word);
+  EXPECT_EQ(Answer(0), "");
+}
+
+TEST_F(DrillModes, AHiddenListeningRowHoldsNoReadableWordAndTakesItsStateColour) {
+  TUserBook& book = MakeDrillBook("听", 3, kListenFormat);
+  book.Config().Set(BookKey::kGradesInUse, 1);
+  learner->Config().SetKey(UserKey::kGradeColourBase + 3, 0x4080FF);
+  Open(book);
+  for (const std::string& word : LibraryNames(3)) EXPECT_EQ(ScreenText().find(word), std::string::npos) << word;
+  Press('3');
+  const TCellProperty& name = screen.Grid().CellProperty(0, 0);
+  EXPECT_EQ(name.BackgroundColour(), 0x4080FF);
+  EXPECT_EQ(name.FontColour(), 0x4080FF);
+  Press(vk::kSpace);
+  EXPECT_EQ(screen.Grid().Cells(0, 0), LibraryNames(1)[0]);
+  EXPECT_NE(screen.Grid().CellProperty(0, 0).FontColour(), 0x4080FF) << "revealing restores the text colour";
+}
+
+TEST_F(DrillModes, SpellingRightFirstGivesStateOneAndOpensTheBoxOnTheNextRow) {
+  TUserBook& book = MakeDrillBook("拼写", 3, kSpellingFormat);
+  Open(book);
+  const auto names = LibraryNames(3);
+  ASSERT_TRUE(Spelling().BoxFocused());
+  EXPECT_EQ(Status(screen::kItemsOnScreen), "输入");
+  Spell(names[0]);
+  EXPECT_TRUE(Spelling().LastResult().correct);
+  EXPECT_TRUE(ParseReverseCellText(screen.Grid().Cells(0, 0)).revealed) << "the spelled row shows its word";
+  EXPECT_EQ(SelectedRow(), 1);
+  EXPECT_TRUE(Spelling().BoxFocused());
+  Press(vk::kDown);  // arrows still move the list
+  Press(vk::kUp);
+  EXPECT_EQ(Round(book, names[0]), 0) << "the state waits for the row to leave the screen";
+  world.reset();
+  EXPECT_EQ(StoredState(book, names[0]), 1);
+}
+
+struct TTriesRow {
+  const char* name;
+  int grades_in_use;  // book key 62
+  int wrong_tries;
+  int state;
+  friend void PrintTo(const TTriesRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class SpellingTries : public DrillModes, public ::testing::WithParamInterface<TTriesRow> {};
+
+TEST_P(SpellingTries, ARightSpellingGetsTheStateOfItsTries) {
+  TUserBook& book = MakeDrillBook("尝试", 1, kSpellingFormat);
+  book.Config().Set(BookKey::kGradesInUse, GetParam().grades_in_use);
+  Open(book);
+  const std::string word = LibraryNames(1)[0];
+  for (int i = 0; i < GetParam().wrong_tries; ++i) {
+    Spell(word + "x");
+    EXPECT_FALSE(Spelling().LastResult().correct);
+    EXPECT_EQ(Spelling().LastResult().Marked(), "x");
+    EXPECT_FALSE(Spelling().BoxFocused()) << "the wrong spelling stays on show";
+    Press(vk::kSpace);
+  }
+  Spell(word);
+  EXPECT_EQ(world->CurrentItem()->grade, GetParam().state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tries, SpellingTries,
+    ::testing::Values(TTriesRow{"right_at_the_second_try", 3, 1, 2},
+                      TTriesRow{"three_state_book_three_wrong_tries", 0, 3, 2},
+                      TTriesRow{"right_at_once", 3, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DrillModes, DigitsInTheSpellingBoxGiveStatesAndLettersAreTyping) {
+  TUserBook& book = MakeDrillBook("数字", 3, kSpellingFormat);
+  Open(book);
+  Press('K');  // typing, not "pass the screen"
+  EXPECT_EQ(Names().size(), 3u);
+  Press('2');
+  EXPECT_EQ(world->CurrentItem()->grade, 2);
+  Press(vk::kF3);
+  EXPECT_TRUE(Spelling().Browsing());
+  EXPECT_FALSE(Spelling().BoxFocused());
+  EXPECT_TRUE(screen.Find(Spelling().LockName())->visible);
+  EXPECT_EQ(Status(screen::kItemsOnScreen), "浏览");
+}
+
+TEST_F(DrillModes, DictationRepeatsTheWordOnlyWhileItsBoxHasTheFocusAndTheWindowIsActive) {
+  TUserBook& book = MakeDrillBook("听写", 3, kDictationFormat);
+  book.Config().Set(BookKey::kDictationInterval, 100000);
+  Open(book);
+  auto& mode = dynamic_cast<TDictateStrategy&>(*world->TopMode());
+  EXPECT_EQ(mode.RepeatInterval(), TDictateStrategy::kLongestRepeat);
+  const std::string word = LibraryNames(1)[0];
+  host.pronounced.clear();
+  timers.FireAll(TDictateStrategy::kLongestRepeat);
+  EXPECT_EQ(host.pronounced, std::vector<std::string>{word});
+  host.active = false;
+  timers.FireAll(TDictateStrategy::kLongestRepeat);
+  EXPECT_EQ(host.pronounced.size(), 1u);
+  EXPECT_EQ(ScreenText().find(word), std::string::npos) << "only the sound is the prompt";
+}
+
+struct TTimerFormat {
+  const char* name;
+  int format;
+  friend void PrintTo(const TTimerFormat& row, std::ostream* out) { *out << row.name; }
+};
+
+class TimersOfTheModes : public DrillModes, public ::testing::WithParamInterface<TTimerFormat> {
+ protected:
+  // Starts whatever the mode times: the spelling box's reveal, the card loop.
+  void StartTimers() {
+    Press(vk::kReturn);  // the timed loops start
+    if (world->TypeText("")) Press(vk::kSpace);
+  }
+  // Every timer the drill mode made, called by hand, active or not (a destroyed one is gone).
+  void FireModeTimers() {
+    for (auto* timer : std::vector(timers.Timers())) {
+      if (mode_timers.count(timer) && timer->OnTimer) timer->OnTimer();
+    }
+  }
+  void OpenDrill(TUserBook& book) {
+    const std::set<const void*> before(timers.Timers().begin(), timers.Timers().end());
+    Open(book);
+    mode_timers.clear();
+    for (auto* timer : timers.Timers()) {
+      if (!before.count(timer)) mode_timers.insert(timer);
+    }
+  }
+  std::set<const void*> mode_timers;
+  std::string Snapshot() const { return ScreenText() + std::to_string(host.pronounced.size()); }
+};
+
+TEST_P(TimersOfTheModes, FiredAfterDeactivatePopModeOrResetChangeNothing) {
+  TUserBook& below = MakeBook("下面", 2);
+  TUserBook& book = MakeDrillBook("计时", 3, GetParam().format);
+  Open(below);
+  OpenDrill(book);
+  StartTimers();
+  Press(vk::kF1);  // the manual covers the mode, which is deactivated
+  std::string before = Snapshot();
+  FireModeTimers();
+  EXPECT_EQ(Snapshot(), before) << "after Deactivate";
+  Press(vk::kEscape);
+  StartTimers();
+  ASSERT_TRUE(world->PopMode());
+  before = Snapshot();
+  FireModeTimers();
+  EXPECT_EQ(Snapshot(), before) << "after PopMode";
+  OpenDrill(book);
+  StartTimers();
+  world->Reset();
+  before = Snapshot();
+  FireModeTimers();
+  EXPECT_EQ(Snapshot(), before) << "after the world's Reset";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, TimersOfTheModes,
+                         ::testing::Values(TTimerFormat{"spelling", kSpellingFormat},
+                                           TTimerFormat{"dictation", kDictationFormat},
+                                           TTimerFormat{"like_other", kLikeOtherFormat},
+                                           TTimerFormat{"timed_loop", kTimedLoopFormat},
+                                           TTimerFormat{"timed_listening", kTimedListeningFormat}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zidezo::testing
