@@ -216,12 +216,13 @@ void TQueueStrategy::Layout() {
     element->fontColour = record.font_colour;
     element->visible = true;
   }
-  for (const char* role : {screen::kWebView, screen::kReading}) {
+  for (const char* role : {screen::kWebView, screen::kReading, screen::kCharts}) {
     if (TScreenElement* element = screen.Find(screen::Element(role))) {
       element->height = 0;
       element->visible = false;
     }
   }
+  screen.charts.clear();
   PlaceWordList();
   if (TScreenElement* window = screen.Find(screen::Element(screen::kMainWindow))) {
     world_.Host().WindowGeometryChanged(window->left, window->top, window->width, window->height, centred);

@@ -15,6 +15,7 @@
 #include "reciting/help/HelpStrategy.h"
 #include "reciting/modes/BookModes.h"
 #include "reciting/modes/StandardStrategy.h"
+#include "reciting/modes/StatisticsModes.h"
 
 namespace zidezo {
 
@@ -47,6 +48,7 @@ void TQueueWorld::CreateElements() {
   screen_.Add(screen::Element(screen::kWordList), TElementKind::kWordList);
   screen_.Add(screen::Element(screen::kWebView), TElementKind::kWebView);
   screen_.Add(screen::Element(screen::kReading), TElementKind::kReading);
+  screen_.Add(screen::Element(screen::kCharts), TElementKind::kChart);
   for (const char* line : {screen::kDecoration1, screen::kDecoration2}) {
     screen_.Add(screen::Element(line), TElementKind::kLine);
   }
@@ -254,8 +256,22 @@ void TQueueWorld::Command(int code) {
     case 'S':
       if (CtrlHeld()) NotebookListCommand(code);
       break;
+    case 'U':
+      if (TStandardStrategy* book_mode = AsBookMode(TopMode()); book_mode && !CtrlHeld() && book_mode->CurrentBook()) {
+        PushMode(std::make_unique<TBookStatisticsStrategy>(*this, *book_mode->CurrentBook()));
+      }
+      break;
     default: break;  // the look-up, statistics and design modes arrive with their own work
   }
+}
+
+void TQueueWorld::ShowTimeStatistics() {
+  ResetIdle();
+  WhileCommandRuns([&] {
+    PushMode(std::make_unique<TTimeStatisticsStrategy>(*this));
+    return 0;
+  });
+  screen_.Changed();
 }
 
 void TQueueWorld::NotebookListCommand(int code) {

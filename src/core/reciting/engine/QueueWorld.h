@@ -45,6 +45,8 @@ class TQueueWorld : public TStrategy {
   void TipClicked(const TTip& tip, bool ctrl);
   // The help mode at the topic (the first topic when empty); a help mode on top moves there.
   void ShowHelp(const std::string& code);
+  // The tool bar's "使用时间统计": the time statistics over the top mode.
+  void ShowTimeStatistics();
   // A link of the reading view was followed.
   void ReadingLink(const std::string& target);
   // The learner's shown or hidden tips changed: every cached tip list goes, the top mode shows again.
