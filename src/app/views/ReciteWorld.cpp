@@ -98,6 +98,8 @@ void TReciteWorld::ChooseBook(QPoint global) {
 
 void TReciteWorld::ShowManual() { engine_->ShowHelp({}); }
 
+void TReciteWorld::ShowTimeStatistics() { engine_->ShowTimeStatistics(); }
+
 void TReciteWorld::ManageTips() {
   TfrmManageHelp dialog(center_.Channel(), user_.Number(), &window_);
   dialog.exec();

@@ -18,6 +18,7 @@
 #include "controls/Fonts.h"
 #include "controls/ForwardedKey.h"
 #include "controls/KorvanaStringGrid.h"
+#include "views/ChartWidget.h"
 
 namespace zidezo::app {
 
@@ -112,6 +113,7 @@ QWidget* TScreenRenderer::Create(const TScreenElement& element) {
       widget = picture;
       break;
     }
+    case TElementKind::kChart: widget = new TChartWidget(window_); break;
     default: {
       auto* label = new QLabel(window_);
       label->setTextFormat(Qt::PlainText);
@@ -141,6 +143,10 @@ void TScreenRenderer::SyncElement(const TScreenElement& element, QWidget* widget
       break;
     }
     case TElementKind::kLine: Paint(widget, element.colour, false); break;
+    case TElementKind::kChart:
+      static_cast<TChartWidget*>(widget)->SetCharts(model_.charts);
+      Paint(widget, element.colour, element.transparent);
+      break;
     case TElementKind::kPicture: {
       auto* picture = static_cast<QLabel*>(widget);
       if (picture->property("file").toString() != ToQt(element.picture)) {
