@@ -131,6 +131,8 @@ void TReciteWorld::SetupUser() {
   if (setup_->ChangeMask() > 0) engine_->RequestReset(setup_->ChangeMask());
   window_.ApplyUserSettings();
   engine_->ActivateTop();
+  if (setup_->ShowAllRelations()) engine_->ShowAllRelations(false);
+  if (setup_->ShowAllCategories()) engine_->ShowAllRelations(true);
 }
 
 void TReciteWorld::SyncPageButtons() {
