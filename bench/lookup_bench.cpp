@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <climits>
+#include <fstream>
+#include <unistd.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -73,11 +75,24 @@ void BookChartSeries(benchmark::State& state) {
 }
 BENCHMARK(BookChartSeries)->Unit(benchmark::kMillisecond);
 
+// The resident memory of the process in bytes.
+double ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long long size = 0, resident = 0;
+  statm >> size >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
 // A search opened and its first page of 50 words read, as the search mode does.
 void Search(benchmark::State& state, const std::string& expression, int expected_first) {
   BigBook& big = Fixture();
   TWordInformation& information = big.User().WordInformation();
   std::size_t words = 0;
+  // What the open result of the search holds, beyond the program before it.
+  big.Channel().CloseNamedQuery("BenchSearch");
+  const double before = ResidentBytes();
+  information.SearchWords("BenchSearch", expression, -1, true);
+  state.counters["result MB"] = (ResidentBytes() - before) / 1e6;
   for (auto _ : state) {
     if (!information.SearchWords("BenchSearch", expression, -1, true)) state.SkipWithError("the search fails");
     words = information.LoadWords(information.QueryNumbers("BenchSearch", 0, 50)).size();
