@@ -83,6 +83,9 @@ void PaintChart(QPainter& painter, const TChart& chart) {
   const double band = (chart.horizontal ? plot.height() : plot.width()) / static_cast<double>(count);
   const std::size_t side_by_side = chart.stacked ? 1 : std::max<std::size_t>(1, chart.series.size());
   const double bar = std::max(1.0, band * 0.7 / static_cast<double>(side_by_side));
+  // Category labels that would run into each other are written every few bands.
+  std::size_t label_every = 1;
+  if (!chart.horizontal && band > 0) label_every = static_cast<std::size_t>(std::ceil((label_width + 4) / band));
   for (std::size_t category = 0; category < count; ++category) {
     const double band_start = (chart.horizontal ? plot.top() : plot.left()) + band * static_cast<double>(category);
     double base = 0;
@@ -116,8 +119,8 @@ void PaintChart(QPainter& painter, const TChart& chart) {
     const QString label = QString::fromStdString(chart.categories[category]);
     if (chart.horizontal) {
       painter.drawText(QRectF(area.left(), band_start, label_width + 2, band), Qt::AlignRight | Qt::AlignVCenter, label);
-    } else {
-      painter.drawText(QRectF(band_start, plot.bottom() + 3, band, metrics.height()), Qt::AlignHCenter, label);
+    } else if (category % std::max<std::size_t>(1, label_every) == 0) {
+      painter.drawText(QRectF(band_start - band, plot.bottom() + 3, 3 * band, metrics.height()), Qt::AlignHCenter, label);
     }
   }
   if (legend) {

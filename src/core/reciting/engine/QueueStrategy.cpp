@@ -5,7 +5,9 @@
 
 #include "base/Text.h"
 #include "data/AdoChannel.h"
+#include "learners/DataCenter.h"
 #include "learners/User.h"
+#include "learners/WordLookup.h"
 #include "learners/UserBook.h"
 #include "learners/Word.h"
 #include "reciting/engine/QueueWorld.h"
@@ -172,8 +174,7 @@ std::set<int> TQueueStrategy::DisabledKeys(const TWord* item) const {
   if (item->CategoryCount() == 0) keys.insert(kCategoryKey);
   if (Trim(item->DecryptedSynonyms()).empty()) keys.insert(kSynonymKey);
   if (Trim(item->DecryptedAntonyms()).empty()) keys.insert(kAntonymKey);
-  // No dictionary view is offered yet, so the dictionary never has the word.
-  keys.insert(kDictionaryKey);
+  if (item->number <= 0 || !world_.Center().Lookup().HasDictionaryNote(item->number)) keys.insert(kDictionaryKey);
   if (Trim(item->example).empty()) keys.insert(kExampleKey);
   return keys;
 }

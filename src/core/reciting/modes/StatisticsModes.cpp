@@ -11,6 +11,11 @@
 #include "reciting/engine/QueueWorld.h"
 
 namespace zidezo {
+namespace {
+
+constexpr const char* kTableFont = "宋体";
+
+}  // namespace
 
 std::string TwoDecimals(double value) {
   char text[64];
@@ -73,8 +78,9 @@ void TStatisticsStrategy::Layout() {
     heading->transparent = true;
   }
   list->top = area_top + kHeadingHeight + kTableGap;
-  list->height = TableRowCount() * kRowHeight;
   TKorvanaGridModel& grid = Grid();
+  // Every row whole: its height and the grid line below it.
+  list->height = TableRowCount() * (kRowHeight + grid.GridLineWidth()) + grid.GridLineWidth();
   grid.SetScrollBars(0);
   grid.SetColCount(4);
   grid.SetRowCount(TableRowCount());
@@ -113,11 +119,13 @@ void TStatisticsStrategy::WriteTable() {
   const int font_size = UserKeyValue(UserKey::kFontSize);
   const int label_colour = UserKeyValue(UserKey::kTextColour);
   for (int row = 0; row < grid.RowCount(); ++row) {
+    grid.SetRowHeight(row, kRowHeight);
     for (int col = 0; col < 4; ++col) {
       const std::vector<std::string>* cells = row < static_cast<int>(rows_.size()) ? &rows_[static_cast<std::size_t>(row)] : nullptr;
       grid.SetCells(col, row, cells && col < static_cast<int>(cells->size()) ? (*cells)[static_cast<std::size_t>(col)] : "");
       TCellProperty& property = grid.CellProperty(col, row);
       const bool value = col % 2 == 1;
+      property.SetFontName(kTableFont);
       property.SetFontSize(font_size);
       property.SetFontColour(value ? kValueColour : label_colour);
       property.SetFontStyle(value ? fsBold : fsNone);
