@@ -257,7 +257,11 @@ TEST_F(ReciteWorldTest, TheTipsManagerHidesTheChosenButtonAsSoonAsItCloses) {
     auto* dialog = qobject_cast<TfrmManageHelp*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "维护帮助");
-    EXPECT_EQ(dialog->Layers()->currentItem()->text(), "标准层(4)");
+    // The first layer is chosen; the standard layer is chosen by hand.
+    EXPECT_EQ(dialog->Layers()->currentRow(), 0);
+    const auto standard = dialog->Layers()->findItems("标准层(4)", Qt::MatchExactly);
+    ASSERT_EQ(standard.size(), 1);
+    dialog->Layers()->setCurrentItem(standard.front());
     QTableWidget* tips = dialog->Tips();
     for (int row = 0; row < tips->rowCount(); ++row) {
       if (tips->item(row, 0)->text() == "通过(K)") tips->selectRow(row);

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "data/Ini.h"
@@ -31,6 +32,7 @@
 #include "learners/NewInstallation.h"
 #include "media/Background.h"
 #include "shell/Entry.h"
+#include "reciting/modes/LookupModes.h"
 #include "views/ReciteWorld.h"
 #include "shell/LoginDialog.h"
 #include "shell/Pictures.h"
@@ -319,6 +321,42 @@ void SaveSetupShots(TDataCenter& center, TUser& user, QWidget& window, const QSt
   setup.reject();
 }
 
+// The statistics and look-up modes over the reciting screen, each shot and closed again.
+void SaveLookupShots(TfrmZavoDuzade& window, const QString& shots) {
+  auto* world = dynamic_cast<TReciteWorld*>(window.World());
+  if (world == nullptr) return;
+  TQueueWorld& engine = world->Engine();
+  auto shoot = [&](const char* file, const std::function<void()>& open) {
+    const int depth = engine.ModeCount();
+    open();
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    SaveShot(window, QDir(shots).filePath(file));
+    while (engine.ModeCount() > depth && engine.PopMode()) {
+    }
+    QCoreApplication::processEvents();
+  };
+  shoot("book-statistics.png", [&] { window.HandleKey(Qt::Key_U, Qt::NoModifier); });
+  shoot("time-statistics.png", [&] { engine.ShowTimeStatistics(); });
+  shoot("word-info.png", [&] { window.HandleKey(Qt::Key_Q, Qt::NoModifier); });
+  shoot("examples.png", [&] { engine.WordPopupButton(TWordPopupButton::AllExamples, "the"); });
+  shoot("dictionary.png", [&] { engine.WordPopupButton(TWordPopupButton::Dictionary, "the"); });
+  shoot("search.png", [&] {
+    TSearchRequest request;
+    request.text = "th*";
+    request.wholeDictionary = true;
+    engine.PushMode(std::make_unique<TSearchStrategy>(engine, engine.CurrentBook(), request));
+  });
+  // A relation of the search's results, then every relation and every category of the learner.
+  shoot("relations.png", [&] {
+    TSearchRequest request;
+    request.text = "an*";
+    engine.PushMode(std::make_unique<TSearchStrategy>(engine, engine.CurrentBook(), request));
+    window.HandleKey(Qt::Key_S, Qt::ControlModifier);
+  });
+  shoot("all-relations.png", [&] { engine.ShowAllRelations(false); });
+  shoot("all-categories.png", [&] { engine.ShowAllRelations(true); });
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
@@ -384,6 +422,7 @@ int RunProgram(int argc, char** argv) {
         QCoreApplication::processEvents();
         SaveShot(window, QDir(shots).filePath("help.png"));
         window.HandleKey(Qt::Key_Escape, Qt::NoModifier);
+        SaveLookupShots(window, shots);
         if (const TUser* user = data.Center().CurrentUser()) {
           TfrmManageHelp tips(data.Center().Channel(), user->Number(), &window);
           tips.show();

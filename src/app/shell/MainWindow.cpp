@@ -125,7 +125,7 @@ void TfrmZavoDuzade::CreateToolBar() {
   AddToolButton("btnNext", QStringLiteral("后一页(右方向键)"), kPictureNext);
   AddToolButton("btnLast", QStringLiteral("最后页(End键)"), kPictureLast);
   AddSeparator();
-  AddToolButton("btnTimeStatistics", QStringLiteral("使用时间统计"), kPictureTime);
+  auto* time_statistics = AddToolButton("btnTimeStatistics", QStringLiteral("使用时间统计"), kPictureTime);
   auto* pin = AddToolButton("btnToobarVisible", QStringLiteral("固定工具条"), kPicturePin);
   auto* manage_tips = AddToolButton("btnManageHelp", QStringLiteral("管理快捷键"), kPictureKeys);
   auto* setup = AddToolButton("btnSetup", QStringLiteral("设置当前用户"), kPictureSetup);
@@ -151,6 +151,9 @@ void TfrmZavoDuzade::CreateToolBar() {
   }
   connect(manual, &TKorvanaToolButton::clicked, this, [this] {
     if (world_) world_->ShowManual();
+  });
+  connect(time_statistics, &TKorvanaToolButton::clicked, this, [this] {
+    if (world_) world_->ShowTimeStatistics();
   });
   connect(manage_tips, &TKorvanaToolButton::clicked, this, [this] {
     if (world_) world_->ManageTips();

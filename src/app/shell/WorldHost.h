@@ -36,6 +36,8 @@ class IWorld {
   virtual void ShowManual() {}
   // The tool bar's "管理快捷键": the dialog choosing the shortcut tips of the command bar.
   virtual void ManageTips() {}
+  // The tool bar's "使用时间统计": the learner's study time.
+  virtual void ShowTimeStatistics() {}
   // The tool bar's "做练习": the test dialog, then the test it chose.
   virtual void StartExercise() {}
   // Before the learner switches or the program ends: false keeps everything as it is (a test

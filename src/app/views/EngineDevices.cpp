@@ -1,9 +1,16 @@
 #include "views/EngineDevices.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QInputDialog>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTextLayout>
@@ -133,6 +140,31 @@ std::optional<int> TQtEngineDialogs::Number(const std::string& caption, const st
                                           minimum, maximum, 1, &ok);
   if (!ok) return std::nullopt;
   return chosen;
+}
+
+std::optional<TFindRequest> TQtEngineDialogs::FindWord() {
+  QDialog dialog(parent_);
+  dialog.setObjectName("frmFindWord");
+  dialog.setWindowTitle(QStringLiteral("查找单词"));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(QStringLiteral("要查找的单词或释义（* 和 ? 为通配符，& 为并且，| 为或者）："), &dialog));
+  auto* text = new QLineEdit(&dialog);
+  text->setObjectName("txtSearchWord");
+  layout->addWidget(text);
+  auto* dictionary = new QCheckBox(QStringLiteral("在整个词典中查找"), &dialog);
+  dictionary->setObjectName("chkWholeDictionary");
+  auto* whole_word = new QCheckBox(QStringLiteral("全字匹配"), &dialog);
+  whole_word->setObjectName("chkWholeWord");
+  layout->addWidget(dictionary);
+  layout->addWidget(whole_word);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("查找"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return TFindRequest{text->text().toStdString(), dictionary->isChecked(), whole_word->isChecked()};
 }
 
 bool TQtEngineHost::WindowActive() const { return window_ && window_->isActiveWindow(); }

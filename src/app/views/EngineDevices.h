@@ -37,6 +37,8 @@ class TQtEngineDialogs final : public IEngineDialogs {
                                        const std::string& text) override;
   std::optional<int> Number(const std::string& caption, const std::string& prompt, int minimum, int maximum,
                             int value) override;
+  // "查找单词": the text and the two options of the search.
+  std::optional<TFindRequest> FindWord() override;
 
  private:
   QPointer<QWidget> parent_;

@@ -122,6 +122,8 @@ void TReciteWorld::ChooseBook(QPoint global) {
 
 void TReciteWorld::ShowManual() { engine_->ShowHelp({}); }
 
+void TReciteWorld::ShowTimeStatistics() { engine_->ShowTimeStatistics(); }
+
 void TReciteWorld::ManageTips() {
   TfrmManageHelp dialog(center_.Channel(), user_.Number(), &window_);
   dialog.exec();
@@ -153,6 +155,8 @@ void TReciteWorld::SetupUser() {
   if (setup_->ChangeMask() > 0) engine_->RequestReset(setup_->ChangeMask());
   window_.ApplyUserSettings();
   engine_->ActivateTop();
+  if (setup_->ShowAllRelations()) engine_->ShowAllRelations(false);
+  if (setup_->ShowAllCategories()) engine_->ShowAllRelations(true);
 }
 
 void TReciteWorld::SyncPageButtons() {

@@ -42,6 +42,7 @@ class TReciteWorld final : public IWorld {
   void ShowManual() override;
   void ManageTips() override;
   void StartExercise() override;
+  void ShowTimeStatistics() override;
   bool MayClose() override;
   // Runs the test dialog through the factory (tests script it); null runs the real dialog.
   std::function<int(QDialog& dialog)> RunDialog;

@@ -20,6 +20,7 @@
 #include "controls/Fonts.h"
 #include "controls/ForwardedKey.h"
 #include "controls/KorvanaStringGrid.h"
+#include "views/ChartWidget.h"
 
 namespace zidezo::app {
 
@@ -168,6 +169,7 @@ QWidget* TScreenRenderer::Create(const TScreenElement& element) {
       widget = button;
       break;
     }
+    case TElementKind::kChart: widget = new TChartWidget(window_); break;
     default: {
       auto* label = new QLabel(window_);
       label->setTextFormat(Qt::PlainText);
@@ -221,6 +223,10 @@ void TScreenRenderer::SyncElement(const TScreenElement& element, QWidget* widget
       button->setEnabled(element.enabled);
       break;
     }
+    case TElementKind::kChart:
+      static_cast<TChartWidget*>(widget)->SetCharts(model_.charts);
+      Paint(widget, element.colour, element.transparent);
+      break;
     case TElementKind::kPicture: {
       auto* picture = static_cast<QLabel*>(widget);
       if (picture->property("file").toString() != ToQt(element.picture)) {

@@ -74,4 +74,50 @@ std::string DateText(DayNumber value) {
   return buffer;
 }
 
+TCivilTime CivilTimeOf(DayNumber value) {
+  const long long seconds = std::llround(value * 86400.0);
+  long long days = seconds / 86400;
+  long long rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  TCivilTime time;
+  CivilFromDays(days - kDaysFrom1899To1970, time.year, time.month, time.day);
+  time.hour = static_cast<int>(rest / 3600);
+  time.minute = static_cast<int>(rest % 3600 / 60);
+  time.second = static_cast<int>(rest % 60);
+  return time;
+}
+
+std::string FormatDayNumber(DayNumber value, std::string_view pattern) {
+  const TCivilTime time = CivilTimeOf(value);
+  std::string text;
+  auto put = [&text](int number, int digits) {
+    std::string written = std::to_string(number);
+    if (static_cast<int>(written.size()) < digits) written.insert(0, static_cast<std::size_t>(digits) - written.size(), '0');
+    text += written;
+  };
+  for (std::size_t i = 0; i < pattern.size();) {
+    const std::string_view rest = pattern.substr(i);
+    if (rest.starts_with("YYYY")) {
+      put(time.year, 4);
+      i += 4;
+    } else if (rest.starts_with("YY")) {
+      put(time.year % 100, 2);
+      i += 2;
+    } else if (rest.starts_with("MM") || rest.starts_with("DD") || rest.starts_with("HH") || rest.starts_with("NN") ||
+               rest.starts_with("SS")) {
+      const char field = rest[0];
+      put(field == 'M' ? time.month : field == 'D' ? time.day : field == 'H' ? time.hour : field == 'N' ? time.minute
+                                                                                                      : time.second,
+          2);
+      i += 2;
+    } else {
+      text += pattern[i++];
+    }
+  }
+  return text;
+}
+
 }  // namespace zidezo

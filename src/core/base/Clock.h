@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zidezo {
 
@@ -51,5 +52,14 @@ DayNumber DayNumberFromDate(int year, int month, int day);
 int DayOf(DayNumber value);  // the integer day part
 // The civil date of a day number as "YYYY-MM-DD".
 std::string DateText(DayNumber value);
+
+// The civil date and time of a day number, to the nearest second.
+struct TCivilTime {
+  int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
+};
+TCivilTime CivilTimeOf(DayNumber value);
+// The day number written with a pattern of "YYYY", "YY", "MM", "DD", "HH", "NN" (minutes) and "SS";
+// every other character stands as it is.
+std::string FormatDayNumber(DayNumber value, std::string_view pattern);
 
 }  // namespace zidezo

@@ -11,6 +11,7 @@ inline constexpr const char* kMainWindow = "主界面";
 inline constexpr const char* kWordList = "单词列表";
 inline constexpr const char* kWebView = "英英词典";
 inline constexpr const char* kReading = "阅读";
+inline constexpr const char* kCharts = "统计图";
 inline constexpr const char* kDecoration1 = "装饰线1";
 inline constexpr const char* kDecoration2 = "装饰线2";
 inline constexpr const char* kStatusRole = "提示";

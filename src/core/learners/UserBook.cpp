@@ -148,40 +148,35 @@ bool TUserBook::ContainsItem(int item) const {
 
 TBookStatistics TUserBook::Statistics() const {
   TBookStatistics statistics;
-  const SqlParams book{Int(user_.Number()), Int(number_)};
-  auto count = [&](const std::string& condition, SqlParams params) {
-    return static_cast<int>(
-        channel_.QueryInteger("select count(*) from Zidezo where User_ID = ? and BOOK_ID = ?" + condition, params)
-            .value_or(0));
-  };
   statistics.limit = config_.Key(BookKey::kAbilityLimit);
-  statistics.total = count("", book);
-  statistics.remembered = count(" and ? <= ABILITY", {book[0], book[1], Int(statistics.limit)});
-  statistics.untouched = count(" and ABILITY <= 0", book);
+  statistics.start_day = config_.Key(BookKey::kReciteStartDay);
+  // One pass over the book's records; the word with the most rounds is the first of them in the
+  // book's natural order.
+  auto row = channel_.Query(
+      "select figures.*, (select WORD_NAME from Zidezo where User_ID = ? and BOOK_ID = ? and WORD_ROUND > 0 and "
+      "WORD_ROUND = figures.MostRounds order by Word_Index, REFERENCE_ID limit 1) as MostRoundsWord from ("
+      "select count(*) as Total, coalesce(sum(case when ? <= ABILITY then 1 else 0 end), 0) as Remembered, "
+      "coalesce(sum(case when ABILITY <= 0 then 1 else 0 end), 0) as Untouched, "
+      "coalesce(sum(ABILITY), 0) as Scores, coalesce(sum(WORD_ROUND), 0) as Rounds, "
+      "coalesce(max(WORD_ROUND), 0) as MostRounds from Zidezo where User_ID = ? and BOOK_ID = ?) figures",
+      {Int(user_.Number()), Int(number_), Int(statistics.limit), Int(user_.Number()), Int(number_)});
+  double abilities = 0, rounds = 0;
+  if (row && !row->Eof()) {
+    statistics.total = row->AsInt("Total");
+    statistics.remembered = row->AsInt("Remembered");
+    statistics.untouched = row->AsInt("Untouched");
+    abilities = row->AsFloat("Scores");
+    rounds = row->AsFloat("Rounds");
+    statistics.most_rounds = row->AsInt("MostRounds");
+    // A book nobody recited has no word with the most rounds.
+    if (!row->IsNull("MostRoundsWord")) statistics.most_rounds_word = row->AsText("MostRoundsWord");
+  }
   statistics.learned = statistics.total - statistics.untouched;
-  statistics.start_day = static_cast<int>(
-      channel_
-          .QueryInteger("select NUMBEREX from UserBookConfig where User_ID = ? and USERBOOK_ID = ? and SEQUENCE = 80", book)
-          .value_or(0));
-  auto sum = [&](const char* column) {
-    return channel_.QueryFloat(std::string("select Sum(") + column + ") from Zidezo where User_ID = ? and BOOK_ID = ?", book)
-        .value_or(0);
-  };
   auto ratio = [](double value, int divisor) { return divisor == 0 ? 0.0 : value / divisor; };
-  const double abilities = sum("ABILITY");
-  const double rounds = sum("WORD_ROUND");
   statistics.mean_ability = ratio(abilities, statistics.total);
   statistics.mean_ability_learned = ratio(abilities, statistics.learned);
   statistics.mean_rounds = ratio(rounds, statistics.total);
   statistics.mean_rounds_learned = ratio(rounds, statistics.learned);
-  statistics.most_rounds = static_cast<int>(
-      channel_.QueryInteger("select Max(WORD_ROUND) from Zidezo where User_ID = ? and BOOK_ID = ?", book).value_or(0));
-  statistics.most_rounds_word =
-      channel_
-          .QueryText("select WORD_NAME from Zidezo where User_ID = ? and BOOK_ID = ? and WORD_ROUND = ? order by "
-                     "Word_Index, REFERENCE_ID",
-                     {book[0], book[1], Int(statistics.most_rounds)})
-          .value_or("");
   statistics.study_seconds = config_.Key(BookKey::kStudySecondsTotal);
   statistics.study_time_text = FormatMessage(
       "%d小时%d分钟", {std::to_string(statistics.study_seconds / 3600), std::to_string(statistics.study_seconds % 3600 / 60)});

@@ -1,6 +1,9 @@
 #include "learners/WordInfo.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
 
 #include "base/Text.h"
 #include "data/AdoChannel.h"
@@ -84,6 +87,24 @@ TSqlCondition ParseSearch(std::string_view expression, bool nameMode) {
     return inside;
   }
   return SearchTerm(trimmed, nameMode);
+}
+
+// A JSON string literal of a UTF-8 text.
+std::string JsonString(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+      quoted += escaped;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
 }
 
 std::string Contains(int category) {
@@ -337,14 +358,11 @@ bool TWordInformation::DeleteRelation(int relation) {
 }
 
 bool TWordInformation::OpenRelationItems(const std::string& queryName, int relation) {
-  return channel_.OpenNamedQuery(
-             queryName,
-             "select " + LibraryItemColumns() +
-                 ", UserWordInfo.Relation_Count from (RelationWord inner join TotalWords on RelationWord.REFERENCE_ID = "
-                 "TotalWords.WORD_ID) left join UserWordInfo on UserWordInfo.Word_ID = RelationWord.REFERENCE_ID and "
-                 "UserWordInfo.User_ID = RelationWord.USER_ID where RelationWord.USER_ID = ? and "
-                 "RelationWord.RELATION_ID = ? order by TotalWords.WORD_ID",
-             {Int(user_), Int(relation)}) != nullptr;
+  return channel_.OpenNamedQuery(queryName,
+                                 "select RelationWord.REFERENCE_ID from RelationWord inner join TotalWords on "
+                                 "RelationWord.REFERENCE_ID = TotalWords.WORD_ID where RelationWord.USER_ID = ? and "
+                                 "RelationWord.RELATION_ID = ? order by TotalWords.WORD_ID",
+                                 {Int(user_), Int(relation)}) != nullptr;
 }
 
 // ---- links ----
@@ -379,18 +397,56 @@ std::unique_ptr<TWord> TWordInformation::FindWordByName(const std::string& name)
 }
 
 bool TWordInformation::OpenItems(const std::string& queryName, const TSqlCondition& condition, int book) {
+  // Only the word numbers are kept: a search over the whole library stays small, and the pages
+  // read their texts with LoadWords.
   if (book == -1) {
     return channel_.OpenNamedQuery(queryName,
-                                   "select " + LibraryItemColumns() + " from TotalWords where (" + condition.sql +
+                                   "select TotalWords.WORD_ID as REFERENCE_ID from TotalWords where (" + condition.sql +
                                        ") order by TotalWords.WORD_ID",
                                    condition.params) != nullptr;
   }
   SqlParams params{Int(user_), Int(book)};
   params.insert(params.end(), condition.params.begin(), condition.params.end());
-  return channel_.OpenNamedQuery(queryName,
-                                 "select " + LibraryItemColumns() + ", UserWordInfo.Relation_Count" + kBookItemsFrom +
-                                     condition.sql + ") order by recite.REFERENCE_ID",
+  return channel_.OpenNamedQuery(queryName, std::string("select recite.REFERENCE_ID") + kBookItemsFrom + condition.sql +
+                                                ") order by recite.REFERENCE_ID",
                                  params) != nullptr;
+}
+
+std::vector<std::unique_ptr<TWord>> TWordInformation::LoadWords(const std::vector<int>& numbers) {
+  std::vector<std::unique_ptr<TWord>> words;
+  if (numbers.empty()) return words;
+  // The numbers travel as one JSON array: any count fits in one statement parameter.
+  std::string list = "[";
+  for (std::size_t i = 0; i < numbers.size(); ++i) list += (i ? "," : "") + std::to_string(numbers[i]);
+  list += "]";
+  auto rows = channel_.Query("select " + LibraryItemColumns() +
+                                 ", coalesce(UserWordInfo.Relation_Count, 0) as Relation_Count, "
+                                 "coalesce(UserWordInfo.CategoryContent, ',') as CategoryContent from TotalWords "
+                                 "left join UserWordInfo on UserWordInfo.Word_ID = TotalWords.WORD_ID and "
+                                 "UserWordInfo.User_ID = ? where TotalWords.WORD_ID in (select value from json_each(?))",
+                             {Int(user_), Text(list)});
+  std::map<int, std::unique_ptr<TWord>> found;
+  TWordLoad load;
+  load.user = user_;
+  for (; rows && !rows->Eof(); rows->Next()) {
+    auto word = std::make_unique<TWord>(channel_);
+    word->LoadFromWordRow(*rows, load);
+    found.emplace(word->number, std::move(word));
+  }
+  for (int number : numbers) {
+    if (auto entry = found.find(number); entry != found.end() && entry->second) words.push_back(std::move(entry->second));
+  }
+  return words;
+}
+
+std::vector<int> TWordInformation::QueryNumbers(const std::string& queryName, int first, int count) const {
+  std::vector<int> numbers;
+  TResultSet* rows = channel_.FindNamedQuery(queryName);
+  if (rows == nullptr || first < 0 || count <= 0) return numbers;
+  rows->First();
+  rows->MoveBy(first);
+  for (; !rows->Eof() && static_cast<int>(numbers.size()) < count; rows->Next()) numbers.push_back(rows->AsInt("REFERENCE_ID"));
+  return numbers;
 }
 
 bool TWordInformation::SearchWords(const std::string& queryName, std::string_view expression, int book, bool nameMode) {
@@ -410,8 +466,15 @@ bool TWordInformation::FindWordsByNames(const std::string& queryName, std::strin
       for (auto& form : WordForms(channel_, entry)) names.push_back(std::move(form));
     }
   }
-  const SqlParams params(names.begin(), names.end());
-  return OpenItems(queryName, {"TotalWords.WORD_NAME in (" + Placeholders(names.size()) + ")", params}, -1);
+  // A long text names many words many times: each name once, all of them in one parameter.
+  std::set<std::string> seen;
+  std::string list = "[";
+  for (const std::string& name : names) {
+    if (!seen.insert(ToLowerAscii(name)).second) continue;
+    list += (list.size() > 1 ? "," : "") + JsonString(name);
+  }
+  list += "]";
+  return OpenItems(queryName, {"TotalWords.WORD_NAME in (select value from json_each(?))", {Text(list)}}, -1);
 }
 
 bool TWordInformation::WordsOfCategory(const std::string& queryName, int category, int book) {

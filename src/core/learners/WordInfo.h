@@ -91,6 +91,11 @@ class TWordInformation {
   bool FindWordsByNames(const std::string& queryName, std::string_view text, bool exact);
   bool WordsOfCategory(const std::string& queryName, int category, int book);
   int NamedQueryPageCount(const std::string& queryName, int pageSize) const;
+  // The look-ups above keep only word numbers (column REFERENCE_ID): count of them from first.
+  std::vector<int> QueryNumbers(const std::string& queryName, int first, int count) const;
+  // The library words of the numbers with this user's relation count and categories, in the
+  // order given; numbers the library lacks are left out.
+  std::vector<std::unique_ptr<TWord>> LoadWords(const std::vector<int>& numbers);
 
  private:
   bool OpenItems(const std::string& queryName, const TSqlCondition& condition, int book);

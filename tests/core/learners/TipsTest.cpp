@@ -14,7 +14,8 @@ namespace {
 
 constexpr int kEsc = 27, kDesign = 73, kHelp = 112;
 constexpr int kSpace = 32, kPass = 75, kNotebookDrop = 78, kCtrlS = 683;
-constexpr int kStoredTipsOfLayer4 = 25;
+constexpr int kStoredTipsOfLayer4 = 34;
+constexpr std::size_t kLookUpTips = 9;
 
 std::vector<int> Keys(const std::vector<TTip>& tips) {
   std::vector<int> keys;
@@ -61,8 +62,11 @@ TEST_F(TipsTest, TheStandardLayerListsEscTheStatesTheStoredTipsThenIAndF1) {
   EXPECT_EQ(tips[5].key, kSpace);
   EXPECT_EQ(tips[5].caption, "显示(空格)");
   EXPECT_EQ(tips[5].explanation, "显示或隐藏当前单词的答案");
-  EXPECT_EQ(tips[tips.size() - 4].key, kNotebookDrop);
-  EXPECT_EQ(tips[tips.size() - 3].caption, "打印(P)");
+  // The look-up keys of the world follow the book's own keys.
+  EXPECT_EQ(tips[tips.size() - 4 - kLookUpTips].key, kNotebookDrop);
+  EXPECT_EQ(tips[tips.size() - 3 - kLookUpTips].caption, "打印(P)");
+  EXPECT_EQ(tips[tips.size() - 2 - kLookUpTips].caption, "统计(U)");
+  EXPECT_EQ(tips[tips.size() - 3].caption, "查找(Ctrl+F)");
   EXPECT_EQ(tips[tips.size() - 2].key, kDesign);
   EXPECT_EQ(tips[tips.size() - 2].caption, "调整(I)");
   EXPECT_EQ(tips.back().key, kHelp);

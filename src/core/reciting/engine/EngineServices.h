@@ -15,6 +15,13 @@ namespace zidezo {
 class TUserBook;
 struct TWordPopup;
 
+// What the find-word dialog ("查找单词") returns.
+struct TFindRequest {
+  std::string text;
+  bool wholeDictionary = false;  // search the dictionary instead of the book
+  bool wholeWord = false;
+};
+
 // The modal dialogs the modes ask. Captions and texts are the program's own.
 class IEngineDialogs {
  public:
@@ -26,6 +33,8 @@ class IEngineDialogs {
                                                const std::string& text) = 0;
   virtual std::optional<int> Number(const std::string& caption, const std::string& prompt, int minimum, int maximum,
                                     int value) = 0;
+  // The find-word dialog; none when cancelled.
+  virtual std::optional<TFindRequest> FindWord() { return std::nullopt; }
 };
 
 // What the world needs of the window around it and of the machine.

@@ -59,4 +59,12 @@ std::optional<int> TScriptedDialogs::Number(const std::string&, const std::strin
   return number;
 }
 
+std::optional<TFindRequest> TScriptedDialogs::FindWord() {
+  messages.push_back("查找单词");
+  if (finds.empty()) return std::nullopt;
+  TFindRequest request = std::move(finds.front());
+  finds.pop_front();
+  return request;
+}
+
 }  // namespace zidezo

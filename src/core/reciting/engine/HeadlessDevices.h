@@ -53,8 +53,11 @@ class TScriptedDialogs final : public IEngineDialogs {
                                        const std::string& text) override;
   std::optional<int> Number(const std::string& caption, const std::string& prompt, int minimum, int maximum,
                             int value) override;
+  // The next scripted find request; none when the script has no more.
+  std::optional<TFindRequest> FindWord() override;
 
   std::deque<bool> answers;
+  std::deque<TFindRequest> finds;
   std::deque<std::string> texts;
   std::deque<int> numbers;
   std::vector<std::string> messages;   // every message and question text, in order

@@ -5,7 +5,9 @@
 
 #include "base/Text.h"
 #include "data/AdoChannel.h"
+#include "learners/DataCenter.h"
 #include "learners/User.h"
+#include "learners/WordLookup.h"
 #include "learners/UserBook.h"
 #include "learners/Word.h"
 #include "reciting/engine/QueueWorld.h"
@@ -172,8 +174,7 @@ std::set<int> TQueueStrategy::DisabledKeys(const TWord* item) const {
   if (item->CategoryCount() == 0) keys.insert(kCategoryKey);
   if (Trim(item->DecryptedSynonyms()).empty()) keys.insert(kSynonymKey);
   if (Trim(item->DecryptedAntonyms()).empty()) keys.insert(kAntonymKey);
-  // No dictionary view is offered yet, so the dictionary never has the word.
-  keys.insert(kDictionaryKey);
+  if (item->number <= 0 || !world_.Center().Lookup().HasDictionaryNote(item->number)) keys.insert(kDictionaryKey);
   if (Trim(item->example).empty()) keys.insert(kExampleKey);
   return keys;
 }
@@ -216,12 +217,13 @@ void TQueueStrategy::Layout() {
     element->fontColour = record.font_colour;
     element->visible = true;
   }
-  for (const char* role : {screen::kWebView, screen::kReading}) {
+  for (const char* role : {screen::kWebView, screen::kReading, screen::kCharts}) {
     if (TScreenElement* element = screen.Find(screen::Element(role))) {
       element->height = 0;
       element->visible = false;
     }
   }
+  screen.charts.clear();
   PlaceWordList();
   if (TScreenElement* window = screen.Find(screen::Element(screen::kMainWindow))) {
     world_.Host().WindowGeometryChanged(window->left, window->top, window->width, window->height, centred);

@@ -15,6 +15,9 @@
 #include "reciting/help/HelpStrategy.h"
 #include "reciting/modes/BookModes.h"
 #include "reciting/modes/StandardStrategy.h"
+#include "reciting/modes/LookupModes.h"
+#include "reciting/modes/StatisticsModes.h"
+#include "reciting/modes/WordModes.h"
 
 namespace zidezo {
 
@@ -47,6 +50,7 @@ void TQueueWorld::CreateElements() {
   screen_.Add(screen::Element(screen::kWordList), TElementKind::kWordList);
   screen_.Add(screen::Element(screen::kWebView), TElementKind::kWebView);
   screen_.Add(screen::Element(screen::kReading), TElementKind::kReading);
+  screen_.Add(screen::Element(screen::kCharts), TElementKind::kChart);
   for (const char* line : {screen::kDecoration1, screen::kDecoration2}) {
     screen_.Add(screen::Element(line), TElementKind::kLine);
   }
@@ -276,6 +280,7 @@ void TQueueWorld::ShowNotice(const std::string& text) {
 }
 
 void TQueueWorld::Command(int code) {
+  const bool plain = !CtrlHeld();
   switch (code - vk::kCommandBase) {
     case vk::kEscape: PopMode(); break;
     case vk::kF1:
@@ -289,10 +294,127 @@ void TQueueWorld::Command(int code) {
       if (const TWord* item = CurrentItem(); item && !Trim(item->name).empty()) Host().Pronounce(item->name);
       break;
     case 'S':
-      if (CtrlHeld()) NotebookListCommand(code);
+      if (!plain) NotebookListCommand(code);
       break;
-    default: break;  // the look-up, statistics and design modes arrive with their own work
+    case 'U':
+      if (TStandardStrategy* book_mode = AsBookMode(TopMode()); book_mode && plain && book_mode->CurrentBook()) {
+        PushMode(std::make_unique<TBookStatisticsStrategy>(*this, *book_mode->CurrentBook()));
+      }
+      break;
+    case 'F':
+      if (!plain) FindWords();
+      break;
+    default:
+      if (plain) LookUpCommand(code - vk::kCommandBase);
+      break;
   }
+}
+
+void TQueueWorld::LookUpCommand(int key) {
+  TQueueStrategy* top = TopMode();
+  if (top == nullptr) return;
+  if (key == 'Y') {
+    if (std::string origin = top->OriginText(); !origin.empty()) PushMode(std::make_unique<TOriginStrategy>(*this, *top, origin));
+    return;
+  }
+  // The other look-ups need a selected word with a name.
+  TWord* item = CurrentItem();
+  if (item == nullptr || Trim(item->isSentence ? item->sentenceText : item->name).empty()) return;
+  TUserBook* book = top->CurrentBook();
+  switch (key) {
+    case 'A':
+      if (item->isSentence) {
+        TSearchRequest request;
+        request.kind = TSearchKind::kSentence;
+        request.text = item->sentenceText;
+        PushMode(std::make_unique<TSearchStrategy>(*this, book, request));
+      } else if (dynamic_cast<TExampleStrategy*>(top) == nullptr &&
+                 (!Trim(item->example).empty() || (item->number > 0 && center_.Lookup().HasExamples(item->number)))) {
+        PushMode(std::make_unique<TExampleStrategy>(*this, book, *item));
+      }
+      break;
+    case 'Z':
+    case 'B': {
+      const bool synonyms = key == 'Z';
+      TSearchRequest request;
+      request.kind = synonyms ? TSearchKind::kSynonyms : TSearchKind::kAntonyms;
+      request.wordName = item->name;
+      request.wordList = synonyms ? item->DecryptedSynonyms() : item->DecryptedAntonyms();
+      if (!Trim(request.wordList).empty()) PushMode(std::make_unique<TSearchStrategy>(*this, book, request));
+      break;
+    }
+    case 'C': {
+      // A category mode over a category mode, or over a book filtered by category, would only
+      // repeat the category the learner came from.
+      auto* category_mode = dynamic_cast<TCategoryStrategy*>(top);
+      // Book key 56 names the filter by its place in the learner's category list.
+      const int position = book && AsBookMode(top) ? book->Config().Key(BookKey::kCategoryFilter) : 0;
+      const int listed = position > 0 ? user_.WordInformation().CategoryAt(position) : kNoCategory;
+      const int filter = listed == kNoCategory ? 0 : listed;
+      const int needed = category_mode != nullptr || filter > 0 ? 2 : 1;
+      if (item->CategoryCount() < needed) break;
+      auto mode = std::make_unique<TCategoryStrategy>(*this, book, item);
+      mode->StartAfter(category_mode ? category_mode->CurrentCategory() : filter);
+      PushMode(std::move(mode));
+      break;
+    }
+    case 'R': {
+      if (item->relationCount <= 0 || item->number <= 0) break;
+      auto* relation_mode = dynamic_cast<TRelationStrategy*>(top);
+      auto mode = std::make_unique<TRelationStrategy>(*this, book, item);
+      if (relation_mode) mode->StartAfter(relation_mode->CurrentGroup());
+      PushMode(std::move(mode));
+      break;
+    }
+    case 'E':
+      if (dynamic_cast<TDictionarysStrategy*>(top) == nullptr && item->number > 0 &&
+          center_.Lookup().HasDictionaryNote(item->number)) {
+        PushMode(std::make_unique<TDictionarysStrategy>(*this, book, item));
+      }
+      break;
+    case 'Q':
+      if (dynamic_cast<TWordInfoStrategy*>(top) == nullptr && !item->isSentence) {
+        PushMode(std::make_unique<TWordInfoStrategy>(*this, book, *item));
+      }
+      break;
+    default: break;
+  }
+}
+
+void TQueueWorld::FindWords() {
+  TQueueStrategy* top = TopMode();
+  if (top == nullptr || user_.Config().Flag(UserKey::kExaminationMode)) return;
+  const std::optional<TFindRequest> found = services_.dialogs->FindWord();
+  if (!found || Trim(found->text).empty()) return;  // a blank search is not pushed
+  TSearchRequest request;
+  request.text = found->text;
+  request.wholeDictionary = found->wholeDictionary;
+  request.wholeWord = found->wholeWord;
+  PushMode(std::make_unique<TSearchStrategy>(*this, top->CurrentBook(), request));
+}
+
+void TQueueWorld::ShowAllRelations(bool categories) {
+  TQueueStrategy* top = TopMode();
+  if (top == nullptr) return;
+  // One all-mode on top at most: a new one replaces it.
+  const bool replace = categories ? dynamic_cast<TAllCategoryStrategy*>(top) != nullptr
+                                  : dynamic_cast<TAllRelationStrategy*>(top) != nullptr;
+  if (replace && ModeCount() > 1) DestroyTop();
+  TUserBook* book = TopMode()->CurrentBook();
+  if (categories) {
+    PushMode(std::make_unique<TAllCategoryStrategy>(*this, book));
+  } else {
+    PushMode(std::make_unique<TAllRelationStrategy>(*this, book));
+  }
+}
+
+void TQueueWorld::ShowTimeStatistics() {
+  ResetIdle();
+  WhileCommandRuns([&] {
+    PushMode(std::make_unique<TTimeStatisticsStrategy>(*this));
+    return 0;
+  });
+  screen_.Changed();
 }
 
 void TQueueWorld::NotebookListCommand(int code) {
@@ -304,6 +426,31 @@ void TQueueWorld::NotebookListCommand(int code) {
     } else {
       book_mode->StoreShownAsNotebookList();
     }
+    return;
+  }
+  if (auto* relation = dynamic_cast<TRelationStrategy*>(top); relation && code == CommandCode('N')) {
+    if (!relation->DeleteCurrent()) return;
+    // The last group gone, the mode has nothing to show.
+    if (relation->Groups().empty() && ModeCount() > 1) {
+      DestroyTop();
+      ActivateTop();
+    } else {
+      relation->ActivateAndShow();
+    }
+    return;
+  }
+  if (auto* search = dynamic_cast<TSearchStrategy*>(top); search && code != CommandCode('N')) {
+    int saved = 0;
+    std::string error;
+    const int group = search->SaveAsRelation(saved, error);
+    if (group == 0) {
+      Dialogs().Message(error, "提醒");
+      return;
+    }
+    TUserBook* book = search->CurrentBook();
+    DestroyTop();
+    PushMode(std::make_unique<TRelationStrategy>(*this, book, nullptr, group));
+    Flash("已保存 " + std::to_string(saved) + " 个");
   }
 }
 
@@ -431,12 +578,30 @@ void TQueueWorld::OpenWordPopup(const std::string& text) {
 }
 
 void TQueueWorld::WordPopupButton(TWordPopupButton button, const std::string& name) {
+  if (Trim(name).empty()) return;
   if (button == TWordPopupButton::Pronounce) {
-    if (!Trim(name).empty()) Host().Pronounce(name);
+    Host().Pronounce(name);
     return;
   }
-  // All examples, the dictionary and the combined information are modes of their own to come.
-  services_.dialogs->Message("此功能尚未提供", "提醒");
+  TQueueStrategy* top = TopMode();
+  if (top == nullptr) return;
+  std::unique_ptr<TWord> word = user_.WordInformation().FindWordByName(Trim(name));
+  if (!word) {
+    Dialogs().Message("词典里没有单词“" + Trim(name) + "”。", "提醒");
+    return;
+  }
+  WhileCommandRuns([&] {
+    TUserBook* book = top->CurrentBook();
+    if (button == TWordPopupButton::AllExamples) {
+      PushMode(std::make_unique<TExampleStrategy>(*this, book, *word));
+    } else if (button == TWordPopupButton::Dictionary) {
+      PushMode(std::make_unique<TDictionarysStrategy>(*this, book, word.get()));
+    } else {
+      PushMode(std::make_unique<TWordInfoStrategy>(*this, book, *word));
+    }
+    return 0;
+  });
+  screen_.Changed();
 }
 
 void TQueueWorld::Flash(const std::string& text) {

@@ -45,6 +45,10 @@ class TQueueWorld : public TStrategy {
   void TipClicked(const TTip& tip, bool ctrl);
   // The help mode at the topic (the first topic when empty); a help mode on top moves there.
   void ShowHelp(const std::string& code);
+  // The tool bar's "使用时间统计": the time statistics over the top mode.
+  void ShowTimeStatistics();
+  // The setup dialog's "显示所有关联" (false) and "显示所有分类" (true), replacing one on top.
+  void ShowAllRelations(bool categories);
   // A link of the reading view was followed.
   void ReadingLink(const std::string& target);
   // The learner's shown or hidden tips changed: every cached tip list goes, the top mode shows again.
@@ -153,8 +157,12 @@ class TQueueWorld : public TStrategy {
   void LoadLayout();
   void DestroyTop();
   void StartNewDayIfNeeded();
-  // N and Ctrl+S on a book mode in the specific book mode.
+  // N and Ctrl+S on a book mode in the specific book mode, N on a relation mode, Ctrl+S on a search.
   void NotebookListCommand(int code);
+  // The world's look-up keys without Ctrl: A, B, C, E, Q, R, Y and Z on the selected word.
+  void LookUpCommand(int key);
+  // Ctrl+F: the find-word dialog, then a search of its text.
+  void FindWords();
   int FindModeOfBook(const TUserBook& book) const;
 
   TDataCenter& center_;

@@ -14,7 +14,7 @@
 namespace zidezo {
 
 // What an element of the reciting screen is; the renderer draws each kind its own way.
-enum class TElementKind { kWindow, kWordList, kWebView, kReading, kLabel, kLine, kPicture, kInput, kButton };
+enum class TElementKind { kWindow, kWordList, kWebView, kReading, kLabel, kLine, kPicture, kInput, kButton, kChart };
 
 // A piece of a label's text in its own colour (a spelling with its wrong part marked red).
 struct TTextSegment {
@@ -104,6 +104,26 @@ struct TRowControl {
   std::vector<std::string> menu;  // the letters a letter or order label offers
 };
 
+// One series of a chart: a value per category, drawn in the series' colour.
+struct TChartSeries {
+  std::string name;
+  TColour colour = kBlack;
+  std::vector<double> values;
+};
+
+// A chart the statistics modes compute and the app paints: bars per category, the series of a
+// category stacked when `stacked` is set, else side by side. Positions are in pixels inside the
+// chart element.
+struct TChart {
+  std::string title;
+  std::vector<std::string> categories;
+  std::vector<TChartSeries> series;
+  bool stacked = false;
+  bool horizontal = false;  // bars grow to the right, one row per category
+  int left = 0, top = 0, width = 0, height = 0;
+  TColour axisColour = kBlack;
+};
+
 // The main window's four page buttons.
 struct TPageButtons {
   bool first = false, prior = false, next = false, last = false;
@@ -133,6 +153,8 @@ class TScreenModel {
 
   // Controls on the rows of the word list; the mode that shows them replaces the whole list.
   std::vector<TRowControl> rowControls;
+  // The charts of the chart element; the mode that shows them replaces the whole list.
+  std::vector<TChart> charts;
 
   // The word list has the keyboard focus (the modes focus it after displaying a screen).
   bool gridFocused = false;

@@ -43,15 +43,26 @@ TEST_F(WordPopupFixture, OnlyTextsOfLettersAndSpacesAreLookedUp) {
   EXPECT_EQ(phrase->text, "look after");
 }
 
-TEST_F(WordPopupFixture, ThePronunciationButtonSpeaksTheEntryAndTheOthersSayTheyAreNotThereYet) {
+TEST_F(WordPopupFixture, ThePronunciationButtonSpeaksTheEntryAndTheOthersOpenTheirModes) {
   world->WordPopupButton(TWordPopupButton::Pronounce, "article");
   EXPECT_EQ(host.pronounced.back(), "article");
-  for (TWordPopupButton button :
-       {TWordPopupButton::AllExamples, TWordPopupButton::Dictionary, TWordPopupButton::Information}) {
-    dialogs.messages.clear();
-    world->WordPopupButton(button, "article");
-    EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"此功能尚未提供"}));
+  const std::string art = LibraryNames(1).front();
+  struct Case {
+    TWordPopupButton button;
+    const char* title;
+  };
+  for (const Case& c : {Case{TWordPopupButton::AllExamples, "例句"}, Case{TWordPopupButton::Dictionary, "英英"},
+                        Case{TWordPopupButton::Information, "词况"}}) {
+    world->WordPopupButton(c.button, art);
+    ASSERT_EQ(world->ModeCount(), 2) << c.title;
+    EXPECT_EQ(world->TopMode()->Title(), c.title);
+    Press(vk::kEscape);
   }
+  // A word the dictionary lacks is named in a message and opens nothing.
+  dialogs.messages.clear();
+  world->WordPopupButton(TWordPopupButton::Information, "zzqqx");
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"词典里没有单词“zzqqx”。"}));
+  EXPECT_EQ(world->ModeCount(), 1);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include "learners/HelpManual.h"
 #include "reciting/help/HelpLinks.h"
 #include "reciting/help/HelpStrategy.h"
+#include "reciting/modes/LookupModes.h"
+#include "reciting/modes/StatisticsModes.h"
+#include "reciting/modes/WordModes.h"
 #include "reciting/modes/BookModes.h"
 
 namespace zidezo::testing {
@@ -289,7 +292,11 @@ TEST_F(HelpMode, EveryHelpCodeABuiltModeOrTipNamesHasAReadableTopic) {
   }
   auto stored = center->Channel().Query("select distinct HashCode from Tips where HashCode <> ''");
   for (stored->First(); !stored->Eof(); stored->Next()) codes.insert(stored->AsText("HashCode"));
-  EXPECT_EQ(codes.size(), 18u) << "14 book formats, the manual, Esc, the states and printing";
+  for (const char* code : {kStatisticsTopic, kSearchTopic, kRelationTopic, kCategoryTopic, kExampleTopic,
+                           kDictionaryTopic, kWordInfoTopic, kOriginTopic}) {
+    codes.insert(code);
+  }
+  EXPECT_EQ(codes.size(), 26u) << "14 book formats, the manual, Esc, the states, printing, and the look-up and statistics modes";
   THelpStore store(center->Channel(), center->Keys().help);
   for (const std::string& code : codes) {
     const auto document = store.LoadContent(code);
