@@ -15,6 +15,7 @@
 #include "media/AudioInput.h"
 #include "media/AudioOutput.h"
 #include "media/LyricHandle.h"
+#include "media/SpeakingPeak.h"
 
 namespace zidezo {
 
@@ -23,12 +24,6 @@ class ITimerFactory;
 class TAudioMedia;
 class TVoices;
 
-// One column of a waveform: the loudest sample of each channel in it (0 to 32767; a mono sound
-// gives both the same).
-struct TSpeakingPeak {
-  std::uint16_t right = 0;
-  std::uint16_t left = 0;
-};
 
 // The columns of the waveform of a sound (any format libsndfile reads) drawn width columns wide.
 // A column covers length / width of the sound, at least 20 ms, so a short sound fills fewer

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "learners/Tips.h"
+#include "media/SpeakingPeak.h"
 #include "reciting/CellProperty.h"
 #include "reciting/KorvanaGridModel.h"
 
 namespace zidezo {
 
 // What an element of the reciting screen is; the renderer draws each kind its own way.
-enum class TElementKind { kWindow, kWordList, kWebView, kReading, kLabel, kLine, kPicture };
+enum class TElementKind { kWindow, kWordList, kWebView, kReading, kLabel, kLine, kPicture, kWaveform, kButton };
 
 // One named element of the reciting screen with the seven layout attributes and what it shows.
 // Positions are in pixels inside the main window.
@@ -34,6 +35,12 @@ struct TScreenElement {
   bool html = false;    // the text of a reading view is an HTML document (links included)
   std::string picture;  // a file shown by picture elements
   int stacking = 0;     // higher is drawn above lower
+  // Waveforms: the columns to draw (text is the caption), and whether the sound is being recorded
+  // (the view then shows the input's level).
+  std::vector<TSpeakingPeak> peaks;
+  bool recording = false;
+  // Buttons: the virtual key a click sends as a key press.
+  int key = 0;
 };
 
 // One button of the command bar. The overflow button carries no tip.

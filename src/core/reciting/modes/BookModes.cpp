@@ -3,6 +3,8 @@
 #include <array>
 
 #include "learners/UserBook.h"
+#include "reciting/modes/OralStrategy.h"
+#include "reciting/modes/SentenceStrategy.h"
 #include "reciting/modes/StandardStrategy.h"
 
 namespace zidezo {
@@ -18,7 +20,17 @@ std::string ReciteFormatName(int format, bool sentence_book) {
 }
 
 std::unique_ptr<TQueueStrategy> CreateBookMode(TQueueWorld& world, TUserBook& book) {
-  // Every format opens in the standard mode until its own mode exists; the mode says so.
+  const int format = book.Config().Key(BookKey::kReciteFormat);
+  if (book.IsSentenceBook()) {
+    switch (format) {
+      case kReverseFormat: return std::make_unique<TSentenceReverseStrategy>(world, book);
+      case kListenFormat: return std::make_unique<TSentenceListenStrategy>(world, book);
+      case kOralFormat: return std::make_unique<TSentenceOralStrategy>(world, book);
+      default: return std::make_unique<TSentenceStandardStrategy>(world, book);
+    }
+  }
+  if (format == kOralFormat) return std::make_unique<TOralStrategy>(world, book);
+  // The other word formats open in the standard mode until their own mode exists; the mode says so.
   return std::make_unique<TStandardStrategy>(world, book);
 }
 

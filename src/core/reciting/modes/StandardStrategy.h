@@ -61,6 +61,11 @@ class TStandardStrategy : public TTwoLineStrategy {
   bool Interim() const { return interim_; }
   int BookSecondsSinceOpening() const { return book_seconds_; }
 
+ protected:
+  // A mode of the book's own format: no "暂用标准方式" in the status.
+  void SetInterim(bool interim) { interim_ = interim; }
+  TUserBook& Book() const { return book_ref_; }
+
  private:
   int ScreenDefaultState() const;
   bool ValidState(int state) const;
