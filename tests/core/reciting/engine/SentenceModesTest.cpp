@@ -67,6 +67,15 @@ class SentenceModes : public EngineFixture {
     return element ? *element : none;
   }
   const TScreenElement& Button(int index) { return Element(TOralPractice::kButtonRoles[index]); }
+  bool BarOffers(const std::string& caption) const {
+    for (const TCommandButton* button : screen.CommandBar().VisibleButtons()) {
+      if (button->caption == caption) return true;
+    }
+    for (const TCommandMenuItem& item : screen.CommandBar().overflowMenu) {
+      if (item.caption == caption) return true;
+    }
+    return false;
+  }
   int Records(int sentence) {
     return Count("select WORD_ROUND from Zidezo where User_ID = ? and BOOK_ID = ? and REFERENCE_ID = ?",
                  {Int(learner->Number()), Int(book->Number()), Int(sentence)});
@@ -108,6 +117,8 @@ TEST_P(SentenceModeRows, EachModeShowsItsSideUntilRevealedAndNumbersItsRows) {
   Press('X');
   EXPECT_EQ(Answer(1), std::vector<std::string>({sentences[1], explanations[1], ""})[row.shown]);
   EXPECT_TRUE(mode->DisabledKeys(mode->SelectedItem()).empty());
+  EXPECT_TRUE(BarOffers("朗读(W)"));
+  EXPECT_TRUE(BarOffers("全显(X)"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SentenceModeRows,
@@ -150,6 +161,8 @@ TEST_F(SentenceModes, TheOralSentenceModeRecordsWithEnterTwiceAndOnlyThenOffersT
   ASSERT_NE(mode, nullptr);
   EXPECT_EQ(mode->Layer(), TSentenceStandardStrategy::kOralLayer);
   EXPECT_EQ(mode->Title(), "文章");
+  EXPECT_TRUE(BarOffers("录音(回车)"));
+  EXPECT_TRUE(BarOffers("循环对比(S)"));
   const TScreenElement* reading = screen.Find(screen::Element(screen::kReading));
   ASSERT_NE(reading, nullptr);
   EXPECT_TRUE(reading->visible);

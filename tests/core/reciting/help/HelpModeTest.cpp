@@ -289,7 +289,7 @@ TEST_F(HelpMode, EveryHelpCodeABuiltModeOrTipNamesHasAReadableTopic) {
   }
   auto stored = center->Channel().Query("select distinct HashCode from Tips where HashCode <> ''");
   for (stored->First(); !stored->Eof(); stored->Next()) codes.insert(stored->AsText("HashCode"));
-  EXPECT_EQ(codes.size(), 18u) << "14 book formats, the manual, Esc, the states and printing";
+  EXPECT_EQ(codes.size(), 21u) << "14 book formats, the manual, Esc, the states, printing and the sentence and oral layers";
   THelpStore store(center->Channel(), center->Keys().help);
   for (const std::string& code : codes) {
     const auto document = store.LoadContent(code);

@@ -22,7 +22,8 @@ TEST_F(TipsManager, ListsEveryLayerOfTheTipsByName) {
   TTipsManager manager(center->Channel(), learner->Number());
   std::vector<std::string> names;
   for (const TTipLayer& layer : manager.Layers()) names.push_back(layer.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"标准层(4)", "统计层(13)", "习题层(19)", "语法层(20)", "第30层(30)"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"标准层(4)", "说单词层(7)", "句子层(8)", "说句子层(9)", "统计层(13)", "习题层(19)",
+                                              "语法层(20)", "第30层(30)"}));
 }
 
 TEST_F(TipsManager, HidingTwoTipsRemovesExactlyThoseButtonsAndShowingBringsThemBack) {
