@@ -18,6 +18,7 @@
 #include "controls/Fonts.h"
 #include "controls/ForwardedKey.h"
 #include "controls/KorvanaStringGrid.h"
+#include "views/WaveformView.h"
 
 namespace zidezo::app {
 
@@ -112,6 +113,23 @@ QWidget* TScreenRenderer::Create(const TScreenElement& element) {
       widget = picture;
       break;
     }
+    case TElementKind::kWaveform: {
+      auto* wave = new TWaveformView(window_);
+      wave->Level = [this] { return RecordingLevel ? RecordingLevel() : 0; };
+      widget = wave;
+      break;
+    }
+    case TElementKind::kButton: {
+      auto* button = new QPushButton(window_);
+      button->setFocusPolicy(Qt::NoFocus);
+      const int key = element.key;
+      // A click is the button's key: the mode decides what it does.
+      connect(button, &QPushButton::clicked, this, [this, key] {
+        if (OnKey) OnKey(key);
+      });
+      widget = button;
+      break;
+    }
     default: {
       auto* label = new QLabel(window_);
       label->setTextFormat(Qt::PlainText);
@@ -121,7 +139,8 @@ QWidget* TScreenRenderer::Create(const TScreenElement& element) {
   }
   widget->setObjectName(ToQt(element.name));
   widget->setAttribute(Qt::WA_TransparentForMouseEvents, element.kind != TElementKind::kReading &&
-                                                             element.kind != TElementKind::kWebView);
+                                                             element.kind != TElementKind::kWebView &&
+                                                             element.kind != TElementKind::kButton);
   widget->hide();
   return widget;
 }
@@ -141,6 +160,24 @@ void TScreenRenderer::SyncElement(const TScreenElement& element, QWidget* widget
       break;
     }
     case TElementKind::kLine: Paint(widget, element.colour, false); break;
+    case TElementKind::kWaveform: {
+      auto* wave = static_cast<TWaveformView*>(widget);
+      if (wave->Peaks().size() != element.peaks.size() ||
+          !std::equal(element.peaks.begin(), element.peaks.end(), wave->Peaks().begin(),
+                      [](const TSpeakingPeak& a, const TSpeakingPeak& b) { return a.left == b.left && a.right == b.right; })) {
+        wave->SetPeaks(element.peaks);
+      }
+      wave->SetCaption(ToQt(element.text));
+      wave->SetRecording(element.recording && element.visible);
+      break;
+    }
+    case TElementKind::kButton: {
+      auto* button = static_cast<QPushButton*>(widget);
+      button->setText(ToQt(element.text));
+      button->setEnabled(element.enabled);
+      button->setFont(FaceFont(QStringLiteral("Arial"), element.fontSize > 0 ? element.fontSize : 9));
+      break;
+    }
     case TElementKind::kPicture: {
       auto* picture = static_cast<QLabel*>(widget);
       if (picture->property("file").toString() != ToQt(element.picture)) {

@@ -41,6 +41,10 @@ class TScreenRenderer : public QObject {
   // A row control was clicked (value: the chosen menu entry) or a memo's text changed.
   std::function<void(const std::string& name, int value)> OnRowClick;
   std::function<void(const std::string& name, const std::string& text)> OnRowEdit;
+  // A button of the screen was clicked: the virtual key it stands for.
+  std::function<void(int key)> OnKey;
+  // The level of the microphone while a waveform shows a recording (0 to 32767).
+  std::function<int()> RecordingLevel;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

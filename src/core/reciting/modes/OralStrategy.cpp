@@ -406,4 +406,10 @@ bool TSentenceOralStrategy::RemoveRow(int row) {
   return true;
 }
 
+TOralPractice* OralPracticeOf(TQueueStrategy* mode) {
+  if (auto* oral = dynamic_cast<TOralStrategy*>(mode)) return &oral->Practice();
+  if (auto* oral = dynamic_cast<TSentenceOralStrategy*>(mode)) return &oral->Practice();
+  return nullptr;
+}
+
 }  // namespace zidezo

@@ -117,4 +117,7 @@ class TSentenceOralStrategy final : public TSentenceStandardStrategy {
   TOralPractice practice_;
 };
 
+// The speaking practice of an oral mode; null for any other mode.
+TOralPractice* OralPracticeOf(TQueueStrategy* mode);
+
 }  // namespace zidezo
