@@ -16,7 +16,12 @@ TSentenceStandardStrategy::TSentenceStandardStrategy(TQueueWorld& world, TUserBo
     : TStandardStrategy(world, book), shown_(shown) {
   SetInterim(false);
   const int format = RequestedFormat();
-  layer_ = format == kOralFormat ? kOralLayer : kSentenceLayer;
+  // Formats a sentence book does not have keep the standard shortcut tips.
+  if (format == kOralFormat) {
+    layer_ = kOralLayer;
+  } else if (format >= kStandardFormat && format <= kListenFormat) {
+    layer_ = kSentenceLayer;
+  }
   link_->todayCounter = 45;
   link_->totalCounter = 46;
 }
