@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TBoundsCase{"LastLineRunsToTheEnd", 4, 8800, -1, 1.2},
                       TBoundsCase{"WholeMaterial", 5, 0, -1, 10.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExtractSegmentTest, RegressionAnEndFarPastTheLengthGivesTheRestWithoutOverflow) {
+  std::string error;
+  const auto rest = ExtractSegment(ToneWave(3, 8000), 1000, std::numeric_limits<std::int64_t>::max(), error);
+  ASSERT_TRUE(rest) << error;
+  EXPECT_NEAR(Seconds(*rest), 2.0, 0.001);
+}
 
 TEST_F(SpeakingMediaTest, SelectingOutsideTheUnitsDoesNothing) {
   auto media = Media(ToneWave(2, 8000), std::nullopt, &input_);
