@@ -3,14 +3,11 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
-#include <QAudioSource>
 #include <QMediaDevices>
 
 namespace zidezo::app {
 
 QString NoSoundMessage() { return QString::fromUtf8(kNoSoundDeviceMessage); }
-
-namespace {
 
 QAudioFormat FormatOf(const TPcmFormat& format) {
   QAudioFormat qt;
@@ -19,8 +16,6 @@ QAudioFormat FormatOf(const TPcmFormat& format) {
   qt.setSampleFormat(QAudioFormat::Int16);
   return qt;
 }
-
-}  // namespace
 
 // The sink reads here; the end of the sound is a read of nothing.
 class TQtAudioOutput::TPullDevice final : public QIODevice {
@@ -108,49 +103,5 @@ void TQtAudioOutput::SetVolume(double volume) {
   volume_ = std::clamp(volume, 0.0, 1.0);
   if (sink_) sink_->setVolume(volume_);
 }
-
-struct TQtAudioInput::TState {
-  std::unique_ptr<QAudioSource> source;
-  QIODevice* device = nullptr;
-  std::vector<std::int16_t> samples;
-};
-
-TQtAudioInput::TQtAudioInput() : state_(std::make_unique<TState>()) {}
-
-TQtAudioInput::~TQtAudioInput() { Stop(); }
-
-bool TQtAudioInput::Start(const TPcmFormat& format, std::string& error) {
-  Stop();
-  const QAudioDevice device = QMediaDevices::defaultAudioInput();
-  const QAudioFormat qt_format = FormatOf(format);
-  if (device.isNull() || !device.isFormatSupported(qt_format)) {
-    error = QStringLiteral("没有可用的录音设备。").toStdString();
-    return false;
-  }
-  state_->samples.clear();
-  state_->source = std::make_unique<QAudioSource>(device, qt_format);
-  state_->device = state_->source->start();
-  if (state_->device == nullptr) {
-    error = QStringLiteral("录音设备无法打开。").toStdString();
-    Stop();
-    return false;
-  }
-  QObject::connect(state_->device, &QIODevice::readyRead, state_->device, [state = state_.get()] {
-    const QByteArray bytes = state->device->readAll();
-    const auto* first = reinterpret_cast<const std::int16_t*>(bytes.constData());
-    state->samples.insert(state->samples.end(), first, first + bytes.size() / 2);
-  });
-  return true;
-}
-
-void TQtAudioInput::Stop() {
-  if (state_->source) state_->source->stop();
-  state_->source.reset();
-  state_->device = nullptr;
-}
-
-bool TQtAudioInput::Recording() const { return state_->source != nullptr; }
-
-std::vector<std::int16_t> TQtAudioInput::TakeSamples() { return std::move(state_->samples); }
 
 }  // namespace zidezo::app

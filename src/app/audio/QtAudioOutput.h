@@ -6,11 +6,15 @@
 #include "media/AudioOutput.h"
 
 class QAudioSink;
+class QAudioFormat;
 
 namespace zidezo::app {
 
 // What the program says once when it finds no sound device.
 QString NoSoundMessage();
+
+// 16-bit PCM of the format, as the Qt devices take it.
+QAudioFormat FormatOf(const TPcmFormat& format);
 
 // One sound output through QAudioSink, fed with PCM the sink pulls as it plays. Without a device
 // Start says so and returns false; nothing here throws or opens a dialog.
@@ -34,24 +38,6 @@ class TQtAudioOutput final : public IAudioOutput {
   std::unique_ptr<TPullDevice> source_;
   TPcmFormat format_;
   double volume_ = 1.0;
-};
-
-// Sound input through QAudioSource (16-bit PCM, kept in memory until taken): the speaking
-// practice records with it.
-class TQtAudioInput final {
- public:
-  TQtAudioInput();
-  ~TQtAudioInput();
-  // False with a message when there is no input device or it refuses the format.
-  bool Start(const TPcmFormat& format, std::string& error);
-  void Stop();
-  bool Recording() const;
-  // The samples recorded so far, handed over.
-  std::vector<std::int16_t> TakeSamples();
-
- private:
-  struct TState;
-  std::unique_ptr<TState> state_;
 };
 
 }  // namespace zidezo::app

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <filesystem>
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -30,7 +31,9 @@
 #include "reciting/modes/BookModes.h"
 #include "views/Report.h"
 #include "learners/NewInstallation.h"
+#include "media/AudioInput.h"
 #include "media/Background.h"
+#include "reciting/modes/BookModes.h"
 #include "shell/Entry.h"
 #include "reciting/modes/LookupModes.h"
 #include "views/ReciteWorld.h"
@@ -276,6 +279,34 @@ void ShootExercises(TfrmZavoDuzade& window, const QString& shots) {
   }
 }
 
+// The speaking practice on the learner's library sentence book: the model's waveform, and the
+// learner's own after a recording (a made-up voice on the screenshot's microphone).
+void ShootSpeaking(TfrmZavoDuzade& window, TDataCenter& center, TFakeAudioInput* microphone, const QString& shots) {
+  auto* world = dynamic_cast<TReciteWorld*>(window.World());
+  TUser* user = center.CurrentUser();
+  if (world == nullptr || user == nullptr || microphone == nullptr) return;
+  std::string error;
+  TUserBook* book = user->AddLibraryBook(kSentenceBook, 1001, "日常实用句子", error);
+  if (book == nullptr) return;
+  book->Config().Set(BookKey::kReciteFormat, kOralFormat);
+  if (!world->Engine().OpenBook(*book)) return;
+  window.HandleKey(Qt::Key_Return, Qt::NoModifier);
+  const TPcmFormat format = microphone->format;
+  std::vector<std::int16_t> voice;
+  const int frames = format.sampleRate * 2;
+  for (int frame = 0; frame < frames; ++frame) {
+    const double t = static_cast<double>(frame) / format.sampleRate;
+    const double syllables = std::max(0.0, std::sin(t * 3.1415926 * 3.0));
+    const auto sample = static_cast<std::int16_t>(12000 * syllables * std::sin(t * 2 * 3.1415926 * 180));
+    for (int channel = 0; channel < format.channels; ++channel) voice.push_back(sample);
+  }
+  microphone->Deliver(voice);
+  window.HandleKey(Qt::Key_Return, Qt::NoModifier);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  SaveShot(window, QDir(shots).filePath("speaking.png"));
+  window.HandleKey(Qt::Key_Space, Qt::NoModifier);  // quiet for the shots after it
+}
+
 }  // namespace
 
 // The word-list window on the learner's first book with words, every word shown, and the first
@@ -394,9 +425,16 @@ int RunProgram(int argc, char** argv) {
       login.TryLogin();
       return !login.Cancelled();
     };
-    options.on_main_window = [shots, &data, &dialogs_for_shots = printed](TfrmZavoDuzade& window) {
+    // No microphone under the virtual X server: the speaking shot records a made-up voice.
+    auto microphone = std::make_shared<TFakeAudioInput*>(nullptr);
+    options.world_factory = ReciteWorldFactory(data.Center(), QtAudioOutputs(), [microphone] {
+      auto made = std::make_unique<TFakeAudioInput>();
+      *microphone = made.get();
+      return made;
+    });
+    options.on_main_window = [shots, &data, &dialogs_for_shots = printed, microphone](TfrmZavoDuzade& window) {
       window.ToolBar()->show();  // what the pointer on the top strip shows
-      QTimer::singleShot(1500, &window, [&window, &data, shots, &dialogs_for_shots] {
+      QTimer::singleShot(1500, &window, [&window, &data, shots, &dialogs_for_shots, microphone] {
         SaveShot(window, QDir(shots).filePath("main.png"));
         window.ToolBar()->hide();
         // A reciting screen with every answer shown, then with states given to its first rows.
@@ -432,6 +470,7 @@ int RunProgram(int argc, char** argv) {
           SavePrintShots(data.Center(), user->Name(), dialogs_for_shots, window, shots);
         }
         if (TUser* user = data.Center().CurrentUser()) SaveSetupShots(data.Center(), *user, window, shots);
+        ShootSpeaking(window, data.Center(), *microphone, shots);
         ShootExercises(window, shots);
         window.close();
       });

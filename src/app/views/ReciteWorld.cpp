@@ -16,14 +16,20 @@
 #include "learners/ScreenNames.h"
 #include "reciting/VirtualKeys.h"
 #include "reciting/engine/InterfaceDesign.h"
+#include "audio/QtAudioInput.h"
+#include "media/SpeakingMedia.h"
+#include "reciting/modes/OralStrategy.h"
 #include "shell/MainWindow.h"
 
 namespace zidezo::app {
 
 TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& window,
-                           const TAudioOutputFactory& outputs)
+                           const TAudioOutputFactory& outputs,
+                           const TAudioInputFactory& inputs)
     : center_(center), user_(user), window_(window), dialogs_(&window), host_(&window) {
   renderer_ = std::make_unique<TScreenRenderer>(screen_, &window);
+  practice_output_ = outputs();
+  audio_input_ = inputs ? inputs() : std::make_unique<TQtAudioInput>();
   sound_ = std::make_unique<TWorldSound>(center, user, timers_, outputs);
   test_audio_ = std::make_unique<TTestAudio>(sound_->WordOutput());
   word_popup_ = std::make_unique<TfrmShowWord>(&window);
@@ -38,7 +44,17 @@ TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& win
   music_timer_.setInterval(1000);
   QObject::connect(&music_timer_, &QTimer::timeout, [this] { sound_->MusicTick(); });
   TEngineServices services{&metrics_, &timers_, &dialogs_, &host_, center.Paths().root};
+  services.practiceOutput = practice_output_.get();
+  services.audioInput = audio_input_.get();
   engine_ = std::make_unique<TQueueWorld>(center, user, screen_, services);
+  renderer_->OnKey = [this](int key) {
+    UserActed();
+    engine_->KeyDown(key, 0);
+  };
+  renderer_->RecordingLevel = [this] {
+    const TOralPractice* practice = OralPracticeOf(engine_->TopMode());
+    return practice && practice->Media() ? practice->Media()->RecordingLevel() : 0;
+  };
   renderer_->OnTip = [this](const TTip& tip, bool ctrl) { engine_->TipClicked(tip, ctrl); };
   renderer_->OnGridMouse = [this](const TGridMouse& mouse) { engine_->GridMouse(mouse); };
   renderer_->OnLink = [this](const std::string& target) { engine_->ReadingLink(target); };
@@ -168,11 +184,11 @@ void TReciteWorld::SyncPageButtons() {
   }
 }
 
-TWorldFactory ReciteWorldFactory(TDataCenter& center, TAudioOutputFactory outputs) {
-  return [&center, outputs](TfrmZavoDuzade& window) -> std::unique_ptr<IWorld> {
+TWorldFactory ReciteWorldFactory(TDataCenter& center, TAudioOutputFactory outputs, TAudioInputFactory inputs) {
+  return [&center, outputs, inputs](TfrmZavoDuzade& window) -> std::unique_ptr<IWorld> {
     TUser* user = center.CurrentUser();
     if (user == nullptr) return nullptr;
-    return std::make_unique<TReciteWorld>(center, *user, window, outputs);
+    return std::make_unique<TReciteWorld>(center, *user, window, outputs, inputs);
   };
 }
 

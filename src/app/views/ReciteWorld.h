@@ -9,6 +9,7 @@
 #include "reciting/engine/QueueWorld.h"
 #include "reciting/engine/ScreenModel.h"
 #include "audio/TestAudio.h"
+#include "media/AudioInput.h"
 #include "audio/WorldSound.h"
 #include "shell/WorldHost.h"
 #include "views/EngineDevices.h"
@@ -23,12 +24,17 @@ namespace zidezo::app {
 
 class TfrmSetup;
 
+// Makes the microphone of the speaking practice; an empty factory gives the machine's own.
+using TAudioInputFactory = std::function<std::unique_ptr<IAudioInput>()>;
+
 // The reciting world inside the main window: the engine of the logged-in learner with the Qt
 // devices, drawn by a screen renderer, fed by the window's keys, mouse and tool bar.
 class TReciteWorld final : public IWorld {
  public:
+  // inputs makes the microphone of the speaking practice (null: the machine's own).
   TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& window,
-               const TAudioOutputFactory& outputs = QtAudioOutputs());
+               const TAudioOutputFactory& outputs = QtAudioOutputs(),
+               const TAudioInputFactory& inputs = {});
   ~TReciteWorld() override;
 
   const TUser* User() const override { return &user_; }
@@ -72,11 +78,15 @@ class TReciteWorld final : public IWorld {
   std::unique_ptr<TTestAudio> test_audio_;  // outlives the engine, whose test modes hold it
   std::unique_ptr<TfrmShowWord> word_popup_;
   QTimer music_timer_;
+  // The speaking practice's output and microphone; they outlive the engine, whose modes use them.
+  std::unique_ptr<IAudioOutput> practice_output_;
+  std::unique_ptr<IAudioInput> audio_input_;
   std::unique_ptr<TQueueWorld> engine_;
   std::unique_ptr<TfrmSetup> setup_;
 };
 
 // The factory the program gives the main window: a world for the current learner.
-TWorldFactory ReciteWorldFactory(TDataCenter& center, TAudioOutputFactory outputs = QtAudioOutputs());
+TWorldFactory ReciteWorldFactory(TDataCenter& center, TAudioOutputFactory outputs = QtAudioOutputs(),
+                                 TAudioInputFactory inputs = {});
 
 }  // namespace zidezo::app

@@ -21,6 +21,7 @@
 #include "controls/ForwardedKey.h"
 #include "controls/KorvanaStringGrid.h"
 #include "views/ChartWidget.h"
+#include "views/WaveformView.h"
 
 namespace zidezo::app {
 
@@ -158,13 +159,25 @@ QWidget* TScreenRenderer::Create(const TScreenElement& element) {
       widget = box;
       break;
     }
+    case TElementKind::kWaveform: {
+      auto* wave = new TWaveformView(window_);
+      wave->Level = [this] { return RecordingLevel ? RecordingLevel() : 0; };
+      widget = wave;
+      break;
+    }
     case TElementKind::kButton: {
       auto* button = new QToolButton(window_);
       button->setAutoRaise(true);
       button->setFocusPolicy(Qt::NoFocus);
       const std::string name = element.name;
-      connect(button, &QToolButton::clicked, this, [this, name] {
-        if (OnElementClick) OnElementClick(name);
+      const int key = element.key;
+      // A button that stands for a key sends it, so the mode decides; others report their name.
+      connect(button, &QToolButton::clicked, this, [this, name, key] {
+        if (key != 0) {
+          if (OnKey) OnKey(key);
+        } else if (OnElementClick) {
+          OnElementClick(name);
+        }
       });
       widget = button;
       break;
@@ -219,14 +232,28 @@ void TScreenRenderer::SyncElement(const TScreenElement& element, QWidget* widget
     case TElementKind::kButton: {
       auto* button = static_cast<QToolButton*>(widget);
       button->setText(ToQt(element.text));
-      button->setFont(ElementFont(element, 14));
       button->setEnabled(element.enabled);
+      // Practice buttons name no face: Arial at their size; the cards' buttons name theirs.
+      button->setFont(element.fontName.empty() && element.key != 0
+                          ? FaceFont(QStringLiteral("Arial"), element.fontSize > 0 ? element.fontSize : 9)
+                          : ElementFont(element, 14));
       break;
     }
     case TElementKind::kChart:
       static_cast<TChartWidget*>(widget)->SetCharts(model_.charts);
       Paint(widget, element.colour, element.transparent);
       break;
+    case TElementKind::kWaveform: {
+      auto* wave = static_cast<TWaveformView*>(widget);
+      if (wave->Peaks().size() != element.peaks.size() ||
+          !std::equal(element.peaks.begin(), element.peaks.end(), wave->Peaks().begin(),
+                      [](const TSpeakingPeak& a, const TSpeakingPeak& b) { return a.left == b.left && a.right == b.right; })) {
+        wave->SetPeaks(element.peaks);
+      }
+      wave->SetCaption(ToQt(element.text));
+      wave->SetRecording(element.recording && element.visible);
+      break;
+    }
     case TElementKind::kPicture: {
       auto* picture = static_cast<QLabel*>(widget);
       if (picture->property("file").toString() != ToQt(element.picture)) {

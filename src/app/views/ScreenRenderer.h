@@ -44,6 +44,10 @@ class TScreenRenderer : public QObject {
   // The learner typed into an input element (the spelling box); a button element was clicked.
   std::function<void(const std::string& name, const std::string& text)> OnInputEdit;
   std::function<void(const std::string& name)> OnElementClick;
+  // A button that stands for a key was clicked: the virtual key.
+  std::function<void(int key)> OnKey;
+  // The level of the microphone while a waveform shows a recording (0 to 32767).
+  std::function<int()> RecordingLevel;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

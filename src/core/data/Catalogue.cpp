@@ -49,6 +49,7 @@ DatabaseDefinition ConfigDatabase() {
               {"UserSentenceInfo", {I("User_ID"), I("Sentence_ID"), I("ReciteCount"), B("History")},
                {"User_ID,Sentence_ID"}},
               {"LinkWords", {I("User_ID"), I("Link_ID"), I("Word_ID")}, {"User_ID,Link_ID"}},
+              {"SentenceLinks", {I("User_ID"), I("Sentence_ID"), I("Word_ID")}, {"User_ID,Sentence_ID"}},
               {"Relation", {I("USER_ID"), I("RELATION_ID"), M("RELATION_CONTENT"), I("Hardness")},
                {"USER_ID,RELATION_ID"}},
               {"RelationWord", {I("USER_ID"), I("RELATION_ID"), I("REFERENCE_ID")},

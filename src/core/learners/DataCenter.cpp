@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "data/Catalogue.h"
 #include "data/Ini.h"
 #include "data/Installation.h"
 #include "learners/HelpManual.h"
@@ -43,6 +44,13 @@ bool TDataCenter::Open(std::string& error, bool read_only) {
   if (!read_only && VersionMatches() && !CompleteHelpContent(channel_, ReferenceDataDir(), keys_.help, error)) {
     error = "无法补充使用手册：" + error;
     return false;
+  }
+  // Tables added since the installation was made.
+  if (!read_only && VersionMatches()) {
+    if (const DatabaseDefinition* config = FindDatabase("Config"); config && !CreateTables(channel_, *config)) {
+      error = "无法补充数据表：" + channel_.LastError();
+      return false;
+    }
   }
   if (!LoadUsers(error, read_only)) return false;
   if (!read_only) {
@@ -250,7 +258,7 @@ bool TDataCenter::DeleteUser(TUser* user, std::string& why) {
   std::vector<SqlStatement> deletes;
   for (const char* table : {"USERS", "USERBOOKS", "Zidezo", "Config", "UserBookConfig", "Interface", "UserWordInfo",
                             "UserSentenceInfo", "Relation", "RelationWord", "Category", "TotalSentences",
-                            "CategoryHardness", "LinkWords"}) {
+                            "CategoryHardness", "LinkWords", "SentenceLinks"}) {
     deletes.push_back({std::string("delete from ") + table + " where User_ID = ?", {Int(number)}});
   }
   deletes.push_back({"delete from PressCount where UserID = ?", {Int(number)}});

@@ -63,6 +63,8 @@ class TDataCenter {
 
   // The voices are started on first use (speech engines are slow to start); none when unavailable.
   TVoices& Voices();
+  // Replaces the voices (a machine without speech).
+  void UseVoices(std::unique_ptr<TVoices> voices) { voices_ = std::move(voices); }
   // Voice, rate and volume of a user's configuration (keys 9, 12, 13).
   void ApplyVoiceSettings(const TUserConfig& config);
   // The word, example and dictionary services.

@@ -159,6 +159,10 @@ class TUser {
   bool MarkBookActive(int book);
   std::unique_ptr<TUserBook> LoadHelpBook();
   bool AddWordToNoteBook(int note_book, int word);
+  // A record of the sentence in the notebook book (moved to its front when it is there).
+  bool AddSentenceRecordToNoteBook(int note_book, int sentence);
+  // The word is linked to the sentence being read (once).
+  bool LinkWordToSentence(int sentence, int word);
   bool AddSentenceToNoteBook(const TUserBook* source, const std::string& text);
   // Items of a named query's page; the whole result with page size 2147483647 and page 0.
   std::vector<std::unique_ptr<TWord>> LoadItemPage(const std::string& query, int page_size, bool full_example,

@@ -45,8 +45,8 @@ inline constexpr const char* kSentenceItemSelect =
     "recite.State3, recite.Word_Frequency, recite.WORD_ROUND, recite.Speed, recite.UPDATE_DATE, recite.Real_Date, "
     "recite.RANDOM_NUM, recite.Word_Index, recite.BOOK_INDEX, TotalSentences.Sentence_ID, TotalSentences.Sentence_Content, "
     "TotalSentences.Sentence_Explain, TotalSentences.Sentence_Analyse, "
-    "(select count(*) from LinkWords where LinkWords.User_ID = recite.User_ID and "
-    "LinkWords.Link_ID = recite.REFERENCE_ID) as Relation_Count "
+    "(select count(*) from SentenceLinks where SentenceLinks.User_ID = recite.User_ID and "
+    "SentenceLinks.Sentence_ID = recite.REFERENCE_ID) as Relation_Count "
     "from Zidezo recite join TotalSentences on TotalSentences.Sentence_ID = recite.REFERENCE_ID "
     "where recite.User_ID = ? and recite.BOOK_ID = ?";
 

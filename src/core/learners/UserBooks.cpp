@@ -303,25 +303,52 @@ std::unique_ptr<TUserBook> TUser::LoadHelpBook() {
   return BookFromRow(*row);
 }
 
-bool TUser::AddWordToNoteBook(int note_book, int word) {
-  if (word <= 0) return false;
-  return channel_.InTransaction([&] {
+namespace {
+
+// A notebook record of a library item, from its table: the new record goes to the front.
+bool AddRecordToNoteBook(TAdoChannel& channel, int user, int note_book, int item, bool sentence) {
+  if (item <= 0) return false;
+  return channel.InTransaction([&] {
     const int lowest = static_cast<int>(
-        channel_.QueryInteger("select Min(Word_Index) from Zidezo where User_ID = ? and BOOK_ID = ?", {Int(number_), Int(note_book)})
+        channel.QueryInteger("select Min(Word_Index) from Zidezo where User_ID = ? and BOOK_ID = ?", {Int(user), Int(note_book)})
             .value_or(0));
     const int index = lowest - 1000;
-    const SqlParams record{Int(number_), Int(note_book), Int(word)};
-    if (channel_.QueryInteger("select REFERENCE_ID from Zidezo where User_ID = ? and BOOK_ID = ? and REFERENCE_ID = ?", record)) {
-      return channel_.RunSql("update Zidezo set Word_Index = ? where User_ID = ? and BOOK_ID = ? and REFERENCE_ID = ?",
-                             {Int(index), Int(number_), Int(note_book), Int(word)});
+    const SqlParams record{Int(user), Int(note_book), Int(item)};
+    if (channel.QueryInteger("select REFERENCE_ID from Zidezo where User_ID = ? and BOOK_ID = ? and REFERENCE_ID = ?", record)) {
+      return channel.RunSql("update Zidezo set Word_Index = ? where User_ID = ? and BOOK_ID = ? and REFERENCE_ID = ?",
+                            {Int(index), Int(user), Int(note_book), Int(item)});
     }
-    return channel_.RunSql(
+    const std::string id = sentence ? "Sentence_ID" : "WORD_ID";
+    return channel.RunSql(
                "insert into Zidezo (User_ID, REFERENCE_ID, ABILITY, State, ABILITY2, State2, ABILITY3, State3, WORD_ROUND, "
                "RANDOM_NUM, UPDATE_DATE, Real_Date, BOOK_ID, BOOK_INDEX, WORD_NAME, Speed, Word_Index, Word_Frequency) "
-               "select ?, WORD_ID, 0, 0, 0, 0, 0, 0, 0, ?, ?, ?, ?, ?, WORD_NAME, 12, ?, 1 from TotalWords where WORD_ID = ?",
-               {Int(number_), Int(RandomRecordKey()), Real(kNeverDate), Real(kNeverDate), Int(note_book), Int(note_book), Int(index),
-                Int(word)}) &&
-           channel_.Changes() > 0;
+               "select ?, " + id + ", 0, 0, 0, 0, 0, 0, 0, ?, ?, ?, ?, ?, " + (sentence ? "''" : "WORD_NAME") +
+                   ", 12, ?, 1 from " + (sentence ? "TotalSentences where Sentence_ID = ?" : "TotalWords where WORD_ID = ?"),
+               {Int(user), Int(RandomRecordKey()), Real(kNeverDate), Real(kNeverDate), Int(note_book), Int(note_book), Int(index),
+                Int(item)}) &&
+           channel.Changes() > 0;
+  });
+}
+
+}  // namespace
+
+bool TUser::AddWordToNoteBook(int note_book, int word) {
+  return AddRecordToNoteBook(channel_, number_, note_book, word, false);
+}
+
+bool TUser::AddSentenceRecordToNoteBook(int note_book, int sentence) {
+  return AddRecordToNoteBook(channel_, number_, note_book, sentence, true);
+}
+
+bool TUser::LinkWordToSentence(int sentence, int word) {
+  if (sentence <= 0 || word <= 0) return false;
+  const SqlParams key{Int(number_), Int(sentence), Int(word)};
+  return channel_.InTransaction([&] {
+    const auto present =
+        channel_.QueryInteger("select count(*) from SentenceLinks where User_ID = ? and Sentence_ID = ? and Word_ID = ?", key);
+    if (!present) return false;
+    return *present > 0 ||
+           channel_.RunSql("insert into SentenceLinks(User_ID, Sentence_ID, Word_ID) values(?, ?, ?)", key);
   });
 }
 

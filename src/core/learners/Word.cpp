@@ -122,7 +122,8 @@ int TWord::CategoryCount() const {
 int TWord::RelationCount() const {
   const auto count =
       isSentence
-          ? channel_->QueryInteger("select count(*) as Relation_Count from LinkWords where User_ID = ? and Link_ID = ?",
+          ? channel_->QueryInteger(
+                "select count(*) as Relation_Count from SentenceLinks where User_ID = ? and Sentence_ID = ?",
                                    {Int(user), Int(number)})
           : channel_->QueryInteger("select Relation_Count from UserWordInfo where User_ID = ? and Word_ID = ?",
                                    {Int(user), Int(number)});

@@ -66,8 +66,11 @@ std::optional<Bytes> ExtractSegment(const Bytes& file_bytes, std::int64_t start_
   const int channels = std::min(decoder.Channels(), 2);
   const int rate = decoder.SampleRate();
   const bool eight_bit = decoder.IsEightBit();
-  const std::int64_t start = std::clamp<std::int64_t>(std::max<std::int64_t>(start_ms, 0) * rate / 1000, 0, decoder.Frames());
-  const std::int64_t end = std::clamp<std::int64_t>(end_ms * rate / 1000, start, decoder.Frames());
+  // Times are limited to the length before they become frames: a far end must not overflow.
+  const std::int64_t length_ms = rate > 0 ? (decoder.Frames() * 1000 + rate - 1) / rate : 0;
+  const auto frame_at = [&](std::int64_t ms) { return std::clamp<std::int64_t>(ms, 0, length_ms) * rate / 1000; };
+  const std::int64_t start = std::clamp<std::int64_t>(frame_at(start_ms), 0, decoder.Frames());
+  const std::int64_t end = std::clamp<std::int64_t>(frame_at(end_ms), start, decoder.Frames());
   Bytes data;
   if (end > start && decoder.Seek(start)) {
     std::vector<std::int16_t> block(kBlockFrames * decoder.Channels());

@@ -12,6 +12,8 @@
 
 namespace zidezo {
 
+class IAudioInput;
+class IAudioOutput;
 class TUserBook;
 struct TWordPopup;
 
@@ -71,6 +73,10 @@ struct TEngineServices {
   IEngineDialogs* dialogs = nullptr;
   IEngineHost* host = nullptr;
   std::filesystem::path dataRoot;  // "Picture", "wav" and the user folders are inside
+  // Speaking practice: the output of the model and the learner's recording, and the microphone.
+  // Without an output the oral modes play into a virtual one; without an input they cannot record.
+  IAudioOutput* practiceOutput = nullptr;
+  IAudioInput* audioInput = nullptr;
 };
 
 }  // namespace zidezo

@@ -18,6 +18,9 @@ class TNoteBookLink {
   TNoteBookLink(ITimerFactory& timers, TAdoChannel* channel, int user);
 
   int listNumber = -1;  // Link_ID of LinkWords; -1 for none
+  // The sentence being read: words collected meanwhile are linked to it in SentenceLinks, apart
+  // from the notebook lists; -1 for none.
+  int sentence = -1;
   int noteBook = 1;     // 1 the reading notebook, 2 the listening and speaking notebook
   TAdoChannel* channel = nullptr;
   int user = 0;

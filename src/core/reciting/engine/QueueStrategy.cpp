@@ -328,7 +328,14 @@ bool TQueueStrategy::AddToNotebook(TWord& item) {
     world_.Dialogs().Message("加入笔记本失败：" + User().Channel().LastError(), "提醒");
     return false;
   }
-  if (link_->listNumber >= 0 && link_->channel != nullptr) {
+  if (link_->sentence > 0) {
+    // A sentence's words are linked to it, never to a notebook list.
+    if (!User().LinkWordToSentence(link_->sentence, item.number)) {
+      world_.Dialogs().Message("加入笔记本失败：" + User().Channel().LastError(), "提醒");
+      return false;
+    }
+    world_.NoteRelationsChanged(link_->sentence);
+  } else if (link_->listNumber >= 0 && link_->channel != nullptr) {
     const SqlParams key{Int(link_->user), Int(link_->listNumber), Int(item.number)};
     const bool stored = link_->channel->InTransaction([&] {
       const auto present = link_->channel->QueryInteger(

@@ -88,6 +88,30 @@ void DumpModeElements(const TScreenModel& screen, std::string& out) {
   if (!lines.empty()) out += "[元素]\n" + lines;
 }
 
+// The speaking practice, when a mode shows one: its texts, waveforms and buttons.
+void DumpPractice(const TScreenModel& screen, std::string& out) {
+  bool shown = false;
+  for (const auto& element : screen.Elements()) shown = shown || (element->visible && element->kind == TElementKind::kWaveform);
+  if (!shown) return;
+  out += "[练习]\n";
+  const TScreenElement* reading = screen.Find(screen::Element(screen::kReading));
+  if (reading != nullptr && reading->visible && !reading->html) out += "阅读: " + OneLine(reading->text) + "\n";
+  for (const auto& element : screen.Elements()) {
+    if (!element->visible) continue;
+    switch (element->kind) {
+      case TElementKind::kLabel:
+        if (element->name.rfind("Oral", 0) == 0) out += "文字: " + OneLine(element->text) + "\n";
+        break;
+      case TElementKind::kWaveform:
+        out += "波形: " + element->text + " (" + std::to_string(element->peaks.size()) + " 列)" +
+               (element->recording ? " [录音中]" : "") + "\n";
+        break;
+      case TElementKind::kButton: out += "按钮: " + element->text + (element->enabled ? "" : " [不可用]") + "\n"; break;
+      default: break;
+    }
+  }
+}
+
 void DumpMessages(const std::vector<std::string>& messages, std::string& out) {
   out += "[消息]\n";
   for (const std::string& message : messages) out += OneLine(message) + "\n";
@@ -116,6 +140,7 @@ std::string DumpScreen(const TScreenModel& screen, const std::vector<std::string
   DumpRows(screen, out);
   DumpModeElements(screen, out);
   DumpCommandBar(screen, out);
+  DumpPractice(screen, out);
   DumpMessages(messages, out);
   return out;
 }

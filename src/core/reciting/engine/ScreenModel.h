@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "learners/Tips.h"
+#include "media/SpeakingPeak.h"
 #include "reciting/CellProperty.h"
 #include "reciting/KorvanaGridModel.h"
 
 namespace zidezo {
 
 // What an element of the reciting screen is; the renderer draws each kind its own way.
-enum class TElementKind { kWindow, kWordList, kWebView, kReading, kLabel, kLine, kPicture, kInput, kButton, kChart };
+enum class TElementKind { kWindow, kWordList, kWebView, kReading, kLabel, kLine, kPicture, kInput, kButton, kChart, kWaveform };
 
 // A piece of a label's text in its own colour (a spelling with its wrong part marked red).
 struct TTextSegment {
@@ -52,6 +53,12 @@ struct TScreenElement {
   int maxLength = 0;
   bool focused = false;
   bool digitsAreText = false;
+  // Waveforms: the columns to draw (text is the caption), and whether the sound is being recorded
+  // (the view then shows the input's level).
+  std::vector<TSpeakingPeak> peaks;
+  bool recording = false;
+  // Buttons: the virtual key a click sends as a key press (0: the click reports the name).
+  int key = 0;
 };
 
 // One button of the command bar. The overflow button carries no tip.

@@ -5,6 +5,8 @@
 #include "learners/UserBook.h"
 #include "reciting/modes/CardStrategies.h"
 #include "reciting/modes/DrillStrategies.h"
+#include "reciting/modes/OralStrategy.h"
+#include "reciting/modes/SentenceStrategy.h"
 #include "reciting/modes/SpellStrategy.h"
 #include "reciting/modes/StandardStrategy.h"
 
@@ -21,20 +23,27 @@ std::string ReciteFormatName(int format, bool sentence_book) {
 }
 
 std::unique_ptr<TQueueStrategy> CreateBookMode(TQueueWorld& world, TUserBook& book) {
-  if (!book.IsSentenceBook()) {
-    switch (book.Config().Key(BookKey::kReciteFormat)) {
-      case kReverseFormat: return std::make_unique<TReverseStrategy>(world, book);
-      case kListenFormat: return std::make_unique<TListenStrategy>(world, book);
-      case kDictationFormat: return std::make_unique<TDictateStrategy>(world, book);
-      case kPictureFormat: return std::make_unique<TPictureStrategy>(world, book);
-      case kLikeOtherFormat: return std::make_unique<TLikeOtherStrategy>(world, book);
-      case kTimedLoopFormat: return std::make_unique<TTimerLoopStrategy>(world, book);
-      case kTimedListeningFormat: return std::make_unique<TTimerLoopListeningStrategy>(world, book);
-      case kSpellingFormat: return std::make_unique<TSpellStrategy>(world, book);
-      default: break;
+  const int format = book.Config().Key(BookKey::kReciteFormat);
+  if (book.IsSentenceBook()) {
+    switch (format) {
+      case kReverseFormat: return std::make_unique<TSentenceReverseStrategy>(world, book);
+      case kListenFormat: return std::make_unique<TSentenceListenStrategy>(world, book);
+      case kOralFormat: return std::make_unique<TSentenceOralStrategy>(world, book);
+      default: return std::make_unique<TSentenceStandardStrategy>(world, book);
     }
   }
-  // Other formats open in the standard mode until their own mode exists; the mode says so.
+  switch (format) {
+    case kReverseFormat: return std::make_unique<TReverseStrategy>(world, book);
+    case kListenFormat: return std::make_unique<TListenStrategy>(world, book);
+    case kOralFormat: return std::make_unique<TOralStrategy>(world, book);
+    case kDictationFormat: return std::make_unique<TDictateStrategy>(world, book);
+    case kPictureFormat: return std::make_unique<TPictureStrategy>(world, book);
+    case kLikeOtherFormat: return std::make_unique<TLikeOtherStrategy>(world, book);
+    case kTimedLoopFormat: return std::make_unique<TTimerLoopStrategy>(world, book);
+    case kTimedListeningFormat: return std::make_unique<TTimerLoopListeningStrategy>(world, book);
+    case kSpellingFormat: return std::make_unique<TSpellStrategy>(world, book);
+    default: break;
+  }
   return std::make_unique<TStandardStrategy>(world, book);
 }
 

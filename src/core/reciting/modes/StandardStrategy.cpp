@@ -109,6 +109,7 @@ void TStandardStrategy::TakeLink(const std::shared_ptr<TNoteBookLink>& link) {
   if (!link) return;
   link_->listNumber = link->listNumber;
   link_->channel = link->channel;
+  link_->sentence = link->sentence;
 }
 
 void TStandardStrategy::Deactivate() {

@@ -64,8 +64,10 @@ class TStandardStrategy : public TTwoLineStrategy {
   int BookSecondsSinceOpening() const { return book_seconds_; }
 
  protected:
-  // A mode of its own for the book's format: no interim note, the format's shortcut layer.
+  // A mode of its own for the book's format: no interim note, the format's shortcut layer (modes
+  // with a layer of their own set it afterwards).
   void AdoptOwnMode();
+  TUserBook& Book() const { return book_ref_; }
   // The answer parts after the symbol and the translation (explanation, aid, synonyms, antonyms,
   // GRE antonyms, analogy, example), each on a line of its own with its mark; not trimmed.
   std::string FurtherAnswerParts(const TWord& item, bool full_example) const;

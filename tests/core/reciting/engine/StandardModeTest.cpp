@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "reciting/modes/SentenceStrategy.h"
 
 namespace zidezo::testing {
 namespace {
@@ -240,7 +241,7 @@ TEST_F(Standard, AnswersShowTheirPartsWithTheirMarks) {
   EXPECT_EQ(Answer(0), "sym$$译文\r\n【助】助记\r\n【例】first line\r\nsecond line");
 }
 
-TEST_F(Standard, ASentenceBookShowsItsSentencesInTheInterimMode) {
+TEST_F(Standard, ASentenceBookOpensInItsSentenceModeAndNoLongerInTheInterimOne) {
   std::string error;
   TUserBook* book = nullptr;
   for (const auto& candidate : learner->SentenceBooks()) {
@@ -262,7 +263,8 @@ TEST_F(Standard, ASentenceBookShowsItsSentencesInTheInterimMode) {
   Open(*book);
   ASSERT_FALSE(Names().empty());
   EXPECT_NE(Names()[0], "");
-  EXPECT_NE(Status(screen::kBookState).find("暂用标准方式"), std::string::npos);
+  EXPECT_EQ(Status(screen::kBookState).find("暂用标准方式"), std::string::npos);
+  EXPECT_NE(dynamic_cast<TSentenceStandardStrategy*>(world->TopMode()), nullptr);
   Press(vk::kSpace);
   EXPECT_FALSE(Answer(0).empty());
 }

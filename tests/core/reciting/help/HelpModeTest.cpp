@@ -296,7 +296,7 @@ TEST_F(HelpMode, EveryHelpCodeABuiltModeOrTipNamesHasAReadableTopic) {
                            kDictionaryTopic, kWordInfoTopic, kOriginTopic}) {
     codes.insert(code);
   }
-  EXPECT_EQ(codes.size(), 26u) << "14 book formats, the manual, Esc, the states, printing, and the look-up and statistics modes";
+  EXPECT_EQ(codes.size(), 29u) << "14 book formats, the manual, Esc, the states, printing, the sentence and oral layers, and the look-up and statistics modes";
   THelpStore store(center->Channel(), center->Keys().help);
   for (const std::string& code : codes) {
     const auto document = store.LoadContent(code);

@@ -23,8 +23,8 @@ TEST_F(TipsManager, ListsEveryLayerOfTheTipsByName) {
   std::vector<std::string> names;
   for (const TTipLayer& layer : manager.Layers()) names.push_back(layer.name);
   EXPECT_EQ(names, (std::vector<std::string>{"查找层(1)", "关联层(2)", "分类层(3)", "标准层(4)", "拼写层(5)", "类其他层(6)",
-                                            "例句层(10)", "英英层(11)", "词况层(12)", "统计层(13)", "习题层(19)", "语法层(20)",
-                                            "定时循环层(24)", "第30层(30)"}));
+                                            "说单词层(7)", "句子层(8)", "说句子层(9)", "例句层(10)", "英英层(11)", "词况层(12)",
+                                            "统计层(13)", "习题层(19)", "语法层(20)", "定时循环层(24)", "第30层(30)"}));
 }
 
 TEST_F(TipsManager, HidingTwoTipsRemovesExactlyThoseButtonsAndShowingBringsThemBack) {
