@@ -9,6 +9,7 @@
 #include "dialogs/NewTestDialog.h"
 #include "exercises/session/NewTestStrategy.h"
 #include "dialogs/PrintDialogs.h"
+#include "dialogs/BookSetupDialog.h"
 #include "dialogs/SetupDialog.h"
 #include "learners/DataCenter.h"
 #include "learners/UserBook.h"
@@ -43,6 +44,11 @@ TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& win
   renderer_->OnLink = [this](const std::string& target) { engine_->ReadingLink(target); };
   renderer_->OnRowClick = [this](const std::string& name, int value) { engine_->RowControlClicked(name, value); };
   renderer_->OnRowEdit = [this](const std::string& name, const std::string& text) { engine_->RowControlEdited(name, text); };
+  host_.OnOpenBookSetup = [this](int focus_group) {
+    // The link names no book: the learner's first word book; without one nothing opens.
+    if (!user_.WordBooks().empty()) OpenBookSetup(*user_.WordBooks().front(), focus_group);
+  };
+  host_.OnOpenUserSetup = [this](int focus_group) { RunSetup(focus_group); };
   host_.OnOpenPrinting = [this](TUserBook& book) {
     TMessageBoxes messages;
     TfrmPrintList print(book.IsSentenceBook() ? TfrmPrintList::TKind::kSentences : TfrmPrintList::TKind::kWords,
@@ -132,13 +138,18 @@ void TReciteWorld::StartExercise() {
 
 bool TReciteWorld::MayClose() { return engine_->MayCloseAll(); }
 
-void TReciteWorld::SetupUser() {
+void TReciteWorld::SetupUser() { RunSetup(0); }
+
+void TReciteWorld::RunSetup(int focus_group) {
   if (!setup_) {
     setup_ = std::make_unique<TfrmSetup>(center_, user_, &window_);
     setup_->ApplyUserSettings = [this] { window_.ApplyUserSettings(); };
     setup_->UsersChanged = [this] { window_.BuildUserMenu(); };
   }
-  if (setup_->exec() != QDialog::Accepted) {
+  setup_->SetFocusGroup(focus_group);
+  const int result = setup_->exec();
+  setup_->SetFocusGroup(0);
+  if (result != QDialog::Accepted) {
     Redisplay();
     return;
   }
@@ -146,6 +157,18 @@ void TReciteWorld::SetupUser() {
   if (setup_->ChangeMask() > 0) engine_->RequestReset(setup_->ChangeMask());
   window_.ApplyUserSettings();
   engine_->ActivateTop();
+}
+
+void TReciteWorld::OpenBookSetup(TUserBook& book, int focus_group) {
+  TfrmBookSetup dialog(center_, book, BookSetupHooks, &window_);
+  dialog.SetFocusGroup(focus_group);
+  engine_->WhileCommandRuns([&] { return BookSetupHooks.run(dialog); });
+  if (!dialog.BookChanged()) return;
+  TQueueStrategy* top = engine_->TopMode();
+  for (int i = 0; i < engine_->ModeCount(); ++i) {
+    if (engine_->ModeAt(i)->CurrentBook() == &book) engine_->ModeAt(i)->RequestReset();
+  }
+  if (top != nullptr && top->CurrentBook() == &book) engine_->ActivateTop();
 }
 
 void TReciteWorld::SyncPageButtons() {

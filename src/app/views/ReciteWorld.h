@@ -10,6 +10,7 @@
 #include "reciting/engine/ScreenModel.h"
 #include "audio/TestAudio.h"
 #include "audio/WorldSound.h"
+#include "dialogs/DialogHooks.h"
 #include "shell/WorldHost.h"
 #include "views/EngineDevices.h"
 #include "views/ScreenRenderer.h"
@@ -46,6 +47,9 @@ class TReciteWorld final : public IWorld {
   // Runs the test dialog through the factory (tests script it); null runs the real dialog.
   std::function<int(QDialog& dialog)> RunDialog;
   void SetupUser() override;
+  void OpenBookSetup(TUserBook& book, int focus_group) override;
+  // The modal pieces of book setup and the algorithm editor; tests answer them by script.
+  TDialogHooks BookSetupHooks = TDialogHooks::Real();
   // The setup dialog, made on first use and kept for the world's life (null before).
   TfrmSetup* SetupDialog() const { return setup_.get(); }
 
@@ -57,6 +61,7 @@ class TReciteWorld final : public IWorld {
 
  private:
   void SyncPageButtons();
+  void RunSetup(int focus_group);
 
   TDataCenter& center_;
   TUser& user_;
