@@ -90,7 +90,7 @@ TfrmSetCodeFormat::TfrmSetCodeFormat(TDataCenter& center, TUserBook& book, int t
   setObjectName("frmSetCodeFormat");
   setWindowTitle(QStringLiteral("设置算法"));
   setModal(true);
-  resize(760, 560);
+  resize(800, 720);
   format_.Load(center_.Channel());
   auto* layout = new QVBoxLayout(this);
   frames_ = new QStackedWidget(this);
