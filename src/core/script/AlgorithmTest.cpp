@@ -25,7 +25,7 @@ std::string WithoutCarriageReturns(const std::string& text) {
 int TestGradeOfEntry(int entry) { return entry <= 0 || entry > 10 ? 11 : entry; }
 
 bool RunAlgorithmTest(int type, const std::string& text, const TAlgorithmTestInputs& inputs, IScriptHost* host,
-                      int& result, std::string& error) {
+                      int& result, std::string& error, const IScriptTimer* timer) {
   std::unique_ptr<TAbilityProgram> made;
   TSpeedProgram* speed_program = nullptr;
   if (type == kSpeedAlgorithm) {
@@ -37,6 +37,7 @@ bool RunAlgorithmTest(int type, const std::string& text, const TAlgorithmTestInp
   }
   TAbilityProgram& program = *made;
   program.SetHost(host);
+  program.SetTimer(timer);
   try {
     program.Compile();
     program.SetCurrentTime(inputs.current_time);

@@ -6,6 +6,7 @@
 namespace zidezo {
 
 class IScriptHost;
+class IScriptTimer;
 
 // The algorithm editor's test panel: the inputs a learner sets before "测试".
 struct TAlgorithmTestInputs {
@@ -25,10 +26,10 @@ struct TAlgorithmTestInputs {
 int TestGradeOfEntry(int entry);
 
 // "测试": compiles text as an algorithm of type (1 memory score, 0 forgetting rate), sets the
-// inputs and runs it under host (the long-run question, ShowMessage). The result, or false with
-// the compile or run-time message in error.
+// inputs and runs it under host (the long-run question, ShowMessage; timer measures the run, null
+// for the steady clock). The result, or false with the compile or run-time message in error.
 bool RunAlgorithmTest(int type, const std::string& text, const TAlgorithmTestInputs& inputs, IScriptHost* host,
-                      int& result, std::string& error);
+                      int& result, std::string& error, const IScriptTimer* timer = nullptr);
 
 // The change mark: an editor text differs from the stored one when more than letter case and
 // line ends differ (the editor writes CR LF, stored texts may have either).

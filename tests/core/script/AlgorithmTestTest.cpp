@@ -4,6 +4,7 @@
 
 #include "script/AlgorithmStore.h"
 #include "script/AlgorithmTest.h"
+#include "ScriptTestSupport.h"
 
 namespace zidezo {
 namespace {
@@ -56,6 +57,19 @@ INSTANTIATE_TEST_SUITE_P(
         TestRun{"RunTimeErrorIsReported", kAbilityAlgorithm, Program("Result := Ability1 div (Speed - 12);"), 0,
                 "行出错了"}),
     [](const ::testing::TestParamInfo<TestRun>& info) { return std::string(info.param.name); });
+
+TEST(AlgorithmTestRun, ALongRunAsksTheLearnerAndStopsOnOk) {
+  testing::ScriptedHost host;
+  host.answers = {false, true};  // go on once, then stop
+  testing::SteppingTimer timer(1000);
+  int result = -1;
+  std::string error;
+  EXPECT_FALSE(RunAlgorithmTest(kAbilityAlgorithm, Program("while True do Result := Result + 1;"), {}, &host, result,
+                                error, &timer));
+  EXPECT_EQ(host.questions.size(), 2u);
+  EXPECT_NE(error.find(kStoppedRunMessage), std::string::npos) << error;
+  EXPECT_EQ(result, -1);
+}
 
 TEST(AlgorithmChangeMark, IgnoresLetterCaseAndLineEndsOnly) {
   const struct {
