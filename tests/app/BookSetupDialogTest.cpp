@@ -3,6 +3,9 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,6 +25,8 @@
 #include "dialogs/AlgorithmEditor.h"
 #include "dialogs/BookSetupDialog.h"
 #include "dialogs/ReciteStateInfoDialog.h"
+#include "dialogs/SetupDialog.h"
+#include "dialogs/UserBooksPanel.h"
 #include "learners/DataCenter.h"
 #include "learners/User.h"
 #include "learners/UserBook.h"
@@ -465,6 +470,24 @@ TEST_F(BookSetupTest, TheHelpLinkOpensBookSetupInFocusModeAndOkResetsTheBooksMod
   };
   world->OpenBookSetup(*book, 0);
   EXPECT_EQ(book->Config().Key(kWordFontSize), 19);
+  // "书本设置…" of the setup dialog's book panel opens it for the selected book.
+  TUserBook* opened = nullptr;
+  script = [&](QDialog& shown) {
+    opened = &dynamic_cast<TfrmBookSetup&>(shown).Book();
+    shown.reject();
+  };
+  QTimer::singleShot(0, [&] {
+    auto* setup = qobject_cast<TfrmSetup*>(QApplication::activeModalWidget());
+    ASSERT_NE(setup, nullptr);
+    TfmeUserBooks* panel = setup->WordBooks();
+    for (int row = 0; row < panel->Books()->count(); ++row) {
+      panel->Books()->item(row)->setSelected(panel->Books()->item(row)->text() == "基础词汇（一）");
+    }
+    panel->findChild<QAction*>("actBookSetup")->trigger();
+    setup->reject();
+  });
+  world->SetupUser();
+  EXPECT_EQ(opened, book);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "dialogs/PrintDialogs.h"
 #include "dialogs/BookSetupDialog.h"
 #include "dialogs/SetupDialog.h"
+#include "dialogs/UserBooksPanel.h"
 #include "learners/DataCenter.h"
 #include "learners/UserBook.h"
 #include "learners/ScreenNames.h"
@@ -145,6 +146,13 @@ void TReciteWorld::RunSetup(int focus_group) {
     setup_ = std::make_unique<TfrmSetup>(center_, user_, &window_);
     setup_->ApplyUserSettings = [this] { window_.ApplyUserSettings(); };
     setup_->UsersChanged = [this] { window_.BuildUserMenu(); };
+    // "书本设置…" of the book panels.
+    for (TfmeUserBooks* panel : {setup_->WordBooks(), setup_->SentenceBooks()}) {
+      if (panel == nullptr) continue;
+      QObject::connect(panel, &TfmeUserBooks::bookSetupRequested, setup_.get(), [this](TUserBook* book) {
+        if (book != nullptr) OpenBookSetup(*book, 0);
+      });
+    }
   }
   setup_->SetFocusGroup(focus_group);
   const int result = setup_->exec();
