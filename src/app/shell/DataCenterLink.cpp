@@ -15,6 +15,7 @@
 #include <random>
 
 #include "data/Ini.h"
+#include "dialogs/BookSetupShots.h"
 #include "dialogs/ListenMaterialDialog.h"
 #include "dialogs/ManageHelpDialog.h"
 #include "dialogs/NewTestDialog.h"
@@ -468,6 +469,7 @@ int RunProgram(int argc, char** argv) {
           for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
           SaveShot(tips, QDir(shots).filePath("tips-manager.png"));
           SavePrintShots(data.Center(), user->Name(), dialogs_for_shots, window, shots);
+          SaveBookSetupShots(data.Center(), *data.Center().CurrentUser(), &window, shots, SaveShot);
         }
         if (TUser* user = data.Center().CurrentUser()) SaveSetupShots(data.Center(), *user, window, shots);
         ShootSpeaking(window, data.Center(), *microphone, shots);

@@ -8,6 +8,7 @@
 
 namespace zidezo {
 class TUser;
+class TUserBook;
 }
 
 namespace zidezo::app {
@@ -45,6 +46,9 @@ class IWorld {
   virtual bool MayClose() { return true; }
   // The tool bar's "设置当前用户": the learner's setup dialog.
   virtual void SetupUser() {}
+  // Book setup for one of the learner's word books (focus group 0: the full dialog); the modes
+  // showing the book redo when its keys or records changed.
+  virtual void OpenBookSetup(TUserBook& /*book*/, int /*focus_group*/) {}
 };
 
 // Creates the world for the window's current learner; returns null while there is no world.

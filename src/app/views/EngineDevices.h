@@ -70,6 +70,14 @@ class TQtEngineHost final : public IEngineHost {
   void OpenInterfaceDesign() override {
     if (OnOpenInterfaceDesign) OnOpenInterfaceDesign();
   }
+  bool OpenBookSetup(int focus_group) override {
+    if (OnOpenBookSetup) OnOpenBookSetup(focus_group);
+    return static_cast<bool>(OnOpenBookSetup);
+  }
+  bool OpenUserSetup(int focus_group) override {
+    if (OnOpenUserSetup) OnOpenUserSetup(focus_group);
+    return static_cast<bool>(OnOpenUserSetup);
+  }
 
   // The world's sound, pop-up and print windows, wired by the reciting world (it knows the learner).
   std::function<void(const std::string&)> OnPronounce;
@@ -78,6 +86,8 @@ class TQtEngineHost final : public IEngineHost {
   std::function<void()> OnCloseWordPopup;
   std::function<void(TUserBook&)> OnOpenPrinting;
   std::function<void()> OnOpenInterfaceDesign;
+  std::function<void(int focus_group)> OnOpenBookSetup;
+  std::function<void(int focus_group)> OnOpenUserSetup;
 
  private:
   QPointer<QWidget> window_;

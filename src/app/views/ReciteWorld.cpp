@@ -10,7 +10,9 @@
 #include "dialogs/NewTestDialog.h"
 #include "exercises/session/NewTestStrategy.h"
 #include "dialogs/PrintDialogs.h"
+#include "dialogs/BookSetupDialog.h"
 #include "dialogs/SetupDialog.h"
+#include "dialogs/UserBooksPanel.h"
 #include "learners/DataCenter.h"
 #include "learners/UserBook.h"
 #include "learners/ScreenNames.h"
@@ -66,6 +68,11 @@ TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& win
   QObject::connect(qApp, &QGuiApplication::applicationStateChanged, renderer_.get(), [this](Qt::ApplicationState state) {
     if (state != Qt::ApplicationActive) engine_->FocusLost();
   });
+  host_.OnOpenBookSetup = [this](int focus_group) {
+    // The link names no book: the learner's first word book; without one nothing opens.
+    if (!user_.WordBooks().empty()) OpenBookSetup(*user_.WordBooks().front(), focus_group);
+  };
+  host_.OnOpenUserSetup = [this](int focus_group) { RunSetup(focus_group); };
   host_.OnOpenPrinting = [this](TUserBook& book) {
     TMessageBoxes messages;
     TfrmPrintList print(book.IsSentenceBook() ? TfrmPrintList::TKind::kSentences : TfrmPrintList::TKind::kWords,
@@ -157,13 +164,25 @@ void TReciteWorld::StartExercise() {
 
 bool TReciteWorld::MayClose() { return engine_->MayCloseAll(); }
 
-void TReciteWorld::SetupUser() {
+void TReciteWorld::SetupUser() { RunSetup(0); }
+
+void TReciteWorld::RunSetup(int focus_group) {
   if (!setup_) {
     setup_ = std::make_unique<TfrmSetup>(center_, user_, &window_);
     setup_->ApplyUserSettings = [this] { window_.ApplyUserSettings(); };
     setup_->UsersChanged = [this] { window_.BuildUserMenu(); };
+    // "书本设置…" of the book panels.
+    for (TfmeUserBooks* panel : {setup_->WordBooks(), setup_->SentenceBooks()}) {
+      if (panel == nullptr) continue;
+      QObject::connect(panel, &TfmeUserBooks::bookSetupRequested, setup_.get(), [this](TUserBook* book) {
+        if (book != nullptr) OpenBookSetup(*book, 0);
+      });
+    }
   }
-  if (setup_->exec() != QDialog::Accepted) {
+  setup_->SetFocusGroup(focus_group);
+  const int result = setup_->exec();
+  setup_->SetFocusGroup(0);
+  if (result != QDialog::Accepted) {
     Redisplay();
     return;
   }
@@ -173,6 +192,18 @@ void TReciteWorld::SetupUser() {
   engine_->ActivateTop();
   if (setup_->ShowAllRelations()) engine_->ShowAllRelations(false);
   if (setup_->ShowAllCategories()) engine_->ShowAllRelations(true);
+}
+
+void TReciteWorld::OpenBookSetup(TUserBook& book, int focus_group) {
+  TfrmBookSetup dialog(center_, book, BookSetupHooks, &window_);
+  dialog.SetFocusGroup(focus_group);
+  engine_->WhileCommandRuns([&] { return BookSetupHooks.run(dialog); });
+  if (!dialog.BookChanged()) return;
+  TQueueStrategy* top = engine_->TopMode();
+  for (int i = 0; i < engine_->ModeCount(); ++i) {
+    if (engine_->ModeAt(i)->CurrentBook() == &book) engine_->ModeAt(i)->RequestReset();
+  }
+  if (top != nullptr && top->CurrentBook() == &book) engine_->ActivateTop();
 }
 
 void TReciteWorld::SyncPageButtons() {

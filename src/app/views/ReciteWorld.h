@@ -11,6 +11,7 @@
 #include "audio/TestAudio.h"
 #include "media/AudioInput.h"
 #include "audio/WorldSound.h"
+#include "dialogs/DialogHooks.h"
 #include "shell/WorldHost.h"
 #include "views/EngineDevices.h"
 #include "views/ScreenRenderer.h"
@@ -53,6 +54,9 @@ class TReciteWorld final : public IWorld {
   // Runs the test dialog through the factory (tests script it); null runs the real dialog.
   std::function<int(QDialog& dialog)> RunDialog;
   void SetupUser() override;
+  void OpenBookSetup(TUserBook& book, int focus_group) override;
+  // The modal pieces of book setup and the algorithm editor; tests answer them by script.
+  TDialogHooks BookSetupHooks = TDialogHooks::Real();
   // The setup dialog, made on first use and kept for the world's life (null before).
   TfrmSetup* SetupDialog() const { return setup_.get(); }
 
@@ -64,6 +68,7 @@ class TReciteWorld final : public IWorld {
 
  private:
   void SyncPageButtons();
+  void RunSetup(int focus_group);
 
   TDataCenter& center_;
   TUser& user_;

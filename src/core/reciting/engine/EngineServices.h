@@ -62,6 +62,10 @@ class IEngineHost {
   virtual void OpenPrinting(TUserBook& /*book*/) {}
   // Opens "设计界面" over the reciting screen (it works on the world's TInterfaceDesign).
   virtual void OpenInterfaceDesign() {}
+  // The help links: book setup of the learner's first word book and the learner's setup, in focus
+  // mode on a group. False where there are no such dialogs.
+  virtual bool OpenBookSetup(int /*focus_group*/) { return false; }
+  virtual bool OpenUserSetup(int /*focus_group*/) { return false; }
   // The main window changed its size (the layout record of the main window).
   virtual void WindowGeometryChanged(int /*left*/, int /*top*/, int /*width*/, int /*height*/, bool /*centre*/) {}
 };

@@ -74,6 +74,16 @@ class THeadlessHost final : public IEngineHost {
   void CloseWordPopup() override { ++popups_closed; }
   void OpenWebAddress(const std::string& address) override { opened.push_back(address); }
   void OpenPrinting(TUserBook& book) override { printed.push_back(&book); }
+  // Without a screen there are no setup dialogs unless a test says so; the focus groups asked for
+  // are kept either way.
+  bool OpenBookSetup(int focus_group) override {
+    book_setups.push_back(focus_group);
+    return setup_dialogs;
+  }
+  bool OpenUserSetup(int focus_group) override {
+    user_setups.push_back(focus_group);
+    return setup_dialogs;
+  }
   bool active = true;
   bool counting = true;
   std::vector<std::string> pronounced;
@@ -82,6 +92,8 @@ class THeadlessHost final : public IEngineHost {
   int popups_closed = 0;
   std::vector<std::string> opened;  // web addresses
   std::vector<TUserBook*> printed;  // books whose print window was asked for
+  bool setup_dialogs = false;
+  std::vector<int> book_setups, user_setups;  // focus groups
 };
 
 }  // namespace zidezo

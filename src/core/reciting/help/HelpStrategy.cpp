@@ -170,7 +170,11 @@ void THelpStrategy::FollowLink(const std::string& target) {
     case THelpLinkKind::kHelp: ShowTopic(link.target); break;
     case THelpLinkKind::kUpPage: GoBack(); break;
     case THelpLinkKind::kBookSetup:
-    case THelpLinkKind::kUserSetup: world_.Dialogs().Message(kNotYetText, kCaption); break;
+      if (!world_.Host().OpenBookSetup(HelpLinkNumber(link.target))) world_.Dialogs().Message(kNotYetText, kCaption);
+      break;
+    case THelpLinkKind::kUserSetup:
+      if (!world_.Host().OpenUserSetup(HelpLinkNumber(link.target))) world_.Dialogs().Message(kNotYetText, kCaption);
+      break;
     case THelpLinkKind::kUserBook: TryFormat(HelpLinkNumber(link.target)); break;
     case THelpLinkKind::kWeb:
       if (IsWebAddress(link.target)) {

@@ -115,6 +115,13 @@ TEST_F(HelpMode, FollowsEveryKindOfLink) {
   Follow("$ReciteBook$:3");
   Follow("$ReciteUser$:2");
   EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"此功能尚未提供", "此功能尚未提供"}));
+  // Where the dialogs exist they open on the link's focus group; a text that is no number is 1.
+  host.setup_dialogs = true;
+  Follow("$ReciteBook$:15");
+  Follow("$ReciteUser$:x");
+  EXPECT_EQ(host.book_setups, (std::vector<int>{3, 15}));
+  EXPECT_EQ(host.user_setups, (std::vector<int>{2, 1}));
+  EXPECT_EQ(dialogs.messages.size(), 2u);
 
   Follow("$ReciteWeb$:https://example.org/zidezo");
   Follow("$ReciteWeb$:file:///etc/passwd");
