@@ -298,7 +298,10 @@ bool TSuiteStore::ImportQuestions(TAdoChannel& source, int learner, int suite_id
         }
         if (!bank_.RunSql("insert into Question (" + columns + ") values (" + marks + ")", values)) return false;
       }
-      if (!bank_.RunSql("insert into SuiteQuestion (UserID, SuiteID, QuestionID) values (?, ?, ?)", {Int(learner), Int(suite_id), Int(id)})) {
+      // A material comes onto the page with its questions; filed in the paper itself it would show twice.
+      const bool answerable = rows->AsInt("QuestionSuiteFlag") != 0;
+      if (answerable &&
+          !bank_.RunSql("insert into SuiteQuestion (UserID, SuiteID, QuestionID) values (?, ?, ?)", {Int(learner), Int(suite_id), Int(id)})) {
         return false;
       }
     }
