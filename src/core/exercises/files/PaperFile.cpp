@@ -124,7 +124,7 @@ TFileOutcome ImportPaperFile(TAdoChannel& bank, int learner, std::string_view fi
   TPrivateFile file(temp_folder, error);
   if (!file.Ok() || !file.Write(payload, error)) return TFileOutcome::Damage(error);
   TAdoChannel source;
-  if (!source.OpenReadOnly(file.Path().string())) return TFileOutcome::Damage("无法打开试卷数据库：" + source.LastError());
+  if (!source.OpenReadOnly(file.Path().string())) return TFileOutcome::Damage("试卷数据库已损坏，无法打开（" + source.LastError() + "）");
   sqlite3_db_config(source.Handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(source.Handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   if (source.QueryText("pragma quick_check").value_or("") != "ok") return TFileOutcome::Damage("试卷数据库已损坏");
