@@ -37,6 +37,9 @@ class TQtEngineDialogs final : public IEngineDialogs {
                                        const std::string& text) override;
   std::optional<int> Number(const std::string& caption, const std::string& prompt, int minimum, int maximum,
                             int value) override;
+  std::optional<int> Choice(const std::string& caption, const std::vector<std::string>& ways, int preselected) override;
+  std::optional<std::filesystem::path> SaveFileName(const std::string& caption, const std::string& proposed,
+                                                    const std::string& filter) override;
 
  private:
   QPointer<QWidget> parent_;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/TextMetrics.h"
 #include "base/Timer.h"
@@ -26,6 +27,16 @@ class IEngineDialogs {
                                                const std::string& text) = 0;
   virtual std::optional<int> Number(const std::string& caption, const std::string& prompt, int minimum, int maximum,
                                     int value) = 0;
+  // One of several ways as radio buttons with "确定" and "取消"; the index chosen, nothing for Cancel.
+  virtual std::optional<int> Choice(const std::string& /*caption*/, const std::vector<std::string>& /*ways*/,
+                                    int /*preselected*/) {
+    return std::nullopt;
+  }
+  // The save dialog proposing a file name (filter as "名称(*.ext)"); the path chosen, nothing for Cancel.
+  virtual std::optional<std::filesystem::path> SaveFileName(const std::string& /*caption*/, const std::string& /*proposed*/,
+                                                            const std::string& /*filter*/) {
+    return std::nullopt;
+  }
 };
 
 // What the world needs of the window around it and of the machine.

@@ -53,8 +53,14 @@ class TScriptedDialogs final : public IEngineDialogs {
                                        const std::string& text) override;
   std::optional<int> Number(const std::string& caption, const std::string& prompt, int minimum, int maximum,
                             int value) override;
+  std::optional<int> Choice(const std::string& caption, const std::vector<std::string>& ways, int preselected) override;
+  std::optional<std::filesystem::path> SaveFileName(const std::string& caption, const std::string& proposed,
+                                                    const std::string& filter) override;
 
   std::deque<bool> answers;
+  std::deque<int> choices;                       // cancelled when none is left
+  std::deque<std::filesystem::path> save_paths;  // cancelled when none is left
+  std::vector<std::string> proposed_names;       // what each save dialog proposed
   std::deque<std::string> texts;
   std::deque<int> numbers;
   std::vector<std::string> messages;   // every message and question text, in order
