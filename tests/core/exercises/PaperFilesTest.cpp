@@ -170,6 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
                          ASSERT_TRUE(p.ExecSql("update Suite set HashCode = 'x'' or 1=1 --'"));
                        });
                      }, TFileResult::Damaged, "标识码无效"},
+        DamagedPaper{"QuoteInAColumnName", [](PaperFilesTest& t) {
+                       return t.PaperBytes([](TAdoChannel& p) {
+                         NewVersionPaper(p);
+                         ASSERT_TRUE(p.ExecSql("alter table Question add column \"x\"\") values (1); --\" text"));
+                       });
+                     }, TFileResult::Damaged, "导入题目失败"},
         DamagedPaper{"AnExerciseBankInstead", [](PaperFilesTest& t) { return t.PaperBytes(NewVersionPaper, kExerciseBankMark); },
                      TFileResult::Skipped, "不是试卷文件"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -286,7 +286,7 @@ bool TSuiteStore::ImportQuestions(TAdoChannel& source, int learner, int suite_id
         for (int field = 0; field < rows->FieldCount(); ++field) {
           const std::string& name = rows->FieldName(field);
           if (!columns.empty()) { columns += ", "; marks += ", "; }
-          columns += "\"" + name + "\"";
+          columns += "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";  // the source may be anyone's file
           marks += "?";
           if (EqualsNoCase(name, "QuestionID")) values.push_back(Int(id));
           else if (EqualsNoCase(name, "QuestionSubject")) values.push_back(Text(subject));

@@ -89,7 +89,7 @@ std::string ColumnList(TAdoChannel& channel, const std::string& table) {
   if (!info) return columns;
   for (info->First(); !info->Eof(); info->Next()) {
     if (!columns.empty()) columns += ", ";
-    columns += "\"" + info->AsText("name") + "\"";
+    columns += "\"" + ReplaceAll(info->AsText("name"), "\"", "\"\"") + "\"";
   }
   return columns;
 }
