@@ -1,6 +1,7 @@
 #include "exercises/files/FileNames.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,7 +74,8 @@ bool WriteFileWhole(const std::filesystem::path& path, std::string_view bytes, s
     error = "无法写入 " + path.string() + "：" + std::strerror(errno);
     return false;
   }
-  bool written = true;
+  // mkstemp makes the file private; a saved file is readable as any other the user saves.
+  bool written = ::fchmod(descriptor, 0644) == 0;
   for (std::size_t done = 0; written && done < bytes.size();) {
     const ssize_t count = ::write(descriptor, bytes.data() + done, bytes.size() - done);
     if (count < 0 && errno == EINTR) continue;
