@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AdminCommand.h"
+#include "ExerciseContext.h"
 #include "base/Clock.h"
 #include "base/Text.h"
 #include "data/AdoChannel.h"
@@ -21,51 +22,6 @@ namespace zidezo::admin {
 namespace {
 
 using namespace zidezo::exercises;
-
-// What every exercise command opens: the installation, the learner and his bank.
-struct TExerciseContext {
-  std::unique_ptr<TDataCenter> center;
-  TUser* learner = nullptr;
-  TAdoChannel bank;
-  std::string key;
-};
-
-bool OpenContext(const Arguments& arguments, TExerciseContext& context) {
-  const DataPaths paths{HomeOf(arguments)};
-  context.center = std::make_unique<TDataCenter>(paths);
-  std::string error;
-  if (!context.center->Open(error)) {
-    std::cerr << "无法打开安装：" << error << "\n";
-    return false;
-  }
-  const std::string& given = arguments.positional[0];
-  for (TUser* user : context.center->Learners()) {
-    if (user->Name() == given || std::to_string(user->Number()) == given) context.learner = user;
-  }
-  if (context.learner == nullptr) {
-    std::cerr << "没有用户：" << given << "\n";
-    return false;
-  }
-  const std::string bank = arguments.Option("bank", paths.ExerciseDatabase().string());
-  if (!OpenBank(context.bank, bank, error)) {
-    std::cerr << bank << "：" << error << "\n";
-    return false;
-  }
-  try {
-    context.key = TestContentKey(paths);
-  } catch (const std::exception& failure) {
-    std::cerr << failure.what() << "\n";
-    return false;
-  }
-  return true;
-}
-
-std::optional<int> ParseNumber(const std::string& text) {
-  int value = 0;
-  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (failure != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 std::optional<double> ParseDay(const std::string& text) {
   double value = 0;

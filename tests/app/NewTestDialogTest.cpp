@@ -25,6 +25,8 @@
 #include "exercises/bank/ExerciseBank.h"
 #include "exercises/bank/Vocabulary.h"
 #include "exercises/composition/PaperTree.h"
+#include "exercises/files/ImportFiles.h"
+#include "exercises/files/PaperFile.h"
 #include "exercises/session/NewTestStrategy.h"
 #include "exercises/session/Scoring.h"
 #include "exercises/session/TestSession.h"
@@ -195,6 +197,29 @@ TEST_F(NewTestDialogTest, ASheetIsDeletedWithItsAnswersOnlyAfterTheLearnerAgrees
   EXPECT_EQ(BankCount("select count(*) from AnswerSuite where ID = ?", {Int(sheet)}), 0);
   EXPECT_EQ(BankCount("select count(*) from Answer where SuiteID = ?", {Int(sheet)}), 0);
   EXPECT_EQ(papers.Sheets()->topLevelItemCount(), 0);
+}
+
+TEST_F(NewTestDialogTest, ImportedPapersAppearSelectedInTheTreeAndTheImportSaysHowItWent) {
+  dialog->ShowPapers(true);
+  TFmeQuestionSuite& papers = *dialog->PaperManager();
+  QAction* command = papers.findChild<QAction*>(QString::fromUtf8(kImportCommandCaption));
+  ASSERT_NE(command, nullptr);
+  std::string error;
+  const auto packed = PackPaperFile(dialog->BankPath(), 2, true, folder.Path() / "pack", error);
+  ASSERT_TRUE(packed) << error;
+  const std::filesystem::path file = folder.Path() / "paper.crs";
+  testing::WriteFile(file, *packed);
+
+  papers.ImportPaperFiles({file});
+  EXPECT_EQ(answers.messages.back(), kImportDoneMessage);
+  const int paper = papers.SelectedPaper();
+  ASSERT_GT(paper, 2);
+  EXPECT_EQ(papers.FindNode(TFmeQuestionSuite::kPaper, paper)->text(0), "示例试卷二：写作、翻译和综合(无答案)");
+
+  testing::WriteFile(folder.Path() / "broken.crs", "broken");
+  papers.ImportPaperFiles({file, folder.Path() / "broken.crs"});
+  EXPECT_NE(answers.messages.back().find("paper.crs：已跳过"), std::string::npos) << answers.messages.back();
+  EXPECT_NE(answers.messages.back().find("broken.crs：已损坏"), std::string::npos) << answers.messages.back();
 }
 
 TEST_F(NewTestDialogTest, ReviewingASheetClosesWithTheSheet) {

@@ -219,6 +219,11 @@ bool TfrmNewTest::OpenBank(const std::string& path) {
 
 void TfrmNewTest::ReplacePaperManager() {
   papers_ = new TFmeQuestionSuite(*bank_, learner_.Number(), learner_.QuestionOrder(), dialogs_, pages_);
+  try {
+    papers_->SetFileImport(exercises::TestContentKey(center_.Paths()), center_.Paths().Temp());
+  } catch (const std::exception&) {
+    papers_->SetFileImport("", center_.Paths().Temp());  // explanations in corrections cannot be checked: refused
+  }
   pages_->addWidget(papers_);
   connect(papers_, &TFmeQuestionSuite::paperChosen, this, [this](int paper) { Finish(TSourceKind::Paper, paper); });
   connect(papers_, &TFmeQuestionSuite::sheetReview, this, [this](int sheet) { Finish(TSourceKind::Sheet, sheet); });

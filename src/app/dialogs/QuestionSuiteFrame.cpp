@@ -1,6 +1,7 @@
 #include "dialogs/QuestionSuiteFrame.h"
 
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,13 +12,16 @@
 #include <QVBoxLayout>
 #include <set>
 
+#include "base/Clock.h"
 #include "base/Text.h"
+#include "controls/BusyCursor.h"
 #include "data/AdoChannel.h"
 #include "data/SampleBank.h"
 #include "dialogs/QuestionListModel.h"
 #include "exercises/bank/SuiteStore.h"
 #include "exercises/bank/Vocabulary.h"
 #include "exercises/composition/PaperTree.h"
+#include "exercises/files/ImportFiles.h"
 #include "reciting/engine/EngineServices.h"
 
 namespace zidezo::app {
@@ -75,7 +79,7 @@ TFmeQuestionSuite::TFmeQuestionSuite(TAdoChannel& bank, int learner, std::vector
   const std::pair<const char*, std::function<void()>> actions[] = {
       {"增加类别", [this] { AddClass(); }},       {"修改名称", [this] { Rename(); }},
       {"删除节点", [this] { DeleteNode(); }},     {"上移结点", [this] { MoveNode(-1); }},
-      {"下移结点", [this] { MoveNode(1); }},
+      {"下移结点", [this] { MoveNode(1); }},     {exercises::kImportCommandCaption, [this] { ChooseFilesToImport(); }},
   };
   for (const auto& [caption, run] : actions) {
     QAction* action = commands->addAction(QString::fromUtf8(caption));
@@ -243,6 +247,34 @@ std::vector<std::pair<int, std::vector<int>>> TFmeQuestionSuite::SelectedAnswers
 
 bool TFmeQuestionSuite::Own(const QTreeWidgetItem* item) const {
   return item != nullptr && item->data(0, kOwnerRole).toInt() == learner_ && learner_ != kSharedLearner;
+}
+
+void TFmeQuestionSuite::SetFileImport(std::string key, std::filesystem::path temp_folder) {
+  import_key_ = std::move(key);
+  import_temp_ = std::move(temp_folder);
+}
+
+void TFmeQuestionSuite::ChooseFilesToImport() {
+  const QStringList chosen = QFileDialog::getOpenFileNames(this, QString::fromUtf8(exercises::kImportCommandCaption), QString(),
+                                                           ToQt(exercises::PaperFileFilter()));
+  std::vector<std::filesystem::path> files;
+  for (const QString& file : chosen) files.emplace_back(file.toStdString());
+  if (!files.empty()) ImportPaperFiles(files);
+}
+
+void TFmeQuestionSuite::ImportPaperFiles(const std::vector<std::filesystem::path>& files) {
+  exercises::TImportReport report;
+  {
+    const TBusyCursor busy;
+    report = exercises::ImportFiles(bank_, {learner_, import_key_, DayOf(Now()), import_temp_}, files);
+    Reload();
+    if (report.lastPaper > 0) Select(kPaper, report.lastPaper);
+  }
+  std::string message = report.Summary();
+  if (report.failed > 0) {
+    for (const std::string& line : report.lines) message += "\n" + line;
+  }
+  dialogs_.Message(message, kCaption);
 }
 
 void TFmeQuestionSuite::Fail(const std::string& what) {

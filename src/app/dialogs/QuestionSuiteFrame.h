@@ -2,6 +2,7 @@
 
 #include <QTreeWidget>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -79,6 +80,14 @@ class TFmeQuestionSuite final : public QWidget {
   void ShowSheetDetails();
   // The questions of the selected paper, without marks.
   void ShowPaperDetails();
+  // Where imported files are read with: the installation's key of question texts and its
+  // temporary folder (papers are unpacked there, privately).
+  void SetFileImport(std::string key, std::filesystem::path temp_folder);
+  // "导入试卷和批改信息": asks for files, then imports them.
+  void ChooseFilesToImport();
+  // Imports papers and corrections, shows the tree as the bank has it with the last added paper
+  // selected, and says how it went ("接收或导入完成！" when nothing failed, else each file's line).
+  void ImportPaperFiles(const std::vector<std::filesystem::path>& files);
   // The selected detail rows as questions to add to a paper.
   std::vector<exercises::TChosenQuestion> SelectedDetails() const;
   // "重点复习": per sheet among the selected detail rows, their questions.
@@ -113,6 +122,8 @@ class TFmeQuestionSuite final : public QWidget {
   QLabel* score_ = nullptr;
   QAction* key_review_ = nullptr;
   bool switching_ = false;  // "答卷详情" turns to its own tab
+  std::string import_key_;
+  std::filesystem::path import_temp_;
 };
 
 }  // namespace zidezo::app

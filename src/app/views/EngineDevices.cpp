@@ -8,6 +8,14 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QPushButton>
@@ -165,6 +173,46 @@ std::optional<TFindRequest> TQtEngineDialogs::FindWord() {
   layout->addWidget(buttons);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return TFindRequest{text->text().toStdString(), dictionary->isChecked(), whole_word->isChecked()};
+}
+
+std::optional<int> TQtEngineDialogs::Choice(const std::string& caption, const std::vector<std::string>& ways, int preselected) {
+  QDialog dialog(parent_);
+  dialog.setObjectName("frmChoice");
+  dialog.setWindowTitle(QString::fromStdString(caption));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* box = new QGroupBox(&dialog);
+  auto* box_layout = new QVBoxLayout(box);
+  std::vector<QRadioButton*> buttons;
+  for (std::size_t i = 0; i < ways.size(); ++i) {
+    auto* button = new QRadioButton(QString::fromStdString(ways[i]), box);
+    button->setChecked(static_cast<int>(i) == preselected);
+    box_layout->addWidget(button);
+    buttons.push_back(button);
+  }
+  layout->addWidget(box);
+  auto* answer = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  answer->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+  answer->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+  QObject::connect(answer, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(answer, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(answer);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (buttons[i]->isChecked()) return static_cast<int>(i);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> TQtEngineDialogs::SaveFileName(const std::string& caption, const std::string& proposed,
+                                                                    const std::string& filter) {
+  // The learner chose the name himself: a file of that name is replaced without another question.
+  const QString chosen = QFileDialog::getSaveFileName(parent_, QString::fromStdString(caption),
+                                                      QDir::home().filePath(QString::fromStdString(proposed)),
+                                                      QString::fromStdString(filter), nullptr, QFileDialog::DontConfirmOverwrite);
+  if (chosen.isEmpty()) return std::nullopt;
+  std::filesystem::path path(chosen.toStdString());
+  if (!path.has_extension()) path += std::filesystem::path(proposed).extension();
+  return path;
 }
 
 bool TQtEngineHost::WindowActive() const { return window_ && window_->isActiveWindow(); }

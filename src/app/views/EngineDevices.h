@@ -39,6 +39,9 @@ class TQtEngineDialogs final : public IEngineDialogs {
                             int value) override;
   // "查找单词": the text and the two options of the search.
   std::optional<TFindRequest> FindWord() override;
+  std::optional<int> Choice(const std::string& caption, const std::vector<std::string>& ways, int preselected) override;
+  std::optional<std::filesystem::path> SaveFileName(const std::string& caption, const std::string& proposed,
+                                                    const std::string& filter) override;
 
  private:
   QPointer<QWidget> parent_;

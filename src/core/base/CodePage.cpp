@@ -47,7 +47,29 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
+// The code point of the UTF-8 sequence at the start of text (U+FFFD for a bad one).
+char32_t CodePointAt(std::string_view text, std::size_t length) {
+  const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
+  if (length == 1) return byte(0) < 0x80 ? byte(0) : 0xFFFD;
+  char32_t point = byte(0) & (0xFF >> (length + 1));
+  for (std::size_t i = 1; i < length; ++i) point = (point << 6) | (byte(i) & 0x3F);
+  return point;
+}
+
 }  // namespace
+
+std::optional<std::string> CodePageToUtf8(const char* code_page, std::string_view bytes) {
+  return Convert("UTF-8", code_page, bytes, [](std::string_view, std::string&) { return std::optional<std::size_t>(); });
+}
+
+std::string Utf8ToCodePageWithReferences(const char* code_page, std::string_view text) {
+  auto converted = Convert(code_page, "UTF-8", text, [](std::string_view rest, std::string& out) {
+    const std::size_t length = Utf8SequenceLength(rest);
+    out += "&#" + std::to_string(static_cast<unsigned long>(CodePointAt(rest, length))) + ";";
+    return std::optional<std::size_t>(length);
+  });
+  return converted.value_or(std::string());
+}
 
 std::optional<std::string> GbkToUtf8(std::string_view bytes) {
   return Convert("UTF-8", "GBK", bytes, [](std::string_view, std::string&) { return std::optional<std::size_t>(); });

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../reciting/engine/EngineFixture.h"
 #include "base/Clock.h"
 #include "exercises/bank/ExerciseBank.h"
 #include "exercises/bank/SuiteStore.h"
 #include "exercises/bank/Vocabulary.h"
+#include "exercises/files/AnswerFile.h"
 #include "exercises/session/NewTestStrategy.h"
 #include "exercises/session/Scoring.h"
 #include "exercises/session/TableTextStrategy.h"
 #include "exercises/session/TestAudio.h"
 #include "reciting/help/HelpStore.h"
 #include "reciting/help/HelpStrategy.h"
+#include "learners/User.h"
 
 namespace zidezo::testing {
 namespace {
@@ -526,6 +530,46 @@ TEST_F(TestMode, TAtAMaterialWithTablesOpensTheTableReaderWhichEscLeaves) {
   ASSERT_NE(Test(), nullptr);
   EXPECT_FALSE(screen.Find(screen::Element(screen::kReading))->visible);
   EXPECT_FALSE(screen.rowControls.empty());
+}
+
+TEST_F(TestMode, OutputAnswersExportsTheSheetAsAnAnswerFileOnceTheLearnerHasANameAndNumber) {
+  Start(1);
+  AnswerAllRight();
+  dialogs.answers = {true};
+  HandIn();
+  Test()->GoTo(static_cast<int>(Test()->Pages().size()) - 1, 0);
+  const auto button = std::find_if(screen.rowControls.begin(), screen.rowControls.end(),
+                                   [](const TRowControl& control) { return control.name == "BtnExport0"; });
+  ASSERT_NE(button, screen.rowControls.end());
+  EXPECT_EQ(button->text, "输出答案");
+  EXPECT_TRUE(button->enabled);
+
+  TUserFields fields = world->User().Fields();
+  fields.learner_number = "";
+  ASSERT_TRUE(world->User().Save(fields));
+  world->RowControlClicked("BtnExport0", 0);
+  EXPECT_EQ(dialogs.messages.back(), kMissingNameMessage);
+
+  fields.learner_number = "2026001";
+  ASSERT_TRUE(world->User().Save(fields));
+  world->RowControlClicked("BtnExport0", 0);  // no way chosen: cancelled
+  EXPECT_EQ(dialogs.messages.back(), TNewTestStrategy::kOutputWayCaption);
+  dialogs.choices = {1};
+  world->RowControlClicked("BtnExport0", 0);
+  EXPECT_EQ(dialogs.messages.back(), "此功能尚未提供");
+
+  const std::filesystem::path file = paths.root / "答案.ans";
+  WriteFile(file, "an older export");
+  dialogs.choices = {0};
+  dialogs.save_paths = {file};
+  world->RowControlClicked("BtnExport0", 0);
+  EXPECT_EQ(dialogs.messages.back(), "导出成功！");
+  EXPECT_EQ(dialogs.proposed_names.back(), "示例试卷一：听力、词汇和阅读答题信息(" + fields.real_name + ").ans");
+  std::string error;
+  const auto read = ParseAnswerFile(ReadFile(file), error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->studentNumber, "2026001");
+  EXPECT_EQ(read->answers.size(), Test()->Session().Answerable().size());
 }
 
 }  // namespace

@@ -286,7 +286,7 @@ bool TSuiteStore::ImportQuestions(TAdoChannel& source, int learner, int suite_id
         for (int field = 0; field < rows->FieldCount(); ++field) {
           const std::string& name = rows->FieldName(field);
           if (!columns.empty()) { columns += ", "; marks += ", "; }
-          columns += "\"" + name + "\"";
+          columns += "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";  // the source may be anyone's file
           marks += "?";
           if (EqualsNoCase(name, "QuestionID")) values.push_back(Int(id));
           else if (EqualsNoCase(name, "QuestionSubject")) values.push_back(Text(subject));
@@ -298,7 +298,10 @@ bool TSuiteStore::ImportQuestions(TAdoChannel& source, int learner, int suite_id
         }
         if (!bank_.RunSql("insert into Question (" + columns + ") values (" + marks + ")", values)) return false;
       }
-      if (!bank_.RunSql("insert into SuiteQuestion (UserID, SuiteID, QuestionID) values (?, ?, ?)", {Int(learner), Int(suite_id), Int(id)})) {
+      // A material comes onto the page with its questions; filed in the paper itself it would show twice.
+      const bool answerable = rows->AsInt("QuestionSuiteFlag") != 0;
+      if (answerable &&
+          !bank_.RunSql("insert into SuiteQuestion (UserID, SuiteID, QuestionID) values (?, ?, ?)", {Int(learner), Int(suite_id), Int(id)})) {
         return false;
       }
     }

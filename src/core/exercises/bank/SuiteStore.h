@@ -53,8 +53,8 @@ class TSuiteStore {
   bool RenumberClasses(const std::vector<int>& class_ids);
   bool RenumberPapers(const std::vector<int>& suite_ids);
 
-  // Copies the questions of another bank (a paper's content) into this one and files them in the
-  // paper: identities by QuestionGUID, a higher Version replaces the stored question with its
+  // Copies the questions of another bank (a paper's content) into this one and files the answerable
+  // ones in the paper (materials come with their questions): identities by QuestionGUID, a higher Version replaces the stored question with its
   // options and audio. False (nothing changed) on failure.
   bool ImportQuestions(TAdoChannel& source, int learner, int suite_id, std::string& error);
 

@@ -11,6 +11,8 @@
 #include "exercises/bank/QuestionHistory.h"
 #include "exercises/bank/SuiteStore.h"
 #include "exercises/bank/Vocabulary.h"
+#include "exercises/files/AnswerFile.h"
+#include "exercises/files/FileNames.h"
 #include "exercises/grammar/GrammarStrategy.h"
 #include "exercises/session/TableTextStrategy.h"
 #include "exercises/session/TestAudio.h"
@@ -375,7 +377,6 @@ void TNewTestStrategy::WriteControls(int row, const TPageRow& line, const TRowSt
       button.name = "BtnExport0";
       button.left = std::max(0, geometry_.width - 300);
       button.text = "输出答案";
-      button.enabled = false;
       controls.push_back(std::move(button));
     }
   }
@@ -472,6 +473,10 @@ void TNewTestStrategy::GridCellEvent(const TGridMouse& mouse) { SelectRow(mouse.
 void TNewTestStrategy::RowControlClicked(const std::string& name, int value) {
   if (name == "TestButton0") {
     PressButton();
+    return;
+  }
+  if (name == "BtnExport0") {
+    ExportAnswers();
     return;
   }
   // A copy: answering redraws the controls, and the name may be one of theirs.
@@ -700,6 +705,29 @@ void TNewTestStrategy::AddToPaper() {
     return;
   }
   world_.Flash(screen::kWordMarkers);
+}
+
+void TNewTestStrategy::ExportAnswers() {
+  std::string error;
+  const auto document = ReadAnswerSheet(*bank_, world_.User().Number(), world_.User().Fields(), session_.SheetID(), error);
+  if (!document) {
+    world_.Dialogs().Message(error, kCaption);
+    return;
+  }
+  const std::optional<int> way = world_.WhileCommandRuns([&] { return world_.Dialogs().Choice(kOutputWayCaption, {"导出", "发送"}, 1); });
+  if (!way) return;
+  if (*way != 0) {
+    world_.Dialogs().Message("此功能尚未提供", kCaption);  // answers go by mail once mail exists
+    return;
+  }
+  const std::string proposed = AnswerFileBaseName(document->paperTitle, document->studentName) + kAnswerFileExtension;
+  const auto path = world_.WhileCommandRuns([&] { return world_.Dialogs().SaveFileName("导出答题信息", proposed, "答题信息(*.ans)"); });
+  if (!path) return;
+  if (!WriteFileWhole(*path, WriteAnswerFile(*document), error)) {
+    world_.Dialogs().Message(error, kCaption);
+    return;
+  }
+  world_.Dialogs().Message("导出成功！", kCaption);
 }
 
 bool StartTest(TQueueWorld& world, TTestStart start, ITestAudio* audio) {

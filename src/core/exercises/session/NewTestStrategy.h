@@ -63,6 +63,8 @@ class TNewTestStrategy : public TQueueStrategy {
 
   // The hand-in button (page mode 0) or the analysis button (page mode 1).
   void PressButton();
+  // "输出答案": the sheet as an answer file, saved where the learner chooses ("导出") or, later, mailed ("发送").
+  void ExportAnswers();
   // Lays the pages out for a new size; the current question stays selected, on the page that now
   // holds its first row. The same size changes nothing.
   void ApplyGeometry(const TPageGeometry& geometry);
@@ -82,6 +84,7 @@ class TNewTestStrategy : public TQueueStrategy {
 
   static constexpr const char* kLeaveQuestion = "您是否退出习题？";
   static constexpr const char* kCaption = "提醒";
+  static constexpr const char* kOutputWayCaption = "输出方式";
   static std::string ControlName(const char* kind, int row, int index = -1);
 
  private:

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/TextMetrics.h"
 #include "base/Timer.h"
@@ -37,6 +38,16 @@ class IEngineDialogs {
                                     int value) = 0;
   // The find-word dialog; none when cancelled.
   virtual std::optional<TFindRequest> FindWord() { return std::nullopt; }
+  // One of several ways as radio buttons with "确定" and "取消"; the index chosen, nothing for Cancel.
+  virtual std::optional<int> Choice(const std::string& /*caption*/, const std::vector<std::string>& /*ways*/,
+                                    int /*preselected*/) {
+    return std::nullopt;
+  }
+  // The save dialog proposing a file name (filter as "名称(*.ext)"); the path chosen, nothing for Cancel.
+  virtual std::optional<std::filesystem::path> SaveFileName(const std::string& /*caption*/, const std::string& /*proposed*/,
+                                                            const std::string& /*filter*/) {
+    return std::nullopt;
+  }
 };
 
 // What the world needs of the window around it and of the machine.

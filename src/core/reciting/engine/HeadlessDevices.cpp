@@ -67,4 +67,21 @@ std::optional<TFindRequest> TScriptedDialogs::FindWord() {
   return request;
 }
 
+std::optional<int> TScriptedDialogs::Choice(const std::string& caption, const std::vector<std::string>&, int) {
+  messages.push_back(caption);
+  if (choices.empty()) return std::nullopt;
+  const int chosen = choices.front();
+  choices.pop_front();
+  return chosen;
+}
+
+std::optional<std::filesystem::path> TScriptedDialogs::SaveFileName(const std::string&, const std::string& proposed,
+                                                                    const std::string&) {
+  proposed_names.push_back(proposed);
+  if (save_paths.empty()) return std::nullopt;
+  std::filesystem::path path = save_paths.front();
+  save_paths.pop_front();
+  return path;
+}
+
 }  // namespace zidezo

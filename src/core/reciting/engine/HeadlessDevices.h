@@ -55,9 +55,15 @@ class TScriptedDialogs final : public IEngineDialogs {
                             int value) override;
   // The next scripted find request; none when the script has no more.
   std::optional<TFindRequest> FindWord() override;
+  std::optional<int> Choice(const std::string& caption, const std::vector<std::string>& ways, int preselected) override;
+  std::optional<std::filesystem::path> SaveFileName(const std::string& caption, const std::string& proposed,
+                                                    const std::string& filter) override;
 
   std::deque<bool> answers;
   std::deque<TFindRequest> finds;
+  std::deque<int> choices;                       // cancelled when none is left
+  std::deque<std::filesystem::path> save_paths;  // cancelled when none is left
+  std::vector<std::string> proposed_names;       // what each save dialog proposed
   std::deque<std::string> texts;
   std::deque<int> numbers;
   std::vector<std::string> messages;   // every message and question text, in order

@@ -1,0 +1,319 @@
+#include "exercises/files/CorrectionFile.h"
+
+#include <charconv>
+#include <set>
+
+#include "base/Text.h"
+#include "crypto/Cipher.h"
+#include "data/AdoChannel.h"
+#include "exercises/bank/QuestionHistory.h"
+#include "exercises/bank/Vocabulary.h"
+#include "exercises/files/AnswerFile.h"
+#include "exercises/files/PaperXml.h"
+#include "exercises/session/Scoring.h"
+
+namespace zidezo::exercises {
+namespace {
+
+std::optional<int> WholeNumber(std::string_view text) {
+  const std::string trimmed = Trim(text);
+  int value = 0;
+  const auto [end, status] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+  if (trimmed.empty() || status != std::errc() || end != trimmed.data() + trimmed.size() || value < 0) return std::nullopt;
+  return value;
+}
+
+// A question of the learner's paper, as far as its key is concerned.
+struct TPaperQuestion {
+  int id = 0;
+  int type = 0;
+  int subType = 0;
+};
+
+// A checked key, ready to store.
+struct TKeyChange {
+  int questionID = 0;
+  bool choice = false;
+  int keyIndex = 0;
+  std::vector<int> keyChoices;  // the options marked as keys
+  std::string keyText;
+  std::string explain;
+};
+
+// A checked mark of one answer of the sheet.
+struct TMarkChange {
+  int questionID = 0;
+  int materialID = 0;
+  bool right = false;
+};
+
+// Checks a choice key against the question's options; the options it marks, or the reason.
+std::optional<std::vector<int>> KeyChoices(TAdoChannel& bank, const TPaperQuestion& question, int key, std::string& why) {
+  if (!IsObjective(question.type, question.subType)) {
+    why = "不是客观题，不能给出选项答案";
+    return std::nullopt;
+  }
+  std::set<int> options;
+  if (auto rows = bank.Query("select ChoiceIndex from Choice where QuestionID = ?", {Int(question.id)})) {
+    for (rows->First(); !rows->Eof(); rows->Next()) options.insert(rows->AsInt("ChoiceIndex"));
+  }
+  std::vector<int> chosen;
+  if (question.type == kMultiChoice) {
+    for (int bit = 0; bit < 31; ++bit) {
+      if ((key >> bit) & 1) chosen.push_back(bit + 1);
+    }
+  } else if (HasStoredChoices(question.type, question.subType)) {
+    chosen.push_back(key);
+  } else if (key >= 1 && key <= 26) {
+    return chosen;  // a letter answer: no stored options to mark
+  }
+  bool within = !chosen.empty();
+  for (int option : chosen) within = within && options.contains(option);
+  if (!within) {
+    why = "答案 " + std::to_string(key) + " 不在选项之内";
+    return std::nullopt;
+  }
+  return chosen;
+}
+
+}  // namespace
+
+std::optional<TCorrection> ParseCorrectionFile(std::string_view bytes, TFileOutcome& refused) {
+  pugi::xml_document xml;
+  std::string error;
+  if (!LoadPaperXml(bytes, xml, error)) {
+    refused = TFileOutcome::Damage(error);
+    return std::nullopt;
+  }
+  const pugi::xml_node root = xml.document_element();
+  if (!EqualsNoCase(Trim(AttributeNoCase(root, "Feature").value()), kCorrectionFileMark)) {
+    refused = TFileOutcome::Skip("不是答案和批改信息文件");
+    return std::nullopt;
+  }
+  TCorrection correction;
+  const pugi::xml_node keys = ElementChild(root, 0);
+  correction.paperHash = Trim(AttributeNoCase(keys, "QuestionSuiteHashCode").value());
+  for (pugi::xml_node item : keys.children()) {
+    if (item.type() != pugi::node_element) continue;
+    TQuestionKey key;
+    key.questionGuid = Trim(AttributeNoCase(item, "QuestionGUID").value());
+    key.choice = Trim(AttributeNoCase(item, "QuestionType").value()) == "1";
+    key.key = ElementChild(item, 0).text().get();
+    key.explain = ElementChild(item, 1).text().get();
+    correction.keys.push_back(std::move(key));
+  }
+  if (ElementChildCount(root) > 2) {
+    const pugi::xml_node marks = ElementChild(root, 1);
+    correction.hasMarks = true;
+    correction.sheetHash = Trim(AttributeNoCase(marks, "AnswerSuiteHashCode").value());
+    correction.correctCount = Trim(AttributeNoCase(marks, "CorrectCount").value());
+    for (pugi::xml_node item : marks.children()) {
+      if (item.type() != pugi::node_element) continue;
+      correction.marks.push_back({Trim(AttributeNoCase(item, "QuestionGUID").value()), Trim(item.text().get())});
+    }
+    correction.remark = ElementChild(root, 2).text().get();
+  }
+  return correction;
+}
+
+TFileOutcome ApplyCorrection(TAdoChannel& bank, int learner, const TCorrection& correction, const std::string& key, int today) {
+  // Find what the file is for, and check all of it, before anything changes.
+  int paper_id = 0;
+  std::string title;
+  std::map<std::string, TPaperQuestion> paper_questions;
+  if (auto paper = bank.Query("select SuiteID, Title from Suite where HashCode = ? and UserID = ?", {Text(correction.paperHash), Int(learner)});
+      paper && !paper->IsEmpty()) {
+    paper_id = paper->AsInt("SuiteID");
+    title = paper->AsText("Title");
+    auto rows = bank.Query(
+        "select Question.QuestionID, QuestionGUID, QuestionType, SubType from Question, SuiteQuestion "
+        "where Question.QuestionID = SuiteQuestion.QuestionID and SuiteQuestion.SuiteID = ? and SuiteQuestion.UserID = ?",
+        {Int(paper_id), Int(learner)});
+    if (!rows) return TFileOutcome::Damage("无法读取试卷的题目：" + bank.LastError());
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+      paper_questions[rows->AsText("QuestionGUID")] = {rows->AsInt("QuestionID"), rows->AsInt("QuestionType"), rows->AsInt("SubType")};
+    }
+  }
+  int sheet_id = 0;
+  std::map<std::string, std::pair<TMarkChange, int>> sheet_answers;  // by GUID: the answer and its stored score
+  if (correction.hasMarks) {
+    if (auto sheet = bank.Query("select ID, SuiteID from AnswerSuite where HashCode = ? and UserID = ?", {Text(correction.sheetHash), Int(learner)});
+        sheet && !sheet->IsEmpty()) {
+      sheet_id = sheet->AsInt("ID");
+      if (paper_id == 0) paper_id = sheet->AsInt("SuiteID");
+      auto rows = bank.Query(
+          "select Question.QuestionID, QuestionGUID, MaterialID, AnswerScore from Question, Answer "
+          "where Question.QuestionID = Answer.QuestionID and Answer.SuiteID = ? and Answer.UserID = ?",
+          {Int(sheet_id), Int(learner)});
+      if (!rows) return TFileOutcome::Damage("无法读取答卷的答案：" + bank.LastError());
+      for (rows->First(); !rows->Eof(); rows->Next()) {
+        sheet_answers[rows->AsText("QuestionGUID")] = {{rows->AsInt("QuestionID"), rows->AsInt("MaterialID"), false}, rows->AsInt("AnswerScore")};
+      }
+    }
+  }
+  if (paper_questions.empty() && title.empty() && sheet_id == 0) return TFileOutcome::Skip("没有与之对应的试卷或答卷");
+
+  std::vector<TKeyChange> keys;
+  for (const TQuestionKey& given : correction.keys) {
+    const auto question = paper_questions.find(given.questionGuid);
+    if (question == paper_questions.end()) continue;  // not a question of this paper
+    const std::string where = "题目 " + given.questionGuid + " ";
+    TKeyChange change{question->second.id, given.choice, 0, {}, given.key, given.explain};
+    if (given.choice) {
+      const std::optional<int> number = WholeNumber(given.key);
+      std::string why = "答案“" + given.key + "”不是选项号";
+      std::optional<std::vector<int>> chosen;
+      if (number) chosen = KeyChoices(bank, question->second, *number, why);
+      if (!chosen) return TFileOutcome::Damage(where + why);
+      change.keyIndex = *number;
+      change.keyChoices = std::move(*chosen);
+    }
+    if (!Trim(given.explain).empty()) {
+      try {
+        DecipherText(Trim(given.explain), key);
+      } catch (const std::exception&) {
+        return TFileOutcome::Damage(where + "的解析不是有效的加密文本");
+      }
+    }
+    keys.push_back(std::move(change));
+  }
+  std::vector<TMarkChange> marks;
+  if (sheet_id > 0) {
+    if (!correction.correctCount.empty() && !WholeNumber(correction.correctCount)) {
+      return TFileOutcome::Damage("答对题数“" + correction.correctCount + "”不是数字");
+    }
+    for (const TQuestionMark& given : correction.marks) {
+      if (given.mark != "0" && given.mark != "1") {
+        return TFileOutcome::Damage("题目 " + given.questionGuid + " 的评分“" + given.mark + "”不是 0 或 1");
+      }
+      const auto answer = sheet_answers.find(given.questionGuid);
+      if (answer == sheet_answers.end()) continue;  // not answered on this sheet
+      const bool right = given.mark == "1";
+      if ((answer->second.second == 1) == right) continue;  // already so: applying again changes nothing
+      TMarkChange change = answer->second.first;
+      change.right = right;
+      marks.push_back(change);
+    }
+  }
+
+  TQuestionHistoryStore history(bank, learner);
+  const bool stored = bank.InTransaction([&] {
+    if (!title.empty() && !bank.RunSql("update Suite set HaveAnswer = 1 where SuiteID = ? and UserID = ?", {Int(paper_id), Int(learner)})) {
+      return false;
+    }
+    for (const TKeyChange& change : keys) {
+      const SqlValue id = Int(change.questionID);
+      if (!change.keyChoices.empty()) {
+        if (!bank.RunSql("update Choice set IsKey = 0 where QuestionID = ?", {id})) return false;
+        for (int option : change.keyChoices) {
+          if (!bank.RunSql("update Choice set IsKey = 1 where QuestionID = ? and ChoiceIndex = ?", {id, Int(option)})) return false;
+        }
+      }
+      if (change.choice && !bank.RunSql("update Question set KeyIndex = ? where QuestionID = ?", {Int(change.keyIndex), id})) return false;
+      if (!bank.RunSql("update Question set QuestionKey = ?, QuestionExplain = ? where QuestionID = ?",
+                       {Text(change.keyText), Text(change.explain), id})) {
+        return false;
+      }
+    }
+    if (sheet_id == 0) return true;
+    const SqlParams sheet = {Int(sheet_id), Int(learner)};
+    if (!bank.RunSql("update AnswerSuite set AMend = 1, Remark = ? where ID = ? and UserID = ?", {Text(correction.remark), Int(sheet_id), Int(learner)})) {
+      return false;
+    }
+    for (const TMarkChange& change : marks) {
+      if (!bank.RunSql("update Answer set AnswerScore = ? where SuiteID = ? and UserID = ? and QuestionID = ?",
+                       {Int(change.right ? 1 : 0), Int(sheet_id), Int(learner), Int(change.questionID)}) ||
+          !history.ApplyWritten(change.questionID, change.materialID, false, change.right, today)) {
+        return false;
+      }
+    }
+    return bank.RunSql(
+        "update AnswerSuite set CorrectCount = (select count(*) from Answer where SuiteID = ?1 and UserID = ?2 and AnswerScore = 1) "
+        "where ID = ?1 and UserID = ?2",
+        sheet);
+  });
+  if (!stored) return TFileOutcome::Damage("无法保存批改信息：" + bank.LastError());
+  TFileOutcome outcome;
+  outcome.paperID = paper_id;
+  outcome.reason = "已导入批改信息：" + std::to_string(keys.size()) + " 题答案" +
+                   (sheet_id > 0 ? "，" + std::to_string(marks.size()) + " 题评分有变" : std::string());
+  return outcome;
+}
+
+std::optional<TCorrection> MarkAnswerFile(TAdoChannel& bank, const TAnswerDocument& answers,
+                                          const std::map<std::string, bool>& written_marks, const std::string& remark,
+                                          std::string& error) {
+  const auto paper = bank.QueryInteger("select SuiteID from Suite where HashCode = ? order by SuiteID limit 1", {Text(answers.paperHash)});
+  if (!paper) {
+    error = "习题库中没有这份试卷：《" + answers.paperTitle + "》（" + answers.paperHash + "）";
+    return std::nullopt;
+  }
+  auto rows = bank.Query(
+      "select distinct Question.QuestionID, QuestionGUID, QuestionType, SubType, KeyIndex, QuestionKey, QuestionExplain "
+      "from Question, SuiteQuestion where Question.QuestionID = SuiteQuestion.QuestionID and SuiteQuestion.SuiteID = ? "
+      "order by Question.QuestionID",
+      {Int(*paper)});
+  if (!rows) {
+    error = "无法读取试卷的题目：" + bank.LastError();
+    return std::nullopt;
+  }
+  TCorrection correction;
+  correction.paperHash = answers.paperHash;
+  std::map<std::string, int> key_of;  // objective questions by GUID
+  for (rows->First(); !rows->Eof(); rows->Next()) {
+    TQuestionKey key;
+    key.questionGuid = rows->AsText("QuestionGUID");
+    key.choice = IsObjective(rows->AsInt("QuestionType"), rows->AsInt("SubType"));
+    key.key = key.choice ? std::to_string(rows->AsInt("KeyIndex")) : rows->AsText("QuestionKey");
+    key.explain = rows->AsText("QuestionExplain");
+    if (key.choice) key_of[key.questionGuid] = rows->AsInt("KeyIndex");
+    correction.keys.push_back(std::move(key));
+  }
+  correction.hasMarks = true;
+  correction.sheetHash = answers.sheetHash;
+  correction.remark = remark;
+  int right = 0;
+  for (const TFileAnswer& answer : answers.answers) {
+    std::optional<bool> mark;
+    if (const auto objective = key_of.find(answer.questionGuid); objective != key_of.end()) {
+      mark = IsRightAnswer(WholeNumber(answer.text).value_or(0), objective->second);
+    } else if (const auto written = written_marks.find(answer.questionGuid); written != written_marks.end()) {
+      mark = written->second;
+    }
+    if (!mark) continue;
+    right += *mark ? 1 : 0;
+    correction.marks.push_back({answer.questionGuid, *mark ? "1" : "0"});
+  }
+  correction.correctCount = std::to_string(right);
+  return correction;
+}
+
+std::string WriteCorrectionFile(const TCorrection& correction) {
+  pugi::xml_document xml;
+  pugi::xml_node root = xml.append_child("Korvana");
+  root.append_attribute("Feature") = kCorrectionFileMark;
+  root.append_attribute("Version") = "1";
+  pugi::xml_node keys = root.append_child("QuestionKeyInfo");
+  keys.append_attribute("QuestionSuiteHashCode") = correction.paperHash.c_str();
+  for (const TQuestionKey& key : correction.keys) {
+    pugi::xml_node item = keys.append_child("QuestionKey");
+    item.append_attribute("QuestionGUID") = key.questionGuid.c_str();
+    item.append_attribute("QuestionType") = key.choice ? "1" : "3";
+    item.append_child("Key").text().set(key.key.c_str());
+    item.append_child("Explain").text().set(key.explain.c_str());
+  }
+  if (correction.hasMarks) {
+    pugi::xml_node marks = root.append_child("AnswerMarkInfo");
+    marks.append_attribute("AnswerSuiteHashCode") = correction.sheetHash.c_str();
+    marks.append_attribute("CorrectCount") = correction.correctCount.c_str();
+    for (const TQuestionMark& mark : correction.marks) {
+      pugi::xml_node item = marks.append_child("AnswerMark");
+      item.append_attribute("QuestionGUID") = mark.questionGuid.c_str();
+      item.text().set(mark.mark.c_str());
+    }
+    root.append_child("Remark").text().set(correction.remark.c_str());
+  }
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + RawXml(xml);
+}
+
+}  // namespace zidezo::exercises

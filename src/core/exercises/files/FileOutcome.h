@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace zidezo::exercises {
+
+// What became of one imported file.
+enum class TFileResult { Imported, Skipped, Damaged };
+
+struct TFileOutcome {
+  TFileResult result = TFileResult::Imported;
+  std::string reason;  // why it was skipped or refused; what it changed when imported
+  int paperID = 0;     // the learner's paper the file added or corrected; 0 for none
+
+  static TFileOutcome Skip(std::string why) { return {TFileResult::Skipped, std::move(why)}; }
+  static TFileOutcome Damage(std::string why) { return {TFileResult::Damaged, std::move(why)}; }
+};
+
+}  // namespace zidezo::exercises

@@ -1,0 +1,50 @@
+#include "ExerciseContext.h"
+
+#include <charconv>
+#include <iostream>
+
+#include "exercises/bank/ExerciseBank.h"
+#include "learners/DataCenter.h"
+
+namespace zidezo::admin {
+
+using namespace zidezo::exercises;
+
+bool OpenContext(const Arguments& arguments, TExerciseContext& context) {
+  const DataPaths paths{HomeOf(arguments)};
+  context.center = std::make_unique<TDataCenter>(paths);
+  std::string error;
+  if (!context.center->Open(error)) {
+    std::cerr << "无法打开安装：" << error << "\n";
+    return false;
+  }
+  const std::string& given = arguments.positional[0];
+  for (TUser* user : context.center->Learners()) {
+    if (user->Name() == given || std::to_string(user->Number()) == given) context.learner = user;
+  }
+  if (context.learner == nullptr) {
+    std::cerr << "没有用户：" << given << "\n";
+    return false;
+  }
+  const std::string bank = arguments.Option("bank", paths.ExerciseDatabase().string());
+  if (!OpenBank(context.bank, bank, error)) {
+    std::cerr << bank << "：" << error << "\n";
+    return false;
+  }
+  try {
+    context.key = TestContentKey(paths);
+  } catch (const std::exception& failure) {
+    std::cerr << failure.what() << "\n";
+    return false;
+  }
+  return true;
+}
+
+std::optional<int> ParseNumber(const std::string& text) {
+  int value = 0;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (failure != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace zidezo::admin

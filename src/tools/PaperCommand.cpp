@@ -1,0 +1,167 @@
+// zidezo-admin paper: test papers, answer files and corrections as files, for the learner and the teacher.
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "AdminCommand.h"
+#include "ExerciseContext.h"
+#include "base/Clock.h"
+#include "base/Files.h"
+#include "base/Text.h"
+#include "exercises/bank/ExerciseBank.h"
+#include "exercises/bank/Vocabulary.h"
+#include "exercises/files/AnswerFile.h"
+#include "exercises/files/CorrectionFile.h"
+#include "exercises/files/FileNames.h"
+#include "exercises/files/ImportFiles.h"
+#include "exercises/files/PaperFile.h"
+#include "learners/DataCenter.h"
+
+namespace zidezo::admin {
+namespace {
+
+using namespace zidezo::exercises;
+
+int Usage(const std::string& usage) {
+  std::cerr << "用法：zidezo-admin " << usage << "\n";
+  return 2;
+}
+
+bool Write(const std::string& path, const std::string& bytes) {
+  std::string error;
+  if (WriteFileWhole(path, bytes, error)) return true;
+  std::cerr << error << "\n";
+  return false;
+}
+
+constexpr const char* kExportUsage = "paper export USER PAPER --out FILE.crs [--without-keys] [--bank FILE] [--home DIR]";
+
+int Export(const Arguments& arguments) {
+  const auto paper = arguments.positional.size() == 2 ? ParseNumber(arguments.positional[1]) : std::nullopt;
+  if (!paper || arguments.Option("out").empty()) return Usage(kExportUsage);
+  TExerciseContext context;
+  if (!OpenContext(arguments, context)) return 1;
+  const auto title = context.bank.QueryText("select Title from Suite where SuiteID = ? and UserID in (?, ?)",
+                                            {Int(*paper), Int(context.learner->Number()), Int(kSharedLearner)});
+  if (!title) {
+    std::cerr << context.learner->Name() << " 没有试卷 " << *paper << "\n";
+    return 1;
+  }
+  std::string error;
+  const auto bytes = PackPaperFile(context.bank.FileName(), *paper, arguments.HasFlag("without-keys"),
+                                   context.center->Paths().Temp(), error);
+  if (!bytes) {
+    std::cerr << error << "\n";
+    return 1;
+  }
+  if (!Write(arguments.Option("out"), *bytes)) return 1;
+  std::cout << "已输出试卷《" << *title << "》：" << arguments.Option("out") << "\n";
+  return 0;
+}
+
+constexpr const char* kImportUsage = "paper import USER FILE... [--bank FILE] [--home DIR]";
+
+int Import(const Arguments& arguments) {
+  if (arguments.positional.size() < 2) return Usage(kImportUsage);
+  TExerciseContext context;
+  if (!OpenContext(arguments, context)) return 1;
+  const TImportContext import{context.learner->Number(), context.key, DayOf(Now()), context.center->Paths().Temp()};
+  const std::vector<std::filesystem::path> files(arguments.positional.begin() + 1, arguments.positional.end());
+  const TImportReport report = ImportFiles(context.bank, import, files);
+  for (const std::string& line : report.lines) std::cout << line << "\n";
+  std::cout << report.Summary() << "\n";
+  return report.failed == 0 ? 0 : 1;
+}
+
+constexpr const char* kAnswersUsage = "paper answers USER SHEET --out FILE.ans [--bank FILE] [--home DIR]";
+
+int Answers(const Arguments& arguments) {
+  const auto sheet = arguments.positional.size() == 2 ? ParseNumber(arguments.positional[1]) : std::nullopt;
+  if (!sheet || arguments.Option("out").empty()) return Usage(kAnswersUsage);
+  TExerciseContext context;
+  if (!OpenContext(arguments, context)) return 1;
+  std::string error;
+  const auto document = ReadAnswerSheet(context.bank, context.learner->Number(), context.learner->Fields(), *sheet, error);
+  if (!document) {
+    std::cerr << error << "\n";
+    return 1;
+  }
+  if (!Write(arguments.Option("out"), WriteAnswerFile(*document))) return 1;
+  std::cout << "已输出答卷 " << *sheet << " 的 " << document->answers.size() << " 个答案：" << arguments.Option("out") << "\n";
+  return 0;
+}
+
+// The teacher's marks of written answers: "QUESTIONGUID 1" or "QUESTIONGUID 0" per line; blank
+// lines and lines starting with '#' are ignored.
+bool ReadMarks(const std::string& file, std::map<std::string, bool>& marks) {
+  std::string text;
+  try {
+    text = ReadWholeFile(file);
+  } catch (const std::exception& failure) {
+    std::cerr << failure.what() << "\n";
+    return false;
+  }
+  int number = 0;
+  for (const std::string& raw : Split(text, '\n')) {
+    ++number;
+    const std::string line = Trim(raw);
+    if (line.empty() || line.starts_with('#')) continue;
+    std::istringstream words(line);
+    std::string guid, mark, extra;
+    words >> guid >> mark >> extra;
+    if ((mark != "0" && mark != "1") || !extra.empty()) {
+      std::cerr << file << " 第 " << number << " 行：应为“题目GUID 1”或“题目GUID 0”：" << line << "\n";
+      return false;
+    }
+    marks[guid] = mark == "1";
+  }
+  return true;
+}
+
+constexpr const char* kCorrectUsage = "paper correct FILE.ans --bank FILE --out FILE.Key [--marks FILE] [--remark TEXT]";
+
+int Correct(const Arguments& arguments) {
+  if (arguments.positional.size() != 1 || arguments.Option("bank").empty() || arguments.Option("out").empty()) {
+    return Usage(kCorrectUsage);
+  }
+  std::string error;
+  std::string bytes;
+  try {
+    bytes = ReadWholeFile(arguments.positional[0]);
+  } catch (const std::exception& failure) {
+    std::cerr << failure.what() << "\n";
+    return 1;
+  }
+  const auto answers = ParseAnswerFile(bytes, error);
+  if (!answers) {
+    std::cerr << arguments.positional[0] << "：" << error << "\n";
+    return 1;
+  }
+  std::map<std::string, bool> marks;
+  if (!arguments.Option("marks").empty() && !ReadMarks(arguments.Option("marks"), marks)) return 1;
+  TAdoChannel bank;
+  if (!OpenBank(bank, arguments.Option("bank"), error)) {
+    std::cerr << arguments.Option("bank") << "：" << error << "\n";
+    return 1;
+  }
+  const auto correction = MarkAnswerFile(bank, *answers, marks, arguments.Option("remark"), error);
+  if (!correction) {
+    std::cerr << error << "\n";
+    return 1;
+  }
+  if (!Write(arguments.Option("out"), WriteCorrectionFile(*correction))) return 1;
+  std::cout << answers->studentName << "（" << answers->studentNumber << "）《" << answers->paperTitle << "》：评分 "
+            << correction->marks.size() << " 题，答对 " << correction->correctCount << " 题：" << arguments.Option("out") << "\n";
+  return 0;
+}
+
+const AdminCommand export_command("paper export", std::string(kExportUsage) + "  把试卷打包成试卷文件", {"home", "bank", "out"}, Export);
+const AdminCommand import_command("paper import", std::string(kImportUsage) + "  导入试卷文件和答案批改文件", {"home", "bank"}, Import);
+const AdminCommand answers_command("paper answers", std::string(kAnswersUsage) + "  把一份答卷输出为答题信息文件",
+                                   {"home", "bank", "out"}, Answers);
+const AdminCommand correct_command("paper correct", std::string(kCorrectUsage) + "  按习题库的答案批改答题信息文件",
+                                   {"home", "bank", "out", "marks", "remark"}, Correct);
+
+}  // namespace
+}  // namespace zidezo::admin

@@ -1,0 +1,419 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "BankFixture.h"
+#include "crypto/CompressedBlob.h"
+#include "exercises/composition/PaperTree.h"
+#include "exercises/files/AnswerFile.h"
+#include "exercises/files/CorrectionFile.h"
+#include "exercises/files/FileNames.h"
+#include "exercises/files/ImportFiles.h"
+#include "exercises/files/PaperFile.h"
+#include "exercises/files/PaperXml.h"
+#include "learners/User.h"
+
+namespace zidezo::testing {
+namespace {
+
+using namespace zidezo::exercises;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr const char* kPaperHash = "0123456789ABCDEF0123456789ABCDEF";
+constexpr const char* kSheetHash = "FEDCBA9876543210FEDCBA9876543210";
+constexpr int kToday = 46000;
+
+// One paper without keys: question {Q} (version 2) with two options and its audio.
+void NewVersionPaper(TAdoChannel& paper) {
+  ASSERT_TRUE(paper.ExecScript(
+      std::string("insert into Suite (SuiteID, UserID, Title, HashCode, Sequence, TheClass, HaveAnswer) values "
+                  "(4, 99, '外来试卷', '") + kPaperHash + "', 1, 201101, 0);"
+      "insert into Question (QuestionID, QuestionGUID, Version, QuestionType, SubType, QuestionSuiteFlag, MaterialID, QuestionSubject, KeyIndex) "
+      "values (30, '{Q}', 2, 3, 0, 1, 0, 'x', 2);"
+      "insert into Choice (QuestionID, ChoiceIndex, ChoiceContent, IsKey) values (30, 1, 'new 1', 0), (30, 2, 'new 2', 1);"
+      "insert into Material (QuestionID, Mp3) values (30, x'4E4557');"));
+}
+
+class PaperFilesTest : public BankFixture {
+ public:
+  // Every row the files may touch, to show that a refused file changed nothing.
+  std::string Snapshot() {
+    std::string rows;
+    for (const char* table : {"Suite", "SuiteClass", "SuiteQuestion", "Question", "Choice", "Material", "AnswerSuite", "Answer",
+                              "QuestionInfo", "List"}) {
+      auto set = bank.Query(std::string("select * from ") + table + " order by rowid");
+      for (set->First(); !set->Eof(); set->Next()) {
+        rows += table;
+        for (int field = 0; field < set->FieldCount(); ++field) rows += "|" + set->TextAt(field);
+        rows += "\n";
+      }
+    }
+    return rows;
+  }
+
+  // A paper file as a teacher's program packs it: a paper database filled by fill, compressed.
+  std::string PaperBytes(const std::function<void(TAdoChannel&)>& fill, const std::string& mark = kTestPaperMark) {
+    const std::string path = sources.File("paper" + std::to_string(++papers) + ".db");
+    TAdoChannel paper;
+    EXPECT_TRUE(paper.CreateDatabase(path));
+    EXPECT_TRUE(CreateTables(paper, ExerciseDatabaseDefinition()));
+    EXPECT_TRUE(paper.ExecSql("insert into Feature (Content) values (?)", {Text(mark)}));
+    fill(paper);
+    paper.Close();
+    const std::string database = ReadFile(path);
+    return ToText(PackBlob(ToBytes(database)));
+  }
+
+  TFileOutcome Import(const std::string& bytes) { return ImportPaperFile(bank, kLearner, bytes, temp.Path()); }
+
+  bool TempIsEmpty() const { return std::filesystem::is_empty(temp.Path()); }
+
+  TemporaryFolder sources;
+  TemporaryFolder temp;
+  int papers = 0;
+};
+
+TEST_F(PaperFilesTest, APackedPaperImportsOnceWithItsMaterialInTheTreeOfTheLearner) {
+  AddQuestion({.id = 1, .type = kReading, .flag = 0});
+  AddQuestion({.id = 2, .type = kReading, .material = 1, .key = 2}, 3);
+  AddQuestion({.id = 3, .type = kReading, .material = 1, .key = 1}, 3);
+  AddPaper(1, kOther, {2, 3}, true, 201101);
+  ASSERT_TRUE(bank.ExecSql("update Suite set HashCode = ? where SuiteID = 1", {Text(kPaperHash)}));
+  std::string error;
+  const auto packed = PackPaperFile(bank.FileName(), 1, false, temp.Path(), error);
+  ASSERT_TRUE(packed) << error;
+
+  const TFileOutcome first = Import(*packed);
+  ASSERT_EQ(first.result, TFileResult::Imported) << first.reason;
+  EXPECT_EQ(bank.QueryText("select Title from Suite where SuiteID = ? and UserID = ?", {Int(first.paperID), Int(kLearner)}), "paper 1");
+  EXPECT_EQ(Count("select count(*) from SuiteQuestion where SuiteID = ? and UserID = ?", {Int(first.paperID), Int(kLearner)}), 2)
+      << "the material comes with its questions, not as a row of its own";
+  EXPECT_EQ(Count("select count(*) from Question"), 3) << "the questions were matched by identity";
+  EXPECT_EQ(Count("select count(*) from SuiteClass where ID = 201101 and UserID = ?", {Int(kLearner)}), 1);
+  EXPECT_EQ(bank.QueryText("select TITLE from List where ID = ?", {Text(kImportSubject)}), kImportSubjectTitle);
+  EXPECT_TRUE(TempIsEmpty()) << "the unpacked database is removed";
+
+  const std::string before = Snapshot();
+  const TFileOutcome second = Import(*packed);
+  EXPECT_EQ(second.result, TFileResult::Skipped);
+  EXPECT_THAT(second.reason, HasSubstr("已经导入过"));
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(PaperFilesTest, AHigherVersionReplacesOptionsAndAudioAndKeepsTheNumberAndSubject) {
+  AddQuestion({.id = 5, .version = 1}, 2);
+  ASSERT_TRUE(bank.ExecScript("update Question set QuestionGUID = '{Q}' where QuestionID = 5;"
+                              "insert into Material (QuestionID, Mp3) values (5, x'4F4C44');"));
+  const TFileOutcome outcome = Import(PaperBytes(NewVersionPaper));
+  ASSERT_EQ(outcome.result, TFileResult::Imported) << outcome.reason;
+  EXPECT_THAT(outcome.reason, HasSubstr("(无答案)"));
+  EXPECT_EQ(Count("select QuestionID from Question where QuestionGUID = '{Q}'"), 5);
+  EXPECT_EQ(bank.QueryText("select QuestionSubject from Question where QuestionID = 5"), "000001");
+  EXPECT_EQ(Count("select Version from Question where QuestionID = 5"), 2);
+  EXPECT_EQ(bank.QueryText("select group_concat(ChoiceContent) from Choice where QuestionID = 5"), "new 1,new 2");
+  EXPECT_EQ(bank.QueryText("select Mp3 from Material where QuestionID = 5"), "NEW");
+}
+
+struct DamagedPaper {
+  const char* name;
+  std::function<std::string(PaperFilesTest&)> bytes;
+  TFileResult result;
+  const char* reason;
+};
+
+std::string WithLength(std::string blob, std::uint32_t length) {
+  for (int i = 0; i < 4; ++i) blob[i] = static_cast<char>(length >> (8 * i));
+  return blob;
+}
+
+class DamagedPaperTest : public PaperFilesTest, public ::testing::WithParamInterface<DamagedPaper> {};
+
+TEST_P(DamagedPaperTest, IsRefusedWithItsReasonAndChangesNothing) {
+  AddQuestion({.id = 1});
+  AddPaper(1, kLearner, {1});
+  const std::string before = Snapshot();
+  const TFileOutcome outcome = Import(GetParam().bytes(*this));
+  EXPECT_EQ(outcome.result, GetParam().result);
+  EXPECT_THAT(outcome.reason, HasSubstr(GetParam().reason));
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(TempIsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, DamagedPaperTest,
+    ::testing::Values(
+        DamagedPaper{"LyingLength", [](PaperFilesTest& t) { const auto b = t.PaperBytes(NewVersionPaper); return WithLength(b, 1000); },
+                     TFileResult::Damaged, "更长"},
+        DamagedPaper{"HugeStatedLength", [](PaperFilesTest& t) { return WithLength(t.PaperBytes(NewVersionPaper), 0xFFFFFFFF); },
+                     TFileResult::Damaged, "超出上限"},
+        DamagedPaper{"TrailingBytes", [](PaperFilesTest& t) { return t.PaperBytes(NewVersionPaper) + "tail"; },
+                     TFileResult::Damaged, "多余字节"},
+        DamagedPaper{"TruncatedStream", [](PaperFilesTest& t) { const auto b = t.PaperBytes(NewVersionPaper); return b.substr(0, b.size() / 2); },
+                     TFileResult::Damaged, "截断"},
+        DamagedPaper{"JetDatabase", [](PaperFilesTest&) { return ToText(PackBlob(ToBytes(std::string("\0\1\0\0Standard Jet DB\0", 20) + std::string(2000, '\0')))); },
+                     TFileResult::Damaged, "Jet"},
+        DamagedPaper{"PlainText", [](PaperFilesTest&) { return ToText(PackBlob(ToBytes(std::string(500, 'x')))); },
+                     TFileResult::Damaged, "不是习题数据库"},
+        DamagedPaper{"BrokenDatabasePages", [](PaperFilesTest& t) {
+                       Bytes database = UnpackBlob(ToBytes(t.PaperBytes(NewVersionPaper)));
+                       for (std::size_t i = 4096; i < database.size(); ++i) database[i] = 0x5A;
+                       return ToText(PackBlob(database));
+                     }, TFileResult::Damaged, "损坏"},
+        DamagedPaper{"NoPaperRow", [](PaperFilesTest& t) { return t.PaperBytes([](TAdoChannel&) {}); },
+                     TFileResult::Damaged, "没有试卷"},
+        DamagedPaper{"MalformedHash", [](PaperFilesTest& t) {
+                       return t.PaperBytes([](TAdoChannel& p) {
+                         NewVersionPaper(p);
+                         ASSERT_TRUE(p.ExecSql("update Suite set HashCode = 'x'' or 1=1 --'"));
+                       });
+                     }, TFileResult::Damaged, "标识码无效"},
+        DamagedPaper{"QuoteInAColumnName", [](PaperFilesTest& t) {
+                       return t.PaperBytes([](TAdoChannel& p) {
+                         NewVersionPaper(p);
+                         ASSERT_TRUE(p.ExecSql("alter table Question add column \"x\"\") values (1); --\" text"));
+                       });
+                     }, TFileResult::Damaged, "导入题目失败"},
+        DamagedPaper{"AnExerciseBankInstead", [](PaperFilesTest& t) { return t.PaperBytes(NewVersionPaper, kExerciseBankMark); },
+                     TFileResult::Skipped, "不是试卷文件"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The learner's paper without keys: choice questions 1 and 2 (three options), written question 3;
+// his sheet and another learner's sheet carry the same hash code.
+class CorrectionTest : public PaperFilesTest {
+ public:
+  void SetUp() override {
+    PaperFilesTest::SetUp();
+    AddQuestion({.id = 1, .type = kSingleChoice, .key = 1}, 3);
+    AddQuestion({.id = 2, .type = kSingleChoice, .key = 1}, 3);
+    AddQuestion({.id = 3, .type = kTranslation, .key = 0});
+    AddPaper(1, kLearner, {1, 2, 3}, false);
+    ASSERT_TRUE(bank.ExecSql("update Suite set HashCode = ? where SuiteID = 1", {Text(kPaperHash)}));
+    for (const int owner : {kLearner, kOther}) {
+      const int sheet = owner == kLearner ? 10 : 11;
+      ASSERT_TRUE(bank.ExecSql("insert into AnswerSuite (ID, UserID, SuiteID, QuestionCount, CorrectCount, TotalTime, FinishDate, HashCode, AMend, Remark) "
+                               "values (?, ?, 1, 3, 1, 60, 46000.5, ?, 0, '')", {Int(sheet), Int(owner), Text(kSheetHash)}));
+      ASSERT_TRUE(bank.ExecSql("insert into Answer (UserID, SuiteID, QuestionID, AnswerKey, AnswerContent, AnswerScore, AnswerOrder) values "
+                               "(?1, ?2, 1, 1, '', 1, 0), (?1, ?2, 2, 3, '', 0, 1), (?1, ?2, 3, 0, 'my text', 0, 2)",
+                               {Int(owner), Int(sheet)}));
+      ASSERT_TRUE(bank.ExecSql("insert into QuestionInfo (UserID, QuestionID, AnswerCount, Hardness, Accuracy, LastDate) values "
+                               "(?1, 1, 1, 0, 1, 46000), (?1, 2, 1, 0, 0, 46000), (?1, 3, 1, 0, 0, 46000)", {Int(owner)}));
+    }
+  }
+
+  // A correction as a teacher writes it, in any letter case of mark and names.
+  static std::string KeyFile(const std::string& key1, const std::string& mark3, const std::string& explain = EncipherText("因为", kKey)) {
+    return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root feature=\"812733a723f433b8fe7344781e0501ed\">\n"
+                       "<a QuestionSuiteHashCode=\"") + kPaperHash + "\">"
+           "<k QuestionGUID=\"{GUID-1}\" QuestionType=\"1\"><x>" + key1 + "</x><y>" + explain + "</y></k>"
+           "<k QuestionGUID=\"{GUID-2}\" QuestionType=\"1\"><x>2</x><y></y></k>"
+           "<k QuestionGUID=\"{GUID-3}\" QuestionType=\"3\"><x>参考译文</x><y></y></k>"
+           "<k QuestionGUID=\"{GUID-99}\" QuestionType=\"1\"><x>9</x><y></y></k></a>\n"
+           "<b AnswerSuiteHashCode=\"" + kSheetHash + "\" CorrectCount=\"2\">"
+           "<m QuestionGUID=\"{GUID-1}\">1</m><m QuestionGUID=\"{GUID-2}\">0</m><m QuestionGUID=\"{GUID-3}\">" + mark3 + "</m></b>\n"
+           "<c>写得不错</c></root>";
+  }
+
+  TFileOutcome Apply(const std::string& bytes) {
+    TFileOutcome refused;
+    const auto correction = ParseCorrectionFile(bytes, refused);
+    if (!correction) return refused;
+    return ApplyCorrection(bank, kLearner, *correction, kKey, kToday);
+  }
+};
+
+TEST_F(CorrectionTest, KeysAndMarksReachOnlyTheLearnersSheetAndASecondApplyChangesNothing) {
+  const std::string others_before = bank.QueryText("select group_concat(AnswerScore) from Answer where UserID = ?", {Int(kOther)}).value();
+  const TFileOutcome outcome = Apply(KeyFile("3", "1"));
+  ASSERT_EQ(outcome.result, TFileResult::Imported) << outcome.reason;
+  EXPECT_EQ(outcome.paperID, 1);
+  EXPECT_EQ(Count("select HaveAnswer from Suite where SuiteID = 1"), 1) << "\"(无答案)\" goes away";
+  EXPECT_EQ(Count("select KeyIndex from Question where QuestionID = 1"), 3);
+  EXPECT_EQ(bank.QueryText("select group_concat(IsKey) from (select IsKey from Choice where QuestionID = 1 order by ChoiceIndex)"), "0,0,1");
+  EXPECT_EQ(bank.QueryText("select QuestionKey from Question where QuestionID = 3"), "参考译文");
+  EXPECT_EQ(bank.QueryText("select QuestionExplain from Question where QuestionID = 1"), EncipherText("因为", kKey));
+  EXPECT_EQ(bank.QueryText("select group_concat(AnswerScore) from Answer where UserID = ? order by QuestionID", {Int(kLearner)}), "1,0,1");
+  EXPECT_EQ(bank.QueryText("select AMend || ' ' || CorrectCount || ' ' || Remark from AnswerSuite where ID = 10"), "1 2 写得不错");
+  EXPECT_EQ(bank.QueryFloat("select Accuracy from QuestionInfo where UserID = ? and QuestionID = 3", {Int(kLearner)}), 1.0);
+  EXPECT_EQ(bank.QueryText("select group_concat(AnswerScore) from Answer where UserID = ?", {Int(kOther)}), others_before);
+  EXPECT_EQ(bank.QueryText("select AMend || ' ' || Remark from AnswerSuite where ID = 11"), "0 ");
+
+  const std::string after_first = Snapshot();
+  ASSERT_EQ(Apply(KeyFile("3", "1")).result, TFileResult::Imported);
+  EXPECT_EQ(Snapshot(), after_first);
+}
+
+TEST_F(CorrectionTest, AccuracyStaysWithinZeroAndOneWhenAMarkIsTakenBack) {
+  ASSERT_EQ(Apply(KeyFile("1", "1")).result, TFileResult::Imported);
+  ASSERT_EQ(Apply(KeyFile("1", "0")).result, TFileResult::Imported);
+  EXPECT_EQ(bank.QueryFloat("select Accuracy from QuestionInfo where UserID = ? and QuestionID = 3", {Int(kLearner)}), 0.0);
+  EXPECT_EQ(Count("select CorrectCount from AnswerSuite where ID = 10"), 1);
+}
+
+struct BadCorrection {
+  const char* name;
+  std::string bytes;
+  TFileResult result;
+  const char* reason;
+};
+
+class BadCorrectionTest : public CorrectionTest, public ::testing::WithParamInterface<BadCorrection> {};
+
+TEST_P(BadCorrectionTest, IsRefusedBeforeAnythingChanges) {
+  const std::string before = Snapshot();
+  const TFileOutcome outcome = Apply(GetParam().bytes);
+  EXPECT_EQ(outcome.result, GetParam().result);
+  EXPECT_THAT(outcome.reason, HasSubstr(GetParam().reason));
+  EXPECT_EQ(Snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, BadCorrectionTest,
+    ::testing::Values(BadCorrection{"KeyBeyondTheOptions", CorrectionTest::KeyFile("4", "1"), TFileResult::Damaged, "不在选项之内"},
+                      BadCorrection{"KeyNotANumber", CorrectionTest::KeyFile("B", "1"), TFileResult::Damaged, "不是选项号"},
+                      BadCorrection{"MarkTwo", CorrectionTest::KeyFile("1", "2"), TFileResult::Damaged, "不是 0 或 1"},
+                      BadCorrection{"ExplanationNotEnciphered", CorrectionTest::KeyFile("1", "1", "plain words"), TFileResult::Damaged, "解析"},
+                      BadCorrection{"Doctype", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"x\">]><r Feature=\"812733A723F433B8FE7344781E0501ED\"/>",
+                                    TFileResult::Damaged, "DOCTYPE"},
+                      BadCorrection{"Malformed", "<r Feature=\"812733A723F433B8FE7344781E0501ED\"><a>", TFileResult::Damaged, "XML 格式错误"},
+                      BadCorrection{"OverEightMegabytes", "<r>" + std::string(kMaxXmlFileBytes, ' ') + "</r>", TFileResult::Damaged, "上限"},
+                      BadCorrection{"AnotherMark", "<r Feature=\"C494AA80C82ED697A1C87FA1B97E58AD\"><a/><b/><c/></r>", TFileResult::Skipped,
+                                    "不是答案和批改信息文件"},
+                      BadCorrection{"AnotherLearnersPaper", "<r Feature=\"812733A723F433B8FE7344781E0501ED\"><a QuestionSuiteHashCode=\"00000000000000000000000000000000\"/></r>",
+                                    TFileResult::Skipped, "没有与之对应"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CorrectionTest, TwoSectionsUpdateKeysOnlyAndGbkAndUtf16FilesAreRead) {
+  const std::string keys_only = std::string("<?xml version=\"1.0\" encoding=\"GB2312\"?><r Feature=\"812733A723F433B8FE7344781E0501ED\">"
+                                            "<a QuestionSuiteHashCode=\"") + kPaperHash + "\"><k QuestionGUID=\"{GUID-3}\" QuestionType=\"3\">"
+                                            "<x>\xB2\xCE\xBF\xBC</x><y/></k></a><b AnswerSuiteHashCode=\"" + kSheetHash + "\"><m QuestionGUID=\"{GUID-3}\">1</m></b></r>";
+  ASSERT_EQ(Apply(keys_only).result, TFileResult::Imported);
+  EXPECT_EQ(bank.QueryText("select QuestionKey from Question where QuestionID = 3"), "参考");
+  EXPECT_EQ(Count("select AMend from AnswerSuite where ID = 10"), 0) << "no sheet is marked with two sections";
+
+  std::string utf16 = "\xFF\xFE";
+  for (char c : KeyFile("2", "1")) {
+    if (static_cast<unsigned char>(c) >= 0x80) continue;  // the ASCII part suffices here
+    utf16 += c;
+    utf16 += '\0';
+  }
+  ASSERT_EQ(Apply(utf16).result, TFileResult::Imported);
+  EXPECT_EQ(Count("select KeyIndex from Question where QuestionID = 1"), 2);
+}
+
+TEST_F(CorrectionTest, AnAnswerFileIsValidXmlInQuestionOrderAndKeepsANameOutsideGb2312) {
+  AddQuestion({.id = 4, .type = kMultiChoice, .key = 5}, 3);
+  ASSERT_TRUE(bank.ExecScript("insert into SuiteQuestion (UserID, SuiteID, QuestionID) values (7, 1, 4);"
+                              "insert into Answer (UserID, SuiteID, QuestionID, AnswerKey, AnswerContent, AnswerScore, AnswerOrder) "
+                              "values (7, 10, 4, 5, '', 1, 3);"
+                              "update Answer set AnswerContent = 'a < b & \"c\"' || char(1) where QuestionID = 3;"));
+  TUserFields fields;
+  fields.real_name = "王镕😀";  // 镕 is in code page 936 but not in GB2312
+  fields.learner_number = " 2026001 ";
+  std::string error;
+  const auto document = ReadAnswerSheet(bank, kLearner, fields, 10, error);
+  ASSERT_TRUE(document) << error;
+  const std::string bytes = WriteAnswerFile(*document);
+  EXPECT_THAT(bytes, ::testing::StartsWith("<?xml version=\"1.0\" encoding=\"GB2312\"?>"));
+  EXPECT_THAT(bytes, HasSubstr("&#38229;&#128512;"));
+  EXPECT_THAT(bytes, Not(HasSubstr("\n ")));
+  const std::string file = folder.File("answers.ans");
+  WriteFile(file, bytes);
+  EXPECT_EQ(std::system(("xmllint --noout '" + file + "'").c_str()), 0) << bytes;
+
+  const auto read = ParseAnswerFile(bytes, error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->studentName, "王镕😀");
+  EXPECT_EQ(read->studentNumber, "2026001");
+  EXPECT_EQ(read->paperHash, kPaperHash);
+  EXPECT_EQ(read->sheetHash, kSheetHash);
+  ASSERT_EQ(read->answers.size(), 4u);
+  EXPECT_EQ(read->answers[0].questionGuid, "{GUID-1}");
+  EXPECT_EQ(read->answers[2].text, "a < b & \"c\"");
+  EXPECT_FALSE(read->answers[2].objective);
+  EXPECT_EQ(read->answers[3].text, "5") << "a multiple choice of options 1 and 3";
+  EXPECT_TRUE(read->answers[3].objective);
+  EXPECT_EQ(AnswerFileBaseName("Unit 1/2", "王镕"), "2答题信息(王镕)");
+}
+
+TEST_F(CorrectionTest, AnAnswerFileNeedsTheLearnersNameAndNumberAndHisOwnSheet) {
+  TUserFields fields;
+  fields.real_name = "王明";
+  std::string error;
+  EXPECT_FALSE(ReadAnswerSheet(bank, kLearner, fields, 10, error));
+  EXPECT_EQ(error, kMissingNameMessage);
+  fields.learner_number = "1";
+  EXPECT_FALSE(ReadAnswerSheet(bank, kLearner, fields, 11, error)) << "sheet 11 is another learner's";
+}
+
+TEST_F(CorrectionTest, TheTeachersMarksOfAnAnswerFileApplyBackToTheSheet) {
+  TUserFields fields{.real_name = "王明", .learner_number = "1"};
+  std::string error;
+  const auto document = ReadAnswerSheet(bank, kLearner, fields, 10, error);
+  ASSERT_TRUE(document) << error;
+  ASSERT_TRUE(bank.ExecSql("update Question set KeyIndex = 3 where QuestionID = 2"));  // the teacher's key: the learner chose 3
+  const auto correction = MarkAnswerFile(bank, *ParseAnswerFile(WriteAnswerFile(*document), error), {{"{GUID-3}", true}}, "好", error);
+  ASSERT_TRUE(correction) << error;
+  EXPECT_EQ(correction->correctCount, "3");
+  ASSERT_TRUE(bank.ExecSql("update Question set KeyIndex = 1 where QuestionID = 2"));
+  ASSERT_EQ(Apply(WriteCorrectionFile(*correction)).result, TFileResult::Imported);
+  EXPECT_EQ(Count("select KeyIndex from Question where QuestionID = 2"), 3);
+  EXPECT_EQ(bank.QueryText("select group_concat(AnswerScore) from Answer where UserID = ? order by QuestionID", {Int(kLearner)}), "1,1,1");
+  EXPECT_EQ(bank.QueryText("select CorrectCount || Remark from AnswerSuite where ID = 10"), "3好");
+}
+
+TEST_F(PaperFilesTest, ImportingManyFilesGoesOnAfterABadOneAndSaysSo) {
+  const std::string good = folder.File("好.CRS"), bad = folder.File("bad.crs"), other = folder.File("note.Key");
+  WriteFile(good, PaperBytes(NewVersionPaper));
+  WriteFile(bad, "garbage");
+  WriteFile(other, "<r Feature=\"nothing\"/>");
+  const TImportContext context{kLearner, kKey, kToday, temp.Path()};
+  const TImportReport report = ImportFiles(bank, context, {bad, good, other, good});
+  ASSERT_EQ(report.lines.size(), 4u);
+  EXPECT_THAT(report.lines[0], HasSubstr("bad.crs：已损坏"));
+  EXPECT_THAT(report.lines[1], HasSubstr("好.CRS：已导入试卷《外来试卷》(无答案)"));
+  EXPECT_THAT(report.lines[2], HasSubstr("已跳过"));
+  EXPECT_THAT(report.lines[3], HasSubstr("已经导入过"));
+  EXPECT_GT(report.lastPaper, 0);
+  EXPECT_THAT(report.Summary(), HasSubstr("1 个文件已损坏"));
+  EXPECT_EQ(ImportFiles(bank, context, {good}).Summary(), kImportDoneMessage);
+}
+
+struct NameCase {
+  const char* name;
+  std::string given;
+  std::string clean;
+};
+
+class CleanFileNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(CleanFileNameTest, KeepsTheLastComponentWithoutControlsOrLeadingDots) {
+  const std::string clean = CleanFileName(GetParam().given);
+  EXPECT_EQ(clean, GetParam().clean);
+  EXPECT_LE(clean.size(), kMaxCleanNameBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, CleanFileNameTest,
+                         ::testing::Values(NameCase{"UnixPath", "../../etc/passwd", "passwd"},
+                                           NameCase{"WindowsPath", "C:\\Users\\x\\答案.ans", "答案.ans"},
+                                           NameCase{"ControlsAndDots", "..\x01\x1B.hidden\x7F.ans", "hidden.ans"},
+                                           NameCase{"NothingLeft", "/..", "未命名"},
+                                           NameCase{"LongChinese", std::string(100, 'x') + "卷" + std::string(297, 'y') + ".ans",
+                                                    std::string(100, 'x') + "卷" + std::string(93, 'y') + ".ans"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FreeFileTest, ANameTakenIsNeverOverwritten) {
+  TemporaryFolder folder;
+  WriteFile(folder.Path() / "卷.ans", "keep");
+  std::string error;
+  const auto second = CreateFreeFile(folder.Path(), "../卷.ans", error);
+  ASSERT_TRUE(second) << error;
+  EXPECT_EQ(second->filename(), "卷(2).ans");
+  EXPECT_EQ(ReadFile(folder.Path() / "卷.ans"), "keep");
+  EXPECT_EQ(CreateFreeFile(folder.Path(), "卷.ans", error)->filename(), "卷(3).ans");
+}
+
+}  // namespace
+}  // namespace zidezo::testing

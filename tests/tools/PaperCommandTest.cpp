@@ -1,0 +1,111 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "AdminCommand.h"
+#include "base/Text.h"
+#include "data/AdoChannel.h"
+
+namespace zidezo::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+class PaperCommand : public AdminCommand {
+ protected:
+  std::string File(const std::string& name) { return folder.File(name); }
+
+  // The learner's student number, as the user dialog stores it.
+  void SetStudentNumber(const std::string& number) {
+    TAdoChannel config;
+    ASSERT_TRUE(config.OpenDatabase(paths.ConfigDatabase().string()));
+    ASSERT_TRUE(config.ExecSql("update USERS set User_Number = ? where USER_NAME = '学生'", {Text(number)}));
+  }
+
+  // The number of the sheet a take printed last ("sheet ID questions ...").
+  static std::string SheetOf(const std::string& out) {
+    std::smatch match;
+    EXPECT_TRUE(std::regex_search(out, match, std::regex("sheet (\\d+) questions")));
+    return match.size() > 1 ? match[1].str() : "";
+  }
+};
+
+// The whole exchange on one installation: the teacher packs the shipped sample paper, the learner
+// imports it (twice: once only), takes it without answers and exports his answers; the teacher
+// marks them, written answers right by his marks file; the learner imports the correction.
+TEST_F(PaperCommand, ASamplePaperTravelsAsFilesFromTeacherToLearnerAndBack) {
+  const TRun packed = Admin({"paper", "export", "学生", "1", "--out", File("paper.crs")});
+  ASSERT_EQ(packed.exit, 0) << packed.err;
+
+  const TRun imported = Admin({"paper", "import", "学生", File("paper.crs"), File("paper.crs")});
+  ASSERT_EQ(imported.exit, 0) << imported.err;
+  EXPECT_THAT(imported.out, HasSubstr("paper.crs：已导入试卷《示例试卷一：听力、词汇和阅读》\n"));
+  EXPECT_THAT(imported.out, HasSubstr("已经导入过"));
+  EXPECT_THAT(imported.out, ::testing::EndsWith("接收或导入完成！\n"));
+  const TRun papers = Admin({"exercise", "papers", "学生"});
+  EXPECT_THAT(papers.out, HasSubstr("  试卷 3\t示例试卷一：听力、词汇和阅读\n"));
+
+  WriteFile(File("none.txt"), "");
+  const TRun taken = Admin({"exercise", "take", "学生", "3", "--answers", File("none.txt"), "--at", "46000"});
+  ASSERT_EQ(taken.exit, 0) << taken.err;
+  const std::string sheet = SheetOf(taken.out);
+
+  const TRun nameless = Admin({"paper", "answers", "学生", sheet, "--out", File("answers.ans")});
+  EXPECT_EQ(nameless.exit, 1);
+  EXPECT_THAT(nameless.err, HasSubstr("当前的用户真实姓名和学号不能为空！"));
+  SetStudentNumber("2026001");
+  const TRun answered = Admin({"paper", "answers", "学生", sheet, "--out", File("answers.ans")});
+  ASSERT_EQ(answered.exit, 0) << answered.err;
+  EXPECT_EQ(std::system(("xmllint --noout '" + File("answers.ans") + "'").c_str()), 0);
+
+  std::string marks;
+  const std::string answers = ReadFile(File("answers.ans"));
+  const std::regex written("QuestionGUID=\"([^\"]+)\" QuestionType=\"3\"");
+  for (auto it = std::sregex_iterator(answers.begin(), answers.end(), written); it != std::sregex_iterator(); ++it) {
+    marks += (*it)[1].str() + " 1\n";
+  }
+  ASSERT_FALSE(marks.empty()) << "the sample paper has a written question";
+  WriteFile(File("marks.txt"), "# the teacher's marks\n" + marks);
+  const TRun corrected = Admin({"paper", "correct", File("answers.ans"), "--bank", paths.ExerciseDatabase().string(), "--marks",
+                                File("marks.txt"), "--remark", "继续努力", "--out", File("answers.Key")});
+  ASSERT_EQ(corrected.exit, 0) << corrected.err;
+
+  const TRun received = Admin({"paper", "import", "学生", File("answers.Key")});
+  ASSERT_EQ(received.exit, 0) << received.err;
+  EXPECT_THAT(received.out, HasSubstr("answers.Key：已导入批改信息"));
+  const TRun shown = Admin({"exercise", "sheet", "学生", sheet});
+  int right = 0;
+  for (const std::string& line : Split(shown.out, '\n')) {
+    const auto columns = Split(line, '\t');
+    if (columns.size() < 5 || columns[0] == "history") continue;
+    if (columns[2] == "-") {
+      EXPECT_EQ(columns[4], "1") << "a written answer the teacher marked right: " << line;
+    }
+    right += columns[4] == "1" ? 1 : 0;
+  }
+  EXPECT_EQ(right, static_cast<int>(Split(marks, '\n').size()) - 1) << shown.out;
+
+  const TRun again = Admin({"paper", "import", "学生", File("answers.Key")});
+  EXPECT_THAT(again.out, HasSubstr("0 题评分有变"));
+}
+
+TEST_F(PaperCommand, BadArgumentsAndBadFilesSayWhatIsWrong) {
+  WriteFile(File("bad.crs"), "not a paper");
+  const TRun bad = Admin({"paper", "import", "学生", File("bad.crs")});
+  EXPECT_EQ(bad.exit, 1);
+  EXPECT_THAT(bad.out, HasSubstr("bad.crs：已损坏（压缩数据已损坏"));
+  EXPECT_THAT(bad.out, HasSubstr("1 个文件已损坏"));
+  EXPECT_EQ(Admin({"paper", "export", "学生", "99", "--out", File("x.crs")}).exit, 1);
+  EXPECT_EQ(Admin({"paper", "export", "学生", "1"}).exit, 2) << "--out is required";
+  WriteFile(File("marks.txt"), "{G} 2\n");
+  WriteFile(File("a.ans"), "<r Feature=\"C494AA80C82ED697A1C87FA1B97E58AD\"><i/></r>");
+  const TRun marks = Admin({"paper", "correct", File("a.ans"), "--bank", paths.ExerciseDatabase().string(), "--marks", File("marks.txt"),
+                            "--out", File("a.Key")});
+  EXPECT_EQ(marks.exit, 1);
+  EXPECT_THAT(marks.err, HasSubstr("marks.txt 第 1 行"));
+}
+
+}  // namespace
+}  // namespace zidezo::testing
