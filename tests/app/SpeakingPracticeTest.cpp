@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -64,8 +64,8 @@ class SpeakingPracticeTest : public ::testing::Test {
   TWaveformView* Wave(const char* role) {
     return qobject_cast<TWaveformView*>(world->Renderer().WidgetOf(practice->Name(role)));
   }
-  QPushButton* Button(int index) {
-    return qobject_cast<QPushButton*>(world->Renderer().WidgetOf(practice->Name(TOralPractice::kButtonRoles[index])));
+  QAbstractButton* Button(int index) {
+    return qobject_cast<QAbstractButton*>(world->Renderer().WidgetOf(practice->Name(TOralPractice::kButtonRoles[index])));
   }
   // The outputs of the world in the order made: practice, words, music.
   TVirtualAudioOutput& PracticeOutput() { return *outputs[outputs.size() - 3]; }
