@@ -40,4 +40,13 @@ std::string DayNumberMessage(const std::string& text) {
   return "--at 需要一个日期数（从 1899-12-30 起的天数，例如 45000.5）：" + text;
 }
 
+bool ReadAtOption(const Arguments& arguments, const char* usage, std::optional<double>& at) {
+  at.reset();
+  if (arguments.options.count("at") == 0) return true;
+  at = ParseDayNumber(arguments.Option("at"));
+  if (at) return true;
+  std::cerr << DayNumberMessage(arguments.Option("at")) << "\n" << usage;
+  return false;
+}
+
 }  // namespace zidezo::admin

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "AdminCommand.h"
+
 namespace zidezo {
 class TDataCenter;
 class TUser;
@@ -22,5 +24,8 @@ TUserBook* FindLearnerBook(TDataCenter& center, const std::string& learner, cons
 std::optional<double> ParseDayNumber(const std::string& text);
 // The message for an --at value ParseDayNumber refused.
 std::string DayNumberMessage(const std::string& text);
+// The command's "--at DAYNUMBER" (none when not given); false after printing the message and the
+// usage when the value is no day number.
+bool ReadAtOption(const Arguments& arguments, const char* usage, std::optional<double>& at);
 
 }  // namespace zidezo::admin

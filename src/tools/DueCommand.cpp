@@ -23,13 +23,7 @@ int Due(const Arguments& arguments) {
     return 2;
   }
   std::optional<double> at;
-  if (arguments.options.count("at") > 0) {
-    at = ParseDayNumber(arguments.Option("at"));
-    if (!at) {
-      std::cerr << DayNumberMessage(arguments.Option("at")) << "\n" << kUsage;
-      return 2;
-    }
-  }
+  if (!ReadAtOption(arguments, kUsage, at)) return 2;
   auto opened = OpenCenterToRead(arguments);
   if (!opened) return 1;
   TDataCenter& center = *opened;

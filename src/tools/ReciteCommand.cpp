@@ -46,13 +46,7 @@ int Recite(const Arguments& arguments) {
     }
   }
   std::optional<double> at;
-  if (arguments.options.count("at") > 0) {
-    at = ParseDayNumber(arguments.Option("at"));
-    if (!at) {
-      std::cerr << DayNumberMessage(arguments.Option("at")) << "\n" << kUsage;
-      return 2;
-    }
-  }
+  if (!ReadAtOption(arguments, kUsage, at)) return 2;
   // Every key name is checked before anything is opened, so a typing error sends nothing.
   std::string error;
   const auto keys = ParseKeyScript(arguments.Option("keys"), error);
