@@ -13,6 +13,7 @@
 #include "exercises/session/TableTextStrategy.h"
 #include "exercises/session/TestAudio.h"
 #include "reciting/help/HelpStore.h"
+#include "reciting/modes/LookupModes.h"
 #include "reciting/help/HelpStrategy.h"
 #include "learners/User.h"
 
@@ -424,6 +425,16 @@ TEST_F(TestMode, ListeningAudioPlaysStopsAndReplaysAndPlaysOnceOnlyWhileAnswerin
   Select(*listening);
   Press('W');
   EXPECT_EQ(audio.played.size(), 4u) << "the review listens again";
+}
+
+TEST_F(TestMode, CtrlFSearchesTheDictionaryOverATest) {
+  Start(1);
+  dialogs.finds.push_back(TFindRequest{"go*", true, false});
+  Press('F', vk::kModifierCtrl);
+  ASSERT_NE(dynamic_cast<TSearchStrategy*>(world->TopMode()), nullptr);
+  EXPECT_EQ(world->ModeCount(), 2);
+  Press(vk::kEscape);
+  EXPECT_NE(Test(), nullptr) << "back in the test";
 }
 
 TEST_F(TestMode, TheAnsweringRecordOpensOverTheReviewAndF11AddsToTheCurrentPaper) {
