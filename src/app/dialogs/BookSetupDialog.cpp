@@ -13,11 +13,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "base/Clock.h"
 #include "controls/Colours.h"
+#include "controls/FocusFlash.h"
 #include "dialogs/AlgorithmEditor.h"
 #include "dialogs/ReciteStateInfoDialog.h"
 #include "learners/DataCenter.h"
@@ -39,7 +39,6 @@ constexpr int kAbilityKey = BookKey::kAbilityAlgorithm;
 constexpr int kSpeedKey = BookKey::kSpeedAlgorithm;
 constexpr int kAbilityType = zidezo::kAbilityAlgorithm;
 constexpr int kSpeedType = zidezo::kSpeedAlgorithm;
-constexpr int kFlashColour = 0xC0DCC0;
 constexpr const char* kColourProperty = "bgr";
 const QDate kDayZero(1899, 12, 30);
 
@@ -281,9 +280,7 @@ void TfrmBookSetup::Build() {
   connect(defaults_, &QPushButton::clicked, this, &TfrmBookSetup::ShowDefaults);
   connect(save_defaults_, &QPushButton::clicked, this, &TfrmBookSetup::SaveAsDefault);
 
-  flash_timer_ = new QTimer(this);
-  flash_timer_->setInterval(1000);
-  connect(flash_timer_, &QTimer::timeout, this, &TfrmBookSetup::Flash);
+  flash_ = new TFocusFlash(this);
 }
 
 QWidget* TfrmBookSetup::MakeControl(const TKeyControl& control, const QString& caption) {
@@ -478,22 +475,12 @@ void TfrmBookSetup::showEvent(QShowEvent* event) {
   const bool focus = focus_group_ > 0;
   for (auto* button : {ok_, defaults_, save_defaults_}) button->setVisible(!focus);
   pages_->setCurrentIndex(static_cast<int>(focus ? BookSetupPageOfFocusGroup(focus_group_) : TBookSetupPage::Basic));
-  flash_on_ = false;
   if (focus) {
-    flash_timer_->start();
+    flash_->Start(Group(focus_group_));
   } else {
-    flash_timer_->stop();
+    flash_->Stop();
   }
   QDialog::showEvent(event);
-}
-
-void TfrmBookSetup::Flash() {
-  QGroupBox* box = Group(focus_group_);
-  if (box == nullptr) return;
-  flash_on_ = !flash_on_;
-  QPalette palette = box->palette();
-  palette.setColor(QPalette::Window, flash_on_ ? ColourOf(kFlashColour) : this->palette().color(QPalette::Button));
-  box->setPalette(palette);
 }
 
 void TfrmBookSetup::LoadControls(const TUserBookConfig& config) {
@@ -682,12 +669,12 @@ void TfrmBookSetup::accept() {
   book_.AbilityProgram().SetText(store.LoadAlgorithmContent(written.Key(kAbilityKey)));
   book_.SpeedProgram().SetText(store.LoadAlgorithmContent(written.Key(kSpeedKey)));
   book_changed_ = true;
-  flash_timer_->stop();
+  flash_->Stop();
   QDialog::accept();
 }
 
 void TfrmBookSetup::reject() {
-  flash_timer_->stop();
+  flash_->Stop();
   QDialog::reject();
 }
 

@@ -19,7 +19,6 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
-class QTimer;
 
 namespace zidezo {
 class TDataCenter;
@@ -28,6 +27,8 @@ class TUserBookConfig;
 }  // namespace zidezo
 
 namespace zidezo::app {
+
+class TFocusFlash;
 
 // "单词书本设置": every book key of one word book on the pages "基  本", "其  它", "高  级",
 // "复  习" and "初始化"; the memory states with their names, values and colours; the book's score
@@ -96,7 +97,6 @@ class TfrmBookSetup : public QDialog {
   void SaveAsDefault();
   void Initialise();
   void OpenAlgorithmEditor(int type);
-  void Flash();
   int Today() const;
 
   TDataCenter& center_;
@@ -127,8 +127,7 @@ class TfrmBookSetup : public QDialog {
   QCheckBox* all_review_boxes_ = nullptr;
   std::map<QString, QCheckBox*> initialise_options_;
   std::map<QString, QSpinBox*> initialise_values_;
-  QTimer* flash_timer_ = nullptr;
-  bool flash_on_ = false;
+  TFocusFlash* flash_ = nullptr;
   std::map<int, QWidget*> controls_;
   int focus_group_ = 0;
   bool book_changed_ = false;

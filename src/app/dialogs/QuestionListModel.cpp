@@ -1,9 +1,9 @@
 #include "dialogs/QuestionListModel.h"
 
-#include <QDate>
 #include <algorithm>
 #include <cmath>
 
+#include "base/Clock.h"
 #include "exercises/bank/SuiteStore.h"
 #include "exercises/bank/Vocabulary.h"
 
@@ -34,7 +34,7 @@ void TQuestionListModel::RowChanged(int row) { emit dataChanged(index(row, 0), i
 int TQuestionListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
 int TQuestionListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(columns_.size()); }
 
-QString TQuestionListModel::DateText(int day) { return QDate(1899, 12, 30).addDays(day).toString(QStringLiteral("yyyy-MM-dd")); }
+QString TQuestionListModel::DateText(int day) { return QString::fromStdString(zidezo::DateText(day)); }
 
 QString TQuestionListModel::IdText(int id) { return QStringLiteral("%1").arg(id, 7, 10, QLatin1Char('0')); }
 

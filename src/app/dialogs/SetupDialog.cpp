@@ -15,10 +15,10 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "controls/Colours.h"
+#include "controls/FocusFlash.h"
 #include "data/AdoChannel.h"
 #include "dialogs/AdjustQuestionOrderDialog.h"
 #include "dialogs/UserBooksPanel.h"
@@ -36,7 +36,6 @@ namespace {
 
 using namespace UserKey;
 
-constexpr int kFlashColour = 0xC0DCC0;
 constexpr const char* kColourProperty = "bgr";
 
 // Where each key sits: page, group (its number ends the title and names the box) and caption.
@@ -239,9 +238,7 @@ void TfrmSetup::Build() {
   connect(defaults_, &QPushButton::clicked, this, [this] { LoadControls(TUserConfig::LoadDefaults(center_.Channel())); });
   connect(save_defaults_, &QPushButton::clicked, this, &TfrmSetup::SaveAsDefault);
 
-  flash_timer_ = new QTimer(this);
-  flash_timer_->setInterval(1000);
-  connect(flash_timer_, &QTimer::timeout, this, &TfrmSetup::Flash);
+  flash_ = new TFocusFlash(this);
 }
 
 QWidget* TfrmSetup::MakeControl(const TKeyControl& control, const QString& caption) {
@@ -345,22 +342,12 @@ void TfrmSetup::showEvent(QShowEvent* event) {
   for (int i = 0; i < pages_->count(); ++i) {
     pages_->setTabVisible(i, focus ? i == page : (i != users || user_.IsAdministrator()));
   }
-  flash_on_ = false;
   if (focus) {
-    flash_timer_->start();
+    flash_->Start(Group(focus_group_));
   } else {
-    flash_timer_->stop();
+    flash_->Stop();
   }
   QDialog::showEvent(event);
-}
-
-void TfrmSetup::Flash() {
-  QGroupBox* box = Group(focus_group_);
-  if (box == nullptr) return;
-  flash_on_ = !flash_on_;
-  QPalette palette = box->palette();
-  palette.setColor(QPalette::Window, flash_on_ ? ColourOf(kFlashColour) : this->palette().color(QPalette::Button));
-  box->setPalette(palette);
 }
 
 void TfrmSetup::LoadControls(const TUserConfig& config) {
@@ -440,7 +427,7 @@ void TfrmSetup::accept() {
 void TfrmSetup::reject() {
   // The configuration object may hold immediate effects; the stored keys are the truth.
   if (focus_group_ == 0) user_.Config().Load(user_.Number());
-  flash_timer_->stop();
+  flash_->Stop();
   QDialog::reject();
 }
 

@@ -17,7 +17,6 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
-class QTimer;
 
 namespace zidezo {
 class TDataCenter;
@@ -29,6 +28,7 @@ struct TKeyControl;
 namespace zidezo::app {
 
 class IDialogs;
+class TFocusFlash;
 class TfmeUserBooks;
 
 // "设置": the current learner's user keys on the pages "基  本", "其  它" and "高  级", his word and
@@ -106,7 +106,6 @@ class TfrmSetup : public QDialog {
   TKeyValues ControlValues() const;
   void SaveAsDefault();
   void ClearStudyTime();
-  void Flash();
   QWidget* BuildBooksPage(int kind);
   QWidget* BuildUsersPage();
   void BuildFileFields(QFormLayout* form);
@@ -134,8 +133,7 @@ class TfrmSetup : public QDialog {
   std::map<int, QLabel*> slider_values_;
   IDialogs* user_dialogs_ = nullptr;
   TUserDialogRun user_dialog_run_;
-  QTimer* flash_timer_ = nullptr;
-  bool flash_on_ = false;
+  TFocusFlash* flash_ = nullptr;
   std::map<int, QWidget*> controls_;
   std::map<int, std::vector<QCheckBox*>> bit_boxes_;  // keys 20 and 23
   TKeyValues loaded_;    // the stored values the controls were loaded from

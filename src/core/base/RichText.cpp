@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "base/CodePage.h"
@@ -509,18 +510,33 @@ std::optional<std::string> RichTextToHtml(std::string_view document, std::string
   return PlainToHtml(DecodeTextFile(document));
 }
 
+std::string HtmlVisibleText(std::string_view html) {
+  std::string text;
+  bool in_tag = false;
+  for (std::size_t i = 0; i < html.size(); ++i) {
+    const char c = html[i];
+    if (c == '<') {
+      in_tag = true;
+      if (html.substr(i, 4) == "<br>") text += '\n';
+      continue;
+    }
+    if (c == '>') {
+      in_tag = false;
+      continue;
+    }
+    if (!in_tag) text += c;
+  }
+  for (const auto& [entity, plain] : {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"}, std::pair{"&quot;", "\""},
+                                      std::pair{"&emsp;", "    "}, std::pair{"&amp;", "&"}}) {
+    text = ReplaceAll(text, entity, plain);
+  }
+  return text;
+}
+
 std::string RichTextPlain(std::string_view document) {
   if (!IsRtf(document)) {
     std::string text = DecodeTextFile(document);
-    if (!IsHtml(document)) return text;
-    std::string plain;
-    bool in_tag = false;
-    for (char c : text) {
-      if (c == '<') in_tag = true;
-      if (!in_tag) plain += c;
-      if (c == '>') in_tag = false;
-    }
-    return plain;
+    return IsHtml(document) ? HtmlVisibleText(text) : text;
   }
   TRtfReader reader(document, TRichTextLimits{});
   try {

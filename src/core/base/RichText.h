@@ -28,5 +28,8 @@ std::optional<std::string> RichTextToHtml(std::string_view document, std::string
 
 // The plain text of such a document (for searching and for blank checks).
 std::string RichTextPlain(std::string_view document);
+// The text an HTML fragment shows: tags dropped, "<br>" a line break, the entities this program
+// writes decoded. For measuring and searching, not a full HTML reader.
+std::string HtmlVisibleText(std::string_view html);
 
 }  // namespace zidezo

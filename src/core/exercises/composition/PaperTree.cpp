@@ -6,6 +6,7 @@
 #include <map>
 
 #include "data/AdoChannel.h"
+#include "data/ResultSet.h"
 #include "exercises/bank/Vocabulary.h"
 #include "exercises/session/Scoring.h"
 
@@ -67,6 +68,11 @@ bool LoadPaperTree(TAdoChannel& bank, int learner, TPaperTree& tree, std::string
 
 std::string PaperText(const TQuestionSuite& paper) { return paper.HaveAnswer ? paper.Title : paper.Title + "(无答案)"; }
 
+TSheetRow SheetRowOf(const TResultSet& row) {
+  return TSheetRow{row.AsInt("ID"),         row.AsInt("SuiteID"),      row.AsInt("QuestionCount"), row.AsInt("CorrectCount"),
+                   row.AsInt("TotalTime"),  row.AsFloat("FinishDate"), row.AsInt("AMend")};
+}
+
 int TSheetRow::Score() const { return SheetScore(CorrectCount, QuestionCount); }
 
 bool LoadSheets(TAdoChannel& bank, int learner, int class_id, int suite_id, std::vector<TSheetRow>& sheets, std::string& error) {
@@ -85,10 +91,7 @@ bool LoadSheets(TAdoChannel& bank, int learner, int class_id, int suite_id, std:
     return false;
   }
   sheets.clear();
-  for (rows->First(); !rows->Eof(); rows->Next()) {
-    sheets.push_back(TSheetRow{rows->AsInt("ID"), rows->AsInt("SuiteID"), rows->AsInt("QuestionCount"), rows->AsInt("CorrectCount"),
-                               rows->AsInt("TotalTime"), rows->AsFloat("FinishDate"), rows->AsInt("AMend")});
-  }
+  for (rows->First(); !rows->Eof(); rows->Next()) sheets.push_back(SheetRowOf(*rows));
   return true;
 }
 

@@ -9,7 +9,8 @@
 
 namespace zidezo {
 class TAdoChannel;
-}
+class TResultSet;
+}  // namespace zidezo
 
 namespace zidezo::exercises {
 
@@ -47,6 +48,8 @@ struct TSheetRow {
   int Score() const;
   int Minutes() const { return TotalTime / 60; }
 };
+// The current row of an "AnswerSuite" result.
+TSheetRow SheetRowOf(const TResultSet& row);
 // The learner's sheets: of every paper (class and paper 0), of a class, or of one paper.
 bool LoadSheets(TAdoChannel& bank, int learner, int class_id, int suite_id, std::vector<TSheetRow>& sheets, std::string& error);
 

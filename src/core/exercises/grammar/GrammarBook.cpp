@@ -24,30 +24,6 @@ bool IsHash(std::string_view text) {
   return true;
 }
 
-// The text of an HTML fragment as the view shows it, for measuring.
-std::string VisibleText(std::string_view html) {
-  std::string text;
-  bool in_tag = false;
-  for (std::size_t i = 0; i < html.size(); ++i) {
-    const char c = html[i];
-    if (c == '<') {
-      in_tag = true;
-      if (html.substr(i, 4) == "<br>") text += '\n';
-      continue;
-    }
-    if (c == '>') {
-      in_tag = false;
-      continue;
-    }
-    if (!in_tag) text += c;
-  }
-  for (const auto& [entity, plain] : {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"}, std::pair{"&quot;", "\""},
-                                      std::pair{"&emsp;", "    "}, std::pair{"&amp;", "&"}}) {
-    text = ReplaceAll(text, entity, plain);
-  }
-  return text;
-}
-
 int Pictures(std::string_view html) {
   int count = 0;
   for (std::size_t at = html.find("<img"); at != std::string_view::npos; at = html.find("<img", at + 4)) ++count;
@@ -130,10 +106,7 @@ bool TGrammarBook::SheetsOfHash(const std::string& hash, std::vector<TSheetRow>&
     error = "无法读取答卷：" + bank_.LastError();
     return false;
   }
-  for (rows->First(); !rows->Eof(); rows->Next()) {
-    sheets.push_back(TSheetRow{rows->AsInt("ID"), rows->AsInt("SuiteID"), rows->AsInt("QuestionCount"), rows->AsInt("CorrectCount"),
-                               rows->AsInt("TotalTime"), rows->AsFloat("FinishDate"), rows->AsInt("AMend")});
-  }
+  for (rows->First(); !rows->Eof(); rows->Next()) sheets.push_back(SheetRowOf(*rows));
   return true;
 }
 
@@ -185,7 +158,7 @@ std::vector<std::string> PaginateArticle(const std::string& html, const ITextMet
   int used = 0;
   const int line = std::max(1, metrics.LineHeight(font));
   for (const std::string& paragraph : paragraphs) {
-    const int needed = metrics.LineCount(font, std::max(1, width), VisibleText(paragraph)) * line + Pictures(paragraph) * kPictureHeight;
+    const int needed = metrics.LineCount(font, std::max(1, width), HtmlVisibleText(paragraph)) * line + Pictures(paragraph) * kPictureHeight;
     if (!page.empty() && used + needed > height) {
       pages.push_back(std::move(page));
       page.clear();
@@ -194,7 +167,7 @@ std::vector<std::string> PaginateArticle(const std::string& html, const ITextMet
     page += paragraph;
     used += needed;
   }
-  if (!Trim(VisibleText(page)).empty() || Pictures(page) > 0 || pages.empty()) pages.push_back(std::move(page));
+  if (!Trim(HtmlVisibleText(page)).empty() || Pictures(page) > 0 || pages.empty()) pages.push_back(std::move(page));
   return pages;
 }
 
