@@ -323,87 +323,72 @@ bool PassOralItem(TTwoLineStrategy& mode, int key) {
 
 }  // namespace
 
-TOralStrategy::TOralStrategy(TQueueWorld& world, TUserBook& book)
-    : TStandardStrategy(world, book), practice_(*this, world, false) {
+template <class BookMode>
+TOralMode<BookMode>::TOralMode(TQueueWorld& world, TUserBook& book, bool sentence_mode)
+    : BookMode(world, book), practice_(*this, world, sentence_mode) {}
+
+template <class BookMode>
+TOralMode<BookMode>::~TOralMode() {
+  practice_.Clear();
+}
+
+template <class BookMode>
+void TOralMode<BookMode>::Command(int code) {
+  const int key = code - vk::kCommandBase;
+  if (this->Modifiers() == 0 && (PassOralItem(*this, key) || practice_.Command(key))) return;
+  BookMode::Command(code);
+}
+
+template <class BookMode>
+void TOralMode<BookMode>::Display(int page, int part) {
+  BookMode::Display(page, part);
+  practice_.Display(this->SelectedShownItem());
+}
+
+template <class BookMode>
+void TOralMode<BookMode>::Deactivate() {
+  practice_.Deactivate();
+  BookMode::Deactivate();
+}
+
+template <class BookMode>
+void TOralMode<BookMode>::Reset() {
+  practice_.Clear();
+  BookMode::Reset();
+}
+
+template <class BookMode>
+int TOralMode<BookMode>::RowHeight(TShownItem&) {
+  return std::max(1, this->ListHeight());
+}
+
+template <class BookMode>
+bool TOralMode<BookMode>::RemoveRow(int row) {
+  const TItemScreen* screen = this->CurrentScreen();
+  const TShownItem* item = screen && row >= 0 && row < static_cast<int>(screen->items.size()) ? screen->items[row] : nullptr;
+  const int number = item ? item->word->number : 0;
+  if (!BookMode::RemoveRow(row)) return false;
+  practice_.Drop(number);
+  return true;
+}
+
+template class TOralMode<TStandardStrategy>;
+template class TOralMode<TSentenceStandardStrategy>;
+
+TOralStrategy::TOralStrategy(TQueueWorld& world, TUserBook& book) : TOralMode(world, book, false) {
   AdoptOwnMode();
   layer_ = kWordOralLayer;
   title_ = "文章";
 }
 
-TOralStrategy::~TOralStrategy() { practice_.Clear(); }
-
-void TOralStrategy::Command(int code) {
-  const int key = code - vk::kCommandBase;
-  if (Modifiers() == 0 && (PassOralItem(*this, key) || practice_.Command(key))) return;
-  TStandardStrategy::Command(code);
-}
-
-void TOralStrategy::Display(int page, int part) {
-  TStandardStrategy::Display(page, part);
-  practice_.Display(SelectedShownItem());
-}
-
-void TOralStrategy::Deactivate() {
-  practice_.Deactivate();
-  TStandardStrategy::Deactivate();
-}
-
-void TOralStrategy::Reset() {
-  practice_.Clear();
-  TStandardStrategy::Reset();
-}
-
-int TOralStrategy::RowHeight(TShownItem&) { return std::max(1, ListHeight()); }
-
-bool TOralStrategy::RemoveRow(int row) {
-  const TShownItem* item = CurrentScreen() && row >= 0 && row < static_cast<int>(CurrentScreen()->items.size())
-                               ? CurrentScreen()->items[row]
-                               : nullptr;
-  const int number = item ? item->word->number : 0;
-  if (!TStandardStrategy::RemoveRow(row)) return false;
-  practice_.Drop(number);
-  return true;
-}
-
-TSentenceOralStrategy::TSentenceOralStrategy(TQueueWorld& world, TUserBook& book)
-    : TSentenceStandardStrategy(world, book), practice_(*this, world, true) {
+TSentenceOralStrategy::TSentenceOralStrategy(TQueueWorld& world, TUserBook& book) : TOralMode(world, book, true) {
   title_ = "文章";
 }
 
-TSentenceOralStrategy::~TSentenceOralStrategy() { practice_.Clear(); }
-
-void TSentenceOralStrategy::Command(int code) {
-  const int key = code - vk::kCommandBase;
-  if (Modifiers() == 0 && (PassOralItem(*this, key) || practice_.Command(key))) return;
-  TSentenceStandardStrategy::Command(code);
-}
-
-void TSentenceOralStrategy::Display(int page, int part) {
-  TSentenceStandardStrategy::Display(page, part);
-  practice_.Display(SelectedShownItem());
-}
-
 void TSentenceOralStrategy::Deactivate() {
-  practice_.Deactivate();
+  // The sentence shown above the practice goes with it.
   if (TScreenElement* reading = Screen().Find(screen::Element(screen::kReading))) reading->visible = false;
-  TSentenceStandardStrategy::Deactivate();
-}
-
-void TSentenceOralStrategy::Reset() {
-  practice_.Clear();
-  TSentenceStandardStrategy::Reset();
-}
-
-int TSentenceOralStrategy::RowHeight(TShownItem&) { return std::max(1, ListHeight()); }
-
-bool TSentenceOralStrategy::RemoveRow(int row) {
-  const TShownItem* item = CurrentScreen() && row >= 0 && row < static_cast<int>(CurrentScreen()->items.size())
-                               ? CurrentScreen()->items[row]
-                               : nullptr;
-  const int number = item ? item->word->number : 0;
-  if (!TSentenceStandardStrategy::RemoveRow(row)) return false;
-  practice_.Drop(number);
-  return true;
+  TOralMode::Deactivate();
 }
 
 TOralPractice* OralPracticeOf(TQueueStrategy* mode) {

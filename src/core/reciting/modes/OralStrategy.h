@@ -78,11 +78,13 @@ class TOralPractice {
   std::string model_message_;
 };
 
-// Speaking practice on a word book ("说单词").
-class TOralStrategy final : public TStandardStrategy {
+// Speaking practice over a book mode, one item per screen: keys go to the practice first (Backspace
+// passes the item), every page shows the practice, and an item that leaves drops its practice.
+template <class BookMode>
+class TOralMode : public BookMode {
  public:
-  TOralStrategy(TQueueWorld& world, TUserBook& book);
-  ~TOralStrategy() override;
+  TOralMode(TQueueWorld& world, TUserBook& book, bool sentence_mode);
+  ~TOralMode() override;
 
   void Command(int code) override;
   void Display(int page, int part) override;
@@ -92,29 +94,25 @@ class TOralStrategy final : public TStandardStrategy {
   bool RemoveRow(int row) override;
   TOralPractice& Practice() { return practice_; }
 
-  static constexpr int kWordOralLayer = 7;
-
- private:
+ protected:
   TOralPractice practice_;
+};
+
+// Speaking practice on a word book ("说单词").
+class TOralStrategy final : public TOralMode<TStandardStrategy> {
+ public:
+  TOralStrategy(TQueueWorld& world, TUserBook& book);
+
+  static constexpr int kWordOralLayer = 7;
 };
 
 // Speaking practice on a sentence book ("说句子"): the sentence and its translation in the reading
 // view above the practice.
-class TSentenceOralStrategy final : public TSentenceStandardStrategy {
+class TSentenceOralStrategy final : public TOralMode<TSentenceStandardStrategy> {
  public:
   TSentenceOralStrategy(TQueueWorld& world, TUserBook& book);
-  ~TSentenceOralStrategy() override;
 
-  void Command(int code) override;
-  void Display(int page, int part) override;
   void Deactivate() override;
-  void Reset() override;
-  int RowHeight(TShownItem& item) override;
-  bool RemoveRow(int row) override;
-  TOralPractice& Practice() { return practice_; }
-
- private:
-  TOralPractice practice_;
 };
 
 // The speaking practice of an oral mode; null for any other mode.
