@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "learners/MailSettings.h"
 #include "learners/Tips.h"
 #include "learners/UserConfig.h"
 #include "learners/WordInfo.h"
@@ -36,6 +37,10 @@ struct TUserFields {
   std::string email_address;
   std::string email_password;
   std::string teacher_emails;  // one address per line
+  int smtp_port = 0;  // 0: the default port of smtp_security
+  TMailSecurity smtp_security = TMailSecurity::StartTls;
+  int pop3_port = 0;  // 0: the default port of pop3_security
+  TMailSecurity pop3_security = TMailSecurity::Implicit;
   // false keeps the stored password. A new user's password is always stored; a stored user's
   // Fields() carry false, so that editing a copy of them never replaces his password by "".
   bool change_password = true;
