@@ -73,14 +73,16 @@ void TUser::FillFromRow(const TResultSet& row) {
   // A database of older versions kept the password in USERS; it moves out on the next store.
   fields_.email_password = row.AsText("LoginPassword");
   if (fields_.email_password.empty()) fields_.email_password = LoadMailPassword(center_.Paths(), number_);
-  if (auto mail = channel_.Query("select SmtpPort, SmtpSecurity, Pop3Port, Pop3Security from UserMail where User_ID = ?",
+  if (auto mail = channel_.Query("select SmtpPort, SmtpSecurity, Pop3Port, Pop3Security, CaFile from UserMail where User_ID = ?",
                                  {Int(number_)});
       mail && !mail->Eof()) {
     fields_.smtp_port = mail->AsInt("SmtpPort");
     fields_.smtp_security = MailSecurityOf(mail->AsInt("SmtpSecurity"), TMailSecurity::StartTls);
     fields_.pop3_port = mail->AsInt("Pop3Port");
     fields_.pop3_security = MailSecurityOf(mail->AsInt("Pop3Security"), TMailSecurity::Implicit);
+    fields_.mail_ca_file = mail->AsText("CaFile");
   } else {
+    fields_.mail_ca_file.clear();
     fields_.smtp_port = fields_.pop3_port = 0;
     fields_.smtp_security = TMailSecurity::StartTls;
     fields_.pop3_security = TMailSecurity::Implicit;
@@ -142,9 +144,9 @@ bool TUser::Save(const TUserFields& input, std::string* error) {
   }
   statements.push_back({"delete from UserMail where User_ID = ?", {Int(number_)}});
   statements.push_back(
-      {"insert into UserMail (User_ID, SmtpPort, SmtpSecurity, Pop3Port, Pop3Security) values (?, ?, ?, ?, ?)",
+      {"insert into UserMail (User_ID, SmtpPort, SmtpSecurity, Pop3Port, Pop3Security, CaFile) values (?, ?, ?, ?, ?, ?)",
        {Int(number_), Int(std::max(0, fields.smtp_port)), Int(static_cast<int>(fields.smtp_security)),
-        Int(std::max(0, fields.pop3_port)), Int(static_cast<int>(fields.pop3_security))}});
+        Int(std::max(0, fields.pop3_port)), Int(static_cast<int>(fields.pop3_security)), Text(fields.mail_ca_file)}});
   if (!channel_.ExecSqlList(statements)) {
     if (error != nullptr) *error = channel_.LastError();
     return false;

@@ -283,6 +283,7 @@ TEST_F(UserTest, MailSettingsPersistAndThePasswordLivesOutsideTheDatabaseReadabl
   fields.pop3_security = TMailSecurity::StartTls;
   fields.email_address = "student@school.example";
   fields.email_password = "  mail secret ";
+  fields.mail_ca_file = "/etc/school/ca.pem";
   ASSERT_TRUE(learner->Save(fields));
   EXPECT_EQ(Count("select count(*) from USERS where LoginPassword like '%secret%'"), 0);
   const auto file = MailPasswordFile(paths, learner->Number());
@@ -300,6 +301,7 @@ TEST_F(UserTest, MailSettingsPersistAndThePasswordLivesOutsideTheDatabaseReadabl
   EXPECT_EQ(read.pop3_port, 0);
   EXPECT_EQ(read.pop3_security, TMailSecurity::StartTls);
   EXPECT_EQ(read.email_address, "student@school.example");
+  EXPECT_EQ(read.mail_ca_file, "/etc/school/ca.pem");
 
   // An empty password removes the file.
   fields = read;
