@@ -1,13 +1,21 @@
 // The mailbox scan: the headers of 1,000 mails (a third of them tagged papers, some answer mails,
-// the rest other mail) read through ScanMailbox over the in-memory server, against the mail store.
+// the rest other mail) read through ScanMailbox against the mail store, once over the in-memory
+// server and once over real servers on loopback (POP3 with TLS: UIDL, LIST and TOP n 0 for each).
+// The loopback run needs the servers of the mail tests:
+//   scripts/mail-servers start /tmp/zidezo-mail    (as root)
+//   ZIDEZO_MAIL_SERVERS_DIR=/tmp/zidezo-mail build/bin/bench_mail_bench
+//   scripts/mail-servers stop /tmp/zidezo-mail
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "FakeMailTransport.h"
+#include "MailServers.h"
 #include "crypto/CipherKeys.h"
 #include "exercises/mail/MailExchange.h"
 #include "exercises/mail/MailStore.h"
@@ -67,6 +75,67 @@ void BM_ScanThousandMails(benchmark::State& state) {
   state.counters["mails"] = kMails;
 }
 BENCHMARK(BM_ScanThousandMails)->Unit(benchmark::kMillisecond);
+
+// Puts the mails straight into the bench account's Maildir (as its owner), replacing what was
+// there: delivering 1,000 mails through SMTP would only slow the set-up.
+bool FillMaildir(const std::filesystem::path& maildir, const std::string& key, std::string& error) {
+  struct stat owner {};
+  if (stat(maildir.c_str(), &owner) != 0) {
+    error = "no Maildir " + maildir.string();
+    return false;
+  }
+  for (const char* sub : {"new", "cur"}) {
+    for (const auto& file : std::filesystem::directory_iterator(maildir / sub)) std::filesystem::remove(file.path());
+  }
+  for (int i = 0; i < kMails; ++i) {
+    const std::string mail = Mail(i, key);
+    const auto path = maildir / "new" / ("1800000000." + std::to_string(i) + ".bench,S=" + std::to_string(mail.size()));
+    std::ofstream(path, std::ios::binary) << mail;
+    if (chown(path.c_str(), owner.st_uid, owner.st_gid) != 0) {
+      error = "cannot give " + path.string() + " to the Maildir's owner";
+      return false;
+    }
+  }
+  return true;
+}
+
+void BM_ScanThousandMailsOverLoopback(benchmark::State& state) {
+  std::string error;
+  const auto servers = testing::RunningMailServers(error);
+  if (!servers) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const Folder folder;
+  const std::string key = TCipherKeys::Defaults().mailTag;
+  if (!FillMaildir(servers->maildir / "bench", key, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const auto transport = MakeCurlTransport();
+  const TMailAccount account = servers->Account("bench", zidezo::TMailSecurity::Implicit);
+  const auto store = TMailStore::Open(folder.path / kMailStoreFileName, true, error);
+  if (!store) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const TReceiveRequest request;
+  std::size_t offered = 0;
+  int total = 0;
+  for (auto _ : state) {
+    const TScanResult scan = ScanMailbox(*transport, account, store.get(), request, key, 46000, nullptr);
+    if (!scan.error.empty()) {
+      state.SkipWithError(scan.error.c_str());
+      return;
+    }
+    offered = scan.offered.size();
+    total = scan.total;
+    benchmark::DoNotOptimize(offered);
+  }
+  state.counters["offered"] = static_cast<double>(offered);
+  state.counters["mails"] = total;
+}
+BENCHMARK(BM_ScanThousandMailsOverLoopback)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
