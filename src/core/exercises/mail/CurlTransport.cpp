@@ -170,8 +170,9 @@ std::string Reason(CURLcode code, const TExchange& exchange, const TMailServer& 
     case CURLE_LOGIN_DENIED:
       return "邮件服务器 " + where + " 拒绝登录，请检查邮箱地址和密码" +
              (exchange.refusal.empty() ? std::string("。") : "：" + exchange.refusal);
-    case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
+      return "无法读取证书文件：" + std::string(exchange.error);
+    case CURLE_PEER_FAILED_VERIFICATION:
       return "邮件服务器 " + where + " 的证书未通过验证：" + exchange.error;
     case CURLE_SSL_CONNECT_ERROR:
       return "无法与邮件服务器 " + where + " 建立加密连接：" + exchange.error;
@@ -351,13 +352,14 @@ class TCurlTransport final : public IMailTransport {
   void Send(const TMailAccount& account, const std::string& recipient, const std::string& message) override {
     if (!IsMailAddress(account.address)) throw std::runtime_error("发信地址“" + account.address + "”不正确。");
     if (!IsMailAddress(recipient)) throw std::runtime_error("收信地址“" + recipient + "”不正确。");
+    // Declared before the handle, which may still use them while it closes.
     TExchange exchange;
     TSlist resolve;
-    TEasy handle = Connect(account, account.smtp, true, exchange, resolve);
     std::string from = "<" + account.address + ">";
     TSlist recipients(curl_slist_append(nullptr, ("<" + recipient + ">").c_str()));
     std::string data = WithCrlf(message);
     TUpload upload{&data, 0};
+    TEasy handle = Connect(account, account.smtp, true, exchange, resolve);
     curl_easy_setopt(handle.get(), CURLOPT_MAIL_FROM, from.c_str());
     curl_easy_setopt(handle.get(), CURLOPT_MAIL_RCPT, recipients.get());
     curl_easy_setopt(handle.get(), CURLOPT_UPLOAD, 1L);
