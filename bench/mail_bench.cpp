@@ -7,11 +7,9 @@
 //   scripts/mail-servers stop /tmp/zidezo-mail
 #include <benchmark/benchmark.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "FakeMailTransport.h"
@@ -76,23 +74,20 @@ void BM_ScanThousandMails(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanThousandMails)->Unit(benchmark::kMillisecond);
 
-// Puts the mails straight into the bench account's Maildir (as its owner), replacing what was
-// there: delivering 1,000 mails through SMTP would only slow the set-up.
-bool FillMaildir(const std::filesystem::path& maildir, const std::string& key, std::string& error) {
-  struct stat owner {};
-  if (stat(maildir.c_str(), &owner) != 0) {
-    error = "no Maildir " + maildir.string();
-    return false;
-  }
+// Puts the mails straight into the bench account's Maildir, replacing what was there: delivering
+// 1,000 mails through SMTP would only slow the set-up.
+bool FillMaildir(const testing::TMailServers& servers, const std::string& key, std::string& error) {
+  std::error_code ignored;
   for (const char* sub : {"new", "cur"}) {
-    for (const auto& file : std::filesystem::directory_iterator(maildir / sub)) std::filesystem::remove(file.path());
+    for (const auto& file : std::filesystem::directory_iterator(servers.maildir / "bench" / sub, ignored)) {
+      std::filesystem::remove(file.path(), ignored);
+    }
   }
   for (int i = 0; i < kMails; ++i) {
     const std::string mail = Mail(i, key);
-    const auto path = maildir / "new" / ("1800000000." + std::to_string(i) + ".bench,S=" + std::to_string(mail.size()));
-    std::ofstream(path, std::ios::binary) << mail;
-    if (chown(path.c_str(), owner.st_uid, owner.st_gid) != 0) {
-      error = "cannot give " + path.string() + " to the Maildir's owner";
+    const std::string name = "1800000000." + std::to_string(i) + ".bench,S=" + std::to_string(mail.size());
+    if (!testing::PutInMaildir(servers, "bench", name, mail)) {
+      error = "cannot put a mail into " + (servers.maildir / "bench").string();
       return false;
     }
   }
@@ -108,7 +103,7 @@ void BM_ScanThousandMailsOverLoopback(benchmark::State& state) {
   }
   const Folder folder;
   const std::string key = TCipherKeys::Defaults().mailTag;
-  if (!FillMaildir(servers->maildir / "bench", key, error)) {
+  if (!FillMaildir(*servers, key, error)) {
     state.SkipWithError(error.c_str());
     return;
   }

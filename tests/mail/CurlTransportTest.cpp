@@ -195,6 +195,31 @@ TEST_F(CurlTransport, AddressesAndHostsThatCouldInjectAreRefused) {
   }
 }
 
+// A message beyond the bound of a retrieval (50 MB and a margin) is refused with a reason while it
+// arrives; its headers still read, and the mailbox goes on.
+TEST_F(CurlTransport, AMessageBeyondTheBoundIsRefusedAndTheMailboxGoesOn) {
+  const std::string marker = Marker();
+  std::string big = "From: teacher@localhost\r\nSubject: big " + marker + "\r\n\r\n";
+  const std::string line = std::string(998, 'x') + "\r\n";
+  while (big.size() < 76u * 1024 * 1024) big += line;
+  ASSERT_TRUE(PutInMaildir(servers, "spare", marker + ".big", big));
+  auto spare = servers.Account("spare", TMailSecurity::Implicit);
+  const int number = WaitForMail(spare, marker);
+  ASSERT_GT(number, 0);
+
+  auto mailbox = transport->OpenMailbox(spare);
+  const auto entries = mailbox->List();
+  EXPECT_EQ(entries[static_cast<std::size_t>(number - 1)].size, big.size());
+  try {
+    mailbox->Retrieve(number);
+    FAIL() << "a message of " << big.size() << " bytes was retrieved";
+  } catch (const std::runtime_error& error) {
+    EXPECT_THAT(error.what(), HasSubstr("超过了允许的大小"));
+  }
+  EXPECT_THAT(mailbox->Top(number), HasSubstr("Subject: big " + marker));
+  EXPECT_EQ(mailbox->List().size(), entries.size());
+}
+
 // A message number the mailbox does not have gives the server's reason.
 TEST_F(CurlTransport, AMissingMessageGivesTheServersReason) {
   auto mailbox = transport->OpenMailbox(servers.Account("teacher", TMailSecurity::Implicit));

@@ -3,6 +3,9 @@
 // The loopback mail servers that scripts/mail-servers runs for the mail tests and benchmarks,
 // as those read them from the folder named by ZIDEZO_MAIL_SERVERS_DIR.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +43,25 @@ struct TMailServers {
     return account;
   }
 };
+
+// Puts message straight into the account's Maildir under the given file name, owned as the
+// Maildir is, as a delivery would; false when it cannot.
+inline bool PutInMaildir(const TMailServers& servers, const std::string& account, const std::string& name,
+                         const std::string& message) {
+  const std::filesystem::path maildir = servers.maildir / account;
+  struct stat owner {};
+  if (stat(maildir.c_str(), &owner) != 0) return false;
+  const auto draft = maildir / "tmp" / name;
+  {
+    std::ofstream out(draft, std::ios::binary);
+    out << message;
+    if (!out.flush()) return false;
+  }
+  if (chown(draft.c_str(), owner.st_uid, owner.st_gid) != 0) return false;
+  std::error_code error;
+  std::filesystem::rename(draft, maildir / "new" / name, error);
+  return !error;
+}
 
 // The running servers; nothing, with why not in reason, when they are not running here.
 inline std::optional<TMailServers> RunningMailServers(std::string& reason) {
