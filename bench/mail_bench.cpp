@@ -46,16 +46,9 @@ std::string Mail(int i, const std::string& key) {
          std::string(70 * 1024, 'x') + "\r\n";
 }
 
-void BM_ScanThousandMails(benchmark::State& state) {
+// Scans the mailbox once per iteration against a new mail store, nothing yet received.
+void MeasureScan(benchmark::State& state, IMailTransport& transport, const TMailAccount& account, const std::string& key) {
   const Folder folder;
-  const std::string key = TCipherKeys::Defaults().mailTag;
-  testing::TFakeMailTransport server;
-  for (int i = 0; i < kMails; ++i) server.Deliver(Mail(i, key));
-  TUserFields fields;
-  fields.pop3_host = "pop3.school.example";
-  fields.email_address = "learner@school.example";
-  fields.email_password = "secret";
-  const TMailAccount account = MailAccountOf(fields);
   std::string error;
   const auto store = TMailStore::Open(folder.path / kMailStoreFileName, true, error);
   if (!store) {
@@ -64,13 +57,30 @@ void BM_ScanThousandMails(benchmark::State& state) {
   }
   const TReceiveRequest request;
   std::size_t offered = 0;
+  int total = 0;
   for (auto _ : state) {
-    const TScanResult scan = ScanMailbox(server, account, store.get(), request, key, 46000, nullptr);
+    const TScanResult scan = ScanMailbox(transport, account, store.get(), request, key, 46000, nullptr);
+    if (!scan.error.empty()) {
+      state.SkipWithError(scan.error.c_str());
+      return;
+    }
     offered = scan.offered.size();
+    total = scan.total;
     benchmark::DoNotOptimize(offered);
   }
   state.counters["offered"] = static_cast<double>(offered);
-  state.counters["mails"] = kMails;
+  state.counters["mails"] = total;
+}
+
+void BM_ScanThousandMails(benchmark::State& state) {
+  const std::string key = TCipherKeys::Defaults().mailTag;
+  testing::TFakeMailTransport server;
+  for (int i = 0; i < kMails; ++i) server.Deliver(Mail(i, key));
+  TUserFields fields;
+  fields.pop3_host = "pop3.school.example";
+  fields.email_address = "learner@school.example";
+  fields.email_password = "secret";
+  MeasureScan(state, server, MailAccountOf(fields), key);
 }
 BENCHMARK(BM_ScanThousandMails)->Unit(benchmark::kMillisecond);
 
@@ -101,34 +111,13 @@ void BM_ScanThousandMailsOverLoopback(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const Folder folder;
   const std::string key = TCipherKeys::Defaults().mailTag;
   if (!FillMaildir(*servers, key, error)) {
     state.SkipWithError(error.c_str());
     return;
   }
   const auto transport = MakeCurlTransport();
-  const TMailAccount account = servers->Account("bench", zidezo::TMailSecurity::Implicit);
-  const auto store = TMailStore::Open(folder.path / kMailStoreFileName, true, error);
-  if (!store) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  const TReceiveRequest request;
-  std::size_t offered = 0;
-  int total = 0;
-  for (auto _ : state) {
-    const TScanResult scan = ScanMailbox(*transport, account, store.get(), request, key, 46000, nullptr);
-    if (!scan.error.empty()) {
-      state.SkipWithError(scan.error.c_str());
-      return;
-    }
-    offered = scan.offered.size();
-    total = scan.total;
-    benchmark::DoNotOptimize(offered);
-  }
-  state.counters["offered"] = static_cast<double>(offered);
-  state.counters["mails"] = total;
+  MeasureScan(state, *transport, servers->Account("bench", zidezo::TMailSecurity::Implicit), key);
 }
 BENCHMARK(BM_ScanThousandMailsOverLoopback)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "MailServers.h"
+#include "MailServersTest.h"
 #include "exercises/mail/MailAccount.h"
 
 namespace zidezo::testing {
@@ -20,13 +20,10 @@ using exercises::TMailAccount;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class CurlTransport : public ::testing::Test {
+class CurlTransport : public MailServersTest {
  protected:
   void SetUp() override {
-    std::string reason;
-    auto running = RunningMailServers(reason);
-    if (!running) GTEST_SKIP() << reason;
-    servers = *running;
+    MailServersTest::SetUp();
     transport = exercises::MakeCurlTransport();
   }
 
@@ -51,7 +48,6 @@ class CurlTransport : public ::testing::Test {
     return 0;
   }
 
-  TMailServers servers;
   std::unique_ptr<exercises::IMailTransport> transport;
 };
 

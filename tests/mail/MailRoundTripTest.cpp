@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AdminProcess.h"
-#include "MailServers.h"
+#include "MailServersTest.h"
 #include "TestSupport.h"
 #include "base/Text.h"
 #include "data/AdoChannel.h"
@@ -22,13 +22,11 @@ namespace {
 
 using ::testing::HasSubstr;
 
-class MailRoundTrip : public ::testing::Test {
+class MailRoundTrip : public MailServersTest {
  protected:
   void SetUp() override {
-    std::string reason;
-    auto running = RunningMailServers(reason);
-    if (!running) GTEST_SKIP() << reason;
-    servers = *running;
+    MailServersTest::SetUp();
+    if (IsSkipped()) return;
     ::setenv("ZIDEZO_NO_KEYRING", "1", 1);
     std::string error;
     ASSERT_TRUE(EnsureInstallation(learner, error)) << error;
@@ -73,7 +71,6 @@ class MailRoundTrip : public ::testing::Test {
   TemporaryFolder folder;
   DataPaths learner{folder.Path() / "learner"};
   DataPaths teacher{folder.Path() / "teacher"};
-  TMailServers servers;
 };
 
 // The teacher mails a paper of his bank; the learner's receive imports it, he takes it and mails
