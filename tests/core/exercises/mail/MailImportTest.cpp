@@ -20,11 +20,7 @@ class MailImportTest : public BankFixture {
  protected:
   void SetUp() override {
     BankFixture::SetUp();
-    fields.smtp_host = "smtp.school.example";
-    fields.pop3_host = "pop3.school.example";
-    fields.email_address = "learner@school.example";
-    fields.email_password = "secret";
-    account = MailAccountOf(fields);
+    account = MailAccountOf(LearnerMailFields());
     std::string error;
     store = TMailStore::Open(folder.Path() / kMailStoreFileName, true, error);
     ASSERT_TRUE(store) << error;
@@ -51,7 +47,6 @@ class MailImportTest : public BankFixture {
   TemporaryFolder temp;
   TemporaryFolder outbox;
   std::string key = TCipherKeys::Defaults().mailTag;
-  TUserFields fields;
   TMailAccount account;
   std::unique_ptr<TMailStore> store;
   TFakeMailTransport server;
