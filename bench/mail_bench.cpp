@@ -76,11 +76,7 @@ void BM_ScanThousandMails(benchmark::State& state) {
   const std::string key = TCipherKeys::Defaults().mailTag;
   testing::TFakeMailTransport server;
   for (int i = 0; i < kMails; ++i) server.Deliver(Mail(i, key));
-  TUserFields fields;
-  fields.pop3_host = "pop3.school.example";
-  fields.email_address = "learner@school.example";
-  fields.email_password = "secret";
-  MeasureScan(state, server, MailAccountOf(fields), key);
+  MeasureScan(state, server, MailAccountOf(testing::LearnerMailFields()), key);
 }
 BENCHMARK(BM_ScanThousandMails)->Unit(benchmark::kMillisecond);
 

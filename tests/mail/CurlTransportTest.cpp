@@ -149,8 +149,8 @@ TEST_F(CurlTransport, PlainTextIsOnlyForALoopbackHost) {
     SCOPED_TRACE(host);
     account.smtp.host = host;
     account.pop3.host = host;
-    EXPECT_THAT(transport->TestSmtp(account), HasSubstr("不加密的连接只允许用于本机的邮件服务器"));
-    EXPECT_THAT(transport->TestPop3(account), HasSubstr("不加密的连接只允许用于本机的邮件服务器"));
+    EXPECT_EQ(transport->TestSmtp(account), exercises::kPlainOnlyToLoopbackMessage + std::string(host));
+    EXPECT_EQ(transport->TestPop3(account), exercises::kPlainOnlyToLoopbackMessage + std::string(host));
     EXPECT_THROW(transport->Send(account, "teacher@localhost", "x"), std::runtime_error);
   }
 }

@@ -202,12 +202,11 @@ TEasy Connect(const TMailAccount& account, const TMailServer& server, bool smtp,
     throw std::runtime_error("邮件服务器 " + server.host + " 的端口 " + std::to_string(server.port) + " 不正确。");
   }
   if (server.security == TMailSecurity::Plain) {
-    // Plain text is for a server on this computer only; pinning the checked addresses keeps a
-    // second lookup from leading elsewhere.
+    // Plain text is for a server on this computer only: a loopback name whose addresses are all
+    // loopback addresses. Pinning the checked addresses keeps a second lookup from leading elsewhere.
+    if (auto refusal = CheckMailSecurity(server); !refusal.empty()) throw std::runtime_error(refusal);
     auto addresses = LoopbackAddresses(server.host);
-    if (addresses.empty()) {
-      throw std::runtime_error("不加密的连接只允许用于本机的邮件服务器，" + server.host + " 不是本机地址，请选择加密方式。");
-    }
+    if (addresses.empty()) throw std::runtime_error(kPlainOnlyToLoopbackMessage + server.host);
     std::string entry = server.host + ":" + std::to_string(server.port) + ":";
     for (std::size_t i = 0; i < addresses.size(); ++i) entry += (i ? "," : "") + addresses[i];
     resolve.reset(curl_slist_append(nullptr, entry.c_str()));

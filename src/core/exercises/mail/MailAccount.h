@@ -17,6 +17,8 @@ namespace zidezo::exercises {
 inline constexpr const char* kMailMessageCaption = "提醒";
 inline constexpr const char* kMissingSmtpMessage = "SMTP服务器、邮箱地址或者邮箱密码不能为空！";
 inline constexpr const char* kMissingPop3Message = "POP3服务器、邮箱地址或者邮箱密码不能为空！";
+// Followed by the host: plain text to a server that is not this computer.
+inline constexpr const char* kPlainOnlyToLoopbackMessage = "不加密的连接只允许本机服务器：";
 inline constexpr const char* kMissingSendSettingsMessage = "SMTP服务器、邮箱地址、邮箱密码或者老师邮箱地址不能为空！";
 
 struct TMailServer {
@@ -42,6 +44,10 @@ TMailAccount MailAccountOf(const TUserFields& fields);
 std::string CheckSmtpSettings(const TMailAccount& account);
 // "" when the account may receive (host, user name and password present), else kMissingPop3Message.
 std::string CheckPop3Settings(const TMailAccount& account);
+
+// "" when the server's protection is allowed: TLS always, plain text only to a loopback address
+// (localhost, 127.0.0.0/8, ::1); else the reason.
+std::string CheckMailSecurity(const TMailServer& server);
 
 // One message of a mailbox as LIST and UIDL give it.
 struct TMailboxEntry {
