@@ -24,7 +24,8 @@ constexpr std::size_t kMaxReplyBytes = 16u * 1024 * 1024;
 // A whole message may be as large as the biggest mail ever retrieved plus its encoding margin.
 constexpr std::size_t kMaxMessageBytes = kMaxMailBytes + kMaxMailBytes / 2;
 constexpr long kConnectTimeoutSeconds = 20;
-// A transfer that moves less than a byte a second for this long has stalled.
+// A transfer that moves less than a byte a second for this long has stalled; a server that does
+// not answer a command for this long is given up.
 constexpr long kStallSeconds = 60;
 
 void InitialiseCurl() {
@@ -247,6 +248,7 @@ TEasy Connect(const TMailAccount& account, const TMailServer& server, bool smtp,
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, kStallSeconds);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, exchange.error);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, KeepReply);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
