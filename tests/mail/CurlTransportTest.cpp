@@ -140,10 +140,18 @@ TEST_F(CurlTransport, ACertificateNotSignedByTheCaFileIsRefused) {
 }
 
 // Plain text is refused before connecting unless the host is this computer; to a loopback
-// server it works.
+// server it works as far as that server allows: this SMTP server offers no log-in and takes no
+// mail before TLS, and says so.
 TEST_F(CurlTransport, PlainTextIsOnlyForALoopbackHost) {
   auto account = servers.Account("learner", TMailSecurity::Plain);
   EXPECT_EQ(transport->TestPop3(account), "");
+  EXPECT_THAT(transport->TestSmtp(account), HasSubstr("不接受登录，无法验证邮箱密码"));
+  try {
+    transport->Send(account, "teacher@localhost", "Subject: x\r\n\r\nx\r\n");
+    FAIL() << "a mail went without TLS to a server that requires it";
+  } catch (const std::runtime_error& error) {
+    EXPECT_THAT(error.what(), HasSubstr("STARTTLS"));
+  }
 
   for (const char* host : {"192.0.2.7", "no-such-host.invalid"}) {
     SCOPED_TRACE(host);
