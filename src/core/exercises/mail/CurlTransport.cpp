@@ -145,6 +145,10 @@ std::size_t KeepReply(char* data, std::size_t size, std::size_t count, void* use
   std::size_t bytes = size * count;
   std::string line(data, std::min<std::size_t>(bytes, 512));
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  // The server's words reach a message box: its control characters become spaces.
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) c = ' ';
+  }
   if (IsServerRefusal(line)) exchange.refusal = line;
   if (line.size() > 8 && line.compare(0, 3, "250") == 0 && line.compare(4, 5, "AUTH ") == 0) exchange.offeredAuth = true;
   return bytes;
