@@ -8,6 +8,7 @@
 
 #include "exercises/files/ImportFiles.h"
 #include "exercises/mail/MailAccount.h"
+#include "exercises/mail/MailTag.h"
 
 namespace zidezo {
 class TAdoChannel;
