@@ -68,7 +68,7 @@ TfrmSendMail::TfrmSendMail(TSendJob job, IEngineDialogs& dialogs, QWidget* paren
   connect(recipients_, &QListWidget::currentRowChanged, this, &TfrmSendMail::ShowRecipient);
   connect(recipients_, &QListWidget::itemSelectionChanged, this,
           [this] { send_selected_->setEnabled(!recipients_->selectedItems().isEmpty()); });
-  connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) {
+  connect(title_, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (shown_ >= 0) job_.recipients[static_cast<size_t>(shown_)].subject = text.toStdString();
   });
   send_selected_->setEnabled(false);

@@ -8,7 +8,6 @@
 
 #include "exercises/files/ImportFiles.h"
 #include "exercises/mail/MailAccount.h"
-#include "exercises/mail/MailTag.h"
 
 namespace zidezo {
 class TAdoChannel;
