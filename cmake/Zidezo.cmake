@@ -14,9 +14,17 @@ endfunction()
 
 # One core module is one folder of src/core: a static library of every source in it.
 # Modules name the modules they build on, so a module's tests build only what they need.
+# FOLDER names a subfolder that is a module of its own (its name then differs from the folder);
+# EXCLUDE leaves such subfolders out of the enclosing module.
 function(zidezo_core_module name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBRARIES" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  cmake_parse_arguments(ARG "" "FOLDER" "DEPENDS;LIBRARIES;EXCLUDE" ${ARGN})
+  if(NOT ARG_FOLDER)
+    set(ARG_FOLDER ${name})
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER}/*.cpp)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${ARG_FOLDER}/${excluded}/")
+  endforeach()
   set(target zidezo_core_${name})
   if(sources)
     add_library(${target} STATIC ${sources})
@@ -36,9 +44,13 @@ function(zidezo_core_module name)
 endfunction()
 
 # Tests of one folder of tests/: one executable, discovered test by test by CTest.
+# EXCLUDE leaves out subfolders that are test folders of their own.
 function(zidezo_test_folder folder)
-  cmake_parse_arguments(ARG "" "LABEL" "LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "LIBRARIES;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${folder}/${excluded}/")
+  endforeach()
   if(NOT sources)
     return()
   endif()

@@ -40,16 +40,19 @@ constexpr long long kDaysFrom1899To1970 = 25569;
 
 }  // namespace
 
+DayNumber DayNumberOfTime(std::int64_t seconds) {
+  const auto moment = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  localtime_r(&moment, &local);
+  const double day_fraction = (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec) / 86400.0;
+  return DayNumberFromDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) + day_fraction;
+}
+
 DayNumber SystemClock::Now() const {
   const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
   const auto micros =
       std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
-  const double day_fraction =
-      (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + micros / 1e6) / 86400.0;
-  return DayNumberFromDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) + day_fraction;
+  return DayNumberOfTime(std::chrono::system_clock::to_time_t(now)) + micros / 1e6 / 86400.0;
 }
 
 const Clock& ProgramClock() { return *CurrentClock(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,8 @@ void SetProgramClock(std::shared_ptr<const Clock> clock);
 
 // Whole-day and civil-date helpers.
 DayNumber DayNumberFromDate(int year, int month, int day);
+// A moment in seconds since 1970 (UTC) as a local day number, to the second.
+DayNumber DayNumberOfTime(std::int64_t seconds);
 int DayOf(DayNumber value);  // the integer day part
 // The civil date of a day number as "YYYY-MM-DD".
 std::string DateText(DayNumber value);

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exercises/files/ImportFiles.h"
 #include "exercises/mail/MailAccount.h"
+#include "exercises/mail/MailTag.h"
 
 namespace zidezo {
 class TAdoChannel;

@@ -25,6 +25,10 @@ struct TMailTag {
 // The 32 uppercase hexadecimal digits of the enciphered 16-byte tag.
 std::string EncodeMailTag(const TMailTag& tag, std::string_view hexKey);
 
+// Text for a header: line breaks and other control characters become spaces, so that nothing a
+// user or a sender typed can start a header of its own.
+std::string HeaderSafeText(std::string_view text);
+
 // The subject of a tagged mail: the title trimmed, line breaks and control characters made
 // spaces, then "  ($Korvana$" + digits + ")".
 std::string TaggedSubject(std::string_view title, const TMailTag& tag, std::string_view hexKey);

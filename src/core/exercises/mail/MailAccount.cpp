@@ -1,0 +1,41 @@
+#include "exercises/mail/MailAccount.h"
+
+#include <cstdlib>
+
+#include "base/Text.h"
+#include "learners/User.h"
+
+namespace zidezo::exercises {
+namespace {
+
+TMailServer ServerOf(const std::string& host, int port, TMailSecurity security, int (*defaultPort)(TMailSecurity)) {
+  return {Trim(host), port > 0 ? port : defaultPort(security), security};
+}
+
+}  // namespace
+
+TMailAccount MailAccountOf(const TUserFields& fields) {
+  TMailAccount account;
+  account.smtp = ServerOf(fields.smtp_host, fields.smtp_port, fields.smtp_security, DefaultSmtpPort);
+  account.pop3 = ServerOf(fields.pop3_host, fields.pop3_port, fields.pop3_security, DefaultPop3Port);
+  account.address = Trim(fields.email_address);
+  const auto at = account.address.find('@');
+  account.userName = at == std::string::npos ? account.address : account.address.substr(0, at);
+  account.password = fields.email_password;
+  // Certificate authorities of a private server (a school's, or the tests' own).
+  if (const char* caFile = std::getenv("ZIDEZO_MAIL_CA_FILE"); caFile != nullptr) account.caFile = caFile;
+  return account;
+}
+
+std::string CheckSmtpSettings(const TMailAccount& account) {
+  const bool complete = !account.smtp.host.empty() && !account.userName.empty() && !account.password.empty() &&
+                        !account.address.empty();
+  return complete ? std::string() : std::string(kMissingSmtpMessage);
+}
+
+std::string CheckPop3Settings(const TMailAccount& account) {
+  const bool complete = !account.pop3.host.empty() && !account.userName.empty() && !account.password.empty();
+  return complete ? std::string() : std::string(kMissingPop3Message);
+}
+
+}  // namespace zidezo::exercises
