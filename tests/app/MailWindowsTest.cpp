@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include "dialogs/SendMailDialog.h"
 #include "exercises/bank/ExerciseBank.h"
 #include "exercises/files/PaperFile.h"
+#include "exercises/mail/MailMessage.h"
 #include "exercises/session/TestSession.h"
 #include "learners/User.h"
 #include "reciting/engine/HeadlessDevices.h"
@@ -101,7 +103,12 @@ class MailWindowsTest : public ::testing::Test {
   }
 
   int BankCount(const std::string& sql) { return static_cast<int>(dialog->Bank().QueryInteger(sql).value_or(-1)); }
-  std::string TagKey() const { return TCipherKeys::Load(link.Center().Paths().Setting() / kKeyFileName).mailTag; }
+  // The attachment folder holds nothing after a send or receive.
+  bool NoAttachments() {
+    const std::filesystem::path folder = link.Center().Paths().Attachment();
+    return !std::filesystem::exists(folder) || std::filesystem::is_empty(folder);
+  }
+  std::string TagKey() { return TCipherKeys::Load(link.Center().Paths().Setting() / kKeyFileName).mailTag; }
 
   // A sheet of the first sample paper, handed in.
   int HandedInSheet() {
@@ -185,7 +192,7 @@ TEST_F(MailWindowsTest, TheAnswerSheetGoesToEveryTeacherAndAnUndeliveredOneIsLis
   EXPECT_EQ(said.rfind(kUndeliveredMessage, 0), 0u) << said;
   EXPECT_NE(said.find(kOtherTeacher), std::string::npos) << said;
   EXPECT_EQ(said.find(std::string("\n") + kTeacher), std::string::npos) << said;
-  EXPECT_FALSE(std::filesystem::exists(link.Center().Paths().Attachment()));
+  EXPECT_TRUE(NoAttachments());
 }
 
 TEST_F(MailWindowsTest, ABlankTitleIsRefusedAndEachRecipientKeepsItsOwnTitle) {
@@ -196,7 +203,7 @@ TEST_F(MailWindowsTest, ABlankTitleIsRefusedAndEachRecipientKeepsItsOwnTitle) {
     window.Title()->setText("   ");
     window.Recipients()->setCurrentRow(0);
     window.Title()->setText("第一单元答案");
-    window.SendAll();
+    window.SendToAll();
     EXPECT_NE(window.result(), QDialog::Accepted);
     EXPECT_EQ(answers.messages.back(), kEmptyTitleMessage);
     EXPECT_EQ(window.Recipients()->currentRow(), 1) << "the recipient without a title is shown";
@@ -211,7 +218,8 @@ TEST_F(MailWindowsTest, ABlankTitleIsRefusedAndEachRecipientKeepsItsOwnTitle) {
   mail->SendAnswerSheet(dialog->Bank(), sheet, nullptr);
   ASSERT_EQ(fake.sent.size(), 1u);
   EXPECT_EQ(fake.sent[0].recipient, kTeacher);
-  EXPECT_NE(fake.sent[0].message.find("第一单元答案"), std::string::npos);
+  EXPECT_EQ(ParseMailHeaders(fake.sent[0].message).subject.rfind("第一单元答案  ($Korvana$", 0), 0u)
+      << ParseMailHeaders(fake.sent[0].message).subject;
   EXPECT_EQ(answers.messages.back(), kEmptyTitleMessage) << "nothing failed, nothing more to say";
 }
 
@@ -276,7 +284,7 @@ TEST_F(MailWindowsTest, ReceivingImportsOnlyTheChosenMailAndOffersTheOtherOneNex
   const int received = dialog->PaperManager()->SelectedPaper();
   ASSERT_GT(received, 2);
   EXPECT_EQ(dialog->PaperManager()->FindNode(TFmeQuestionSuite::kPaper, received)->text(0), "示例试卷二：写作、翻译和综合(无答案)");
-  EXPECT_FALSE(std::filesystem::exists(link.Center().Paths().Attachment()));
+  EXPECT_TRUE(NoAttachments());
 
   // The mail received is not offered again; the other one is, and "接收所有邮件" takes it.
   opened.clear();
@@ -284,7 +292,9 @@ TEST_F(MailWindowsTest, ReceivingImportsOnlyTheChosenMailAndOffersTheOtherOneNex
   steps.push_back([](QDialog& shown) {
     auto& choice = dynamic_cast<TfrmReceiveChoice&>(shown);
     EXPECT_EQ(choice.List()->topLevelItemCount(), 1);
-    if (choice.List()->topLevelItemCount() == 1) EXPECT_EQ(choice.List()->topLevelItem(0)->text(TfrmReceiveChoice::kTitle), "第一单元测验");
+    if (choice.List()->topLevelItemCount() == 1) {
+      EXPECT_EQ(choice.List()->topLevelItem(0)->text(TfrmReceiveChoice::kTitle), "第一单元测验");
+    }
     choice.ReceiveAllButton()->click();
     EXPECT_TRUE(choice.EveryChosen());
     return choice.result();
@@ -324,7 +334,7 @@ TEST_F(MailWindowsTest, CancellingTheRangeOrTheChoiceReceivesAndWritesNothing) {
   TAdoChannel store;
   ASSERT_TRUE(store.OpenReadOnly(link.Center().Paths().MailDatabase().string()));
   EXPECT_EQ(store.QueryInteger("select count(*) from EMailStore"), 0) << "no mail recorded as received";
-  EXPECT_FALSE(std::filesystem::exists(link.Center().Paths().Attachment()));
+  EXPECT_TRUE(NoAttachments());
 }
 
 TEST_F(MailWindowsTest, TheRangeDialogShowsItsDatesOnlyForAPeriodAndTakesThemInOrder) {

@@ -30,7 +30,7 @@ const char* const kSecurityTitles[] = {"TLS", "STARTTLS", "明文(仅本机)"};
 TMailSecurity SecurityOf(const QComboBox* box) { return static_cast<TMailSecurity>(box->currentIndex()); }
 
 // A server's host with its port and protection on one line. Changing the protection moves a port
-// that was that protection's default to the new one's; a port typed by hand stays.
+// that is a protection's default to the new one's; a port typed by hand stays.
 QWidget* ServerLine(QWidget* parent, QLineEdit*& host, QSpinBox*& port, QComboBox*& security, int (*default_port)(TMailSecurity)) {
   auto* line = new QWidget(parent);
   auto* row = new QHBoxLayout(line);
@@ -44,9 +44,13 @@ QWidget* ServerLine(QWidget* parent, QLineEdit*& host, QSpinBox*& port, QComboBo
   row->addWidget(new QLabel(QStringLiteral("端口："), line));
   row->addWidget(port);
   row->addWidget(security);
-  QObject::connect(security, &QComboBox::currentIndexChanged, port, [port, security, default_port, was = security->currentIndex()](int index) mutable {
-    if (port->value() == default_port(static_cast<TMailSecurity>(was))) port->setValue(default_port(static_cast<TMailSecurity>(index)));
-    was = index;
+  QObject::connect(security, &QComboBox::currentIndexChanged, port, [port, default_port](int index) {
+    for (const TMailSecurity any : {TMailSecurity::Implicit, TMailSecurity::StartTls, TMailSecurity::Plain}) {
+      if (port->value() == default_port(any)) {
+        port->setValue(default_port(static_cast<TMailSecurity>(index)));
+        return;
+      }
+    }
   });
   return line;
 }
