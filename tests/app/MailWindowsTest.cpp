@@ -378,6 +378,7 @@ TEST_F(MailWindowsTest, TheProgressWindowShowsTheWorkAndItsCancelStopsItAtTheNex
         EXPECT_TRUE(window.isVisible());
         // Wait on the window's thread until the work reported something, as a user would.
         while (steps_done < 3) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();  // the steps reported before the count moved
         shown_text = window.Text()->text();
         window.reject();  // Esc: cancels, the window stays until the work stopped
         EXPECT_TRUE(window.Cancelled());
