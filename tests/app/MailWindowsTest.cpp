@@ -337,6 +337,31 @@ TEST_F(MailWindowsTest, CancellingTheRangeOrTheChoiceReceivesAndWritesNothing) {
   EXPECT_TRUE(NoAttachments());
 }
 
+// A mailbox that cannot be reached ends the receive with the reason, before any choice; a send
+// that cannot connect lists every teacher with it.
+TEST_F(MailWindowsTest, AServerThatCannotBeReachedEndsTheWorkWithItsReason) {
+  TeacherMailsPaper(1, "第一单元测验");
+  fake.connectionError = "无法连接到 pop3.school.example";
+  steps.push_back([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+  Receive();
+  EXPECT_EQ(opened, (std::vector<std::string>{"frmReceiveRange"}));
+  ASSERT_FALSE(answers.messages.empty());
+  EXPECT_NE(answers.messages.back().find("无法连接到 pop3.school.example"), std::string::npos) << answers.messages.back();
+  EXPECT_TRUE(NoAttachments());
+
+  const int sheet = HandedInSheet();
+  const size_t sent = fake.sent.size();
+  steps.push_back([](QDialog& shown) {
+    dynamic_cast<TfrmSendMail&>(shown).SendToAll();
+    return shown.result();
+  });
+  mail->SendAnswerSheet(dialog->Bank(), sheet, nullptr);
+  EXPECT_EQ(fake.sent.size(), sent);
+  const std::string& said = answers.messages.back();
+  EXPECT_NE(said.find("无法连接到 pop3.school.example"), std::string::npos) << said;
+  EXPECT_TRUE(NoAttachments());
+}
+
 TEST_F(MailWindowsTest, TheRangeDialogShowsItsDatesOnlyForAPeriodAndTakesThemInOrder) {
   TfrmReceiveRange range(45000);
   range.show();
