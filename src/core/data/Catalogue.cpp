@@ -23,6 +23,9 @@ DatabaseDefinition ConfigDatabase() {
                 I("Active_Sequence"), T("SmtpHost"), T("Pop3Host"), T("LoginName"), T("LoginPassword"),
                 T("EMailAddress"), T("TeacherEMailAddress"), T("QuestionOrder"), I("UserMaxID"), I("BookMaxID")},
                {"User_ID"}},
+              // The mail servers' ports and protection of each learner (0 port: the protection's default).
+              {"UserMail", {I("User_ID"), I("SmtpPort"), I("SmtpSecurity"), I("Pop3Port"), I("Pop3Security"), T("CaFile")},
+               {"User_ID"}},
               {"USERBOOKS",
                {I("USER_ID"), I("BOOK_ID"), I("SEQUENCE"), I("Category"), I("RelationBook_ID"), I("Deletable"),
                 T("BOOK_NAME"), I("Active_Sequence")},

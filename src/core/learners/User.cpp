@@ -7,6 +7,7 @@
 #include "crypto/PasswordHash.h"
 #include "data/AdoChannel.h"
 #include "learners/DataCenter.h"
+#include "learners/MailPassword.h"
 #include "learners/UserBook.h"
 
 namespace zidezo {
@@ -69,7 +70,23 @@ void TUser::FillFromRow(const TResultSet& row) {
   active_sequence_ = row.AsInt("Active_Sequence");
   fields_.smtp_host = row.AsText("SmtpHost");
   fields_.pop3_host = row.AsText("Pop3Host");
+  // A database of older versions kept the password in USERS; it moves out on the next store.
   fields_.email_password = row.AsText("LoginPassword");
+  if (fields_.email_password.empty()) fields_.email_password = LoadMailPassword(center_.Paths(), number_);
+  if (auto mail = channel_.Query("select SmtpPort, SmtpSecurity, Pop3Port, Pop3Security, CaFile from UserMail where User_ID = ?",
+                                 {Int(number_)});
+      mail && !mail->Eof()) {
+    fields_.smtp_port = mail->AsInt("SmtpPort");
+    fields_.smtp_security = MailSecurityOf(mail->AsInt("SmtpSecurity"), TMailSecurity::StartTls);
+    fields_.pop3_port = mail->AsInt("Pop3Port");
+    fields_.pop3_security = MailSecurityOf(mail->AsInt("Pop3Security"), TMailSecurity::Implicit);
+    fields_.mail_ca_file = mail->AsText("CaFile");
+  } else {
+    fields_.mail_ca_file.clear();
+    fields_.smtp_port = fields_.pop3_port = 0;
+    fields_.smtp_security = TMailSecurity::StartTls;
+    fields_.pop3_security = TMailSecurity::Implicit;
+  }
   fields_.email_address = row.AsText("EMailAddress");
   fields_.teacher_emails = row.AsText("TeacherEMailAddress");
   question_order_.clear();
@@ -100,25 +117,37 @@ bool TUser::Save(const TUserFields& input, std::string* error) {
                          Text(fields.real_name),   Text(fields.learner_number),
                          Int(fields.may_edit_dictionary ? 1 : 0), Int(fields.administrator ? 1 : 0),
                          Text(fields.smtp_host),   Text(fields.pop3_host),
-                         Text(login_name),         Text(fields.email_password),
+                         Text(login_name),         Text(""),
                          Text(fields.email_address), Text(fields.teacher_emails),
                          Int(number_)};
-  bool ok = false;
-  if (new_) {
-    ok = channel_.ExecSql(
-        "insert into USERS (USER_NAME, USER_PASSWORD, User_RealName, User_Number, Update_Dictionary, User_Type, SmtpHost, "
-        "Pop3Host, LoginName, LoginPassword, EMailAddress, TeacherEMailAddress, User_ID, BookMaxID, Active_Sequence, "
-        "UserMaxID, QuestionOrder, DeskTopPicture, BookPicture, MusicFile) "
-        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, '', '', '', '')",
-        values);
-  } else {
-    ok = channel_.ExecSql(
-        "update USERS set USER_NAME = ?, USER_PASSWORD = ?, User_RealName = ?, User_Number = ?, Update_Dictionary = ?, "
-        "User_Type = ?, SmtpHost = ?, Pop3Host = ?, LoginName = ?, LoginPassword = ?, EMailAddress = ?, "
-        "TeacherEMailAddress = ? where User_ID = ?",
-        values);
+  // The mail password goes to the keyring or the user's own file first, so that clearing the old
+  // LoginPassword column below never loses it.
+  std::string stored_error;
+  if (!StoreMailPassword(center_.Paths(), number_, fields.email_password, stored_error)) {
+    if (error != nullptr) *error = stored_error;
+    return false;
   }
-  if (!ok) {
+  std::vector<SqlStatement> statements;
+  if (new_) {
+    statements.push_back(
+        {"insert into USERS (USER_NAME, USER_PASSWORD, User_RealName, User_Number, Update_Dictionary, User_Type, SmtpHost, "
+         "Pop3Host, LoginName, LoginPassword, EMailAddress, TeacherEMailAddress, User_ID, BookMaxID, Active_Sequence, "
+         "UserMaxID, QuestionOrder, DeskTopPicture, BookPicture, MusicFile) "
+         "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, '', '', '', '')",
+         values});
+  } else {
+    statements.push_back(
+        {"update USERS set USER_NAME = ?, USER_PASSWORD = ?, User_RealName = ?, User_Number = ?, Update_Dictionary = ?, "
+         "User_Type = ?, SmtpHost = ?, Pop3Host = ?, LoginName = ?, LoginPassword = ?, EMailAddress = ?, "
+         "TeacherEMailAddress = ? where User_ID = ?",
+         values});
+  }
+  statements.push_back({"delete from UserMail where User_ID = ?", {Int(number_)}});
+  statements.push_back(
+      {"insert into UserMail (User_ID, SmtpPort, SmtpSecurity, Pop3Port, Pop3Security, CaFile) values (?, ?, ?, ?, ?, ?)",
+       {Int(number_), Int(std::max(0, fields.smtp_port)), Int(static_cast<int>(fields.smtp_security)),
+        Int(std::max(0, fields.pop3_port)), Int(static_cast<int>(fields.pop3_security)), Text(fields.mail_ca_file)}});
+  if (!channel_.ExecSqlList(statements)) {
     if (error != nullptr) *error = channel_.LastError();
     return false;
   }

@@ -41,6 +41,7 @@ struct TUserFields {
   TMailSecurity smtp_security = TMailSecurity::StartTls;
   int pop3_port = 0;  // 0: the default port of pop3_security
   TMailSecurity pop3_security = TMailSecurity::Implicit;
+  std::string mail_ca_file;  // extra certificate authorities of a private mail server; "" for the system's
   // false keeps the stored password. A new user's password is always stored; a stored user's
   // Fields() carry false, so that editing a copy of them never replaces his password by "".
   bool change_password = true;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "InstalledFixture.h"
+#include "learners/MailPassword.h"
 #include "learners/NewInstallation.h"
 #include "learners/UserBook.h"
 
@@ -269,6 +271,63 @@ TEST(UserInput, TheDialogChecksNameLast) {
   EXPECT_EQ(ValidateUserInput("a", "x", " X "), "");
   EXPECT_EQ(ValidateUserInput("a", "x", "y"), "密码输入不一致！");
   EXPECT_EQ(ValidateUserInput("  ", "x", "y"), "用户名不能为空！ ");
+}
+
+TEST_F(UserTest, MailSettingsPersistAndThePasswordLivesOutsideTheDatabaseReadableByTheUserAlone) {
+  ::setenv("ZIDEZO_NO_KEYRING", "1", 1);  // the file store, whatever session runs the tests
+  TUserFields fields = learner->Fields();
+  fields.smtp_host = "smtp.school.example";
+  fields.smtp_port = 2525;
+  fields.smtp_security = TMailSecurity::Plain;
+  fields.pop3_host = "pop3.school.example";
+  fields.pop3_security = TMailSecurity::StartTls;
+  fields.email_address = "student@school.example";
+  fields.email_password = "  mail secret ";
+  fields.mail_ca_file = "/etc/school/ca.pem";
+  ASSERT_TRUE(learner->Save(fields));
+  EXPECT_EQ(Count("select count(*) from USERS where LoginPassword like '%secret%'"), 0);
+  const auto file = MailPasswordFile(paths, learner->Number());
+  EXPECT_EQ(testing::ReadFile(file), "mail secret");
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_read |
+                                                                                          std::filesystem::perms::owner_write);
+
+  TDataCenter reopened(paths);
+  std::string error;
+  ASSERT_TRUE(reopened.Open(error)) << error;
+  const TUserFields& read = reopened.Learners().front()->Fields();
+  EXPECT_EQ(read.email_password, "mail secret");
+  EXPECT_EQ(read.smtp_port, 2525);
+  EXPECT_EQ(read.smtp_security, TMailSecurity::Plain);
+  EXPECT_EQ(read.pop3_port, 0);
+  EXPECT_EQ(read.pop3_security, TMailSecurity::StartTls);
+  EXPECT_EQ(read.email_address, "student@school.example");
+  EXPECT_EQ(read.mail_ca_file, "/etc/school/ca.pem");
+
+  // An empty password removes the file.
+  fields = read;
+  fields.email_password = "";
+  ASSERT_TRUE(reopened.Learners().front()->Save(fields));
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(UserTest, AnOldDatabasesMailPasswordMovesOutOnTheFirstStore) {
+  ::setenv("ZIDEZO_NO_KEYRING", "1", 1);
+  // A database made before the mail table, with the password in USERS.
+  ASSERT_TRUE(center->Channel().ExecSql("drop table UserMail"));
+  ASSERT_TRUE(center->Channel().ExecSql("update USERS set LoginPassword = 'old secret' where User_ID = ?",
+                                        {Int(learner->Number())}));
+  center.reset();
+  TDataCenter reopened(paths);
+  std::string error;
+  ASSERT_TRUE(reopened.Open(error)) << error;
+  TUser* user = reopened.Learners().front();
+  EXPECT_EQ(user->Fields().email_password, "old secret");
+  EXPECT_EQ(user->Fields().smtp_security, TMailSecurity::StartTls);
+  EXPECT_EQ(user->Fields().pop3_security, TMailSecurity::Implicit);
+  ASSERT_TRUE(user->Save(user->Fields()));
+  EXPECT_EQ(reopened.Channel().QueryText("select LoginPassword from USERS where User_ID = ?", {Int(user->Number())}), "");
+  EXPECT_EQ(testing::ReadFile(MailPasswordFile(paths, user->Number())), "old secret");
+  EXPECT_EQ(user->Fields().email_password, "old secret");
 }
 
 }  // namespace

@@ -22,8 +22,12 @@ TMailAccount MailAccountOf(const TUserFields& fields) {
   const auto at = account.address.find('@');
   account.userName = at == std::string::npos ? account.address : account.address.substr(0, at);
   account.password = fields.email_password;
-  // Certificate authorities of a private server (a school's, or the tests' own).
-  if (const char* caFile = std::getenv("ZIDEZO_MAIL_CA_FILE"); caFile != nullptr) account.caFile = caFile;
+  // Certificate authorities of a private server (a school's, or the tests' own): the learner's
+  // setting, else the environment's.
+  account.caFile = Trim(fields.mail_ca_file);
+  if (const char* caFile = std::getenv("ZIDEZO_MAIL_CA_FILE"); account.caFile.empty() && caFile != nullptr) {
+    account.caFile = caFile;
+  }
   return account;
 }
 

@@ -11,6 +11,7 @@
 #include "exercises/files/AnswerFile.h"
 #include "exercises/files/FileNames.h"
 #include "exercises/mail/MailMessage.h"
+#include "exercises/mail/MailOptions.h"
 #include "exercises/mail/MailStore.h"
 #include "exercises/mail/MailTag.h"
 #include "learners/User.h"
@@ -24,13 +25,6 @@ constexpr std::uint64_t kBodyPreviewBytes = 64 * 1024;
 
 bool Report(const TMailProgress& progress, const std::string& text, int step, int total) {
   return !progress || progress(text, step, total);
-}
-
-// An address as a mail header may carry it: one token with an at sign, nothing that breaks a line.
-bool PlausibleAddress(const std::string& address) {
-  const auto at = address.find('@');
-  return at != std::string::npos && at > 0 && at + 1 < address.size() &&
-         address.find_first_of(" \t<>,;\"") == std::string::npos;
 }
 
 std::uint64_t TotalSize(const std::vector<std::filesystem::path>& files, std::string& error) {
@@ -170,7 +164,7 @@ TSendReport SendMails(IMailTransport& transport, const TMailAccount& account, co
     std::string reason;
     if (title.empty()) {
       reason = kEmptyTitleMessage;
-    } else if (!PlausibleAddress(address)) {
+    } else if (!PlausibleMailAddress(address)) {
       reason = "邮箱地址无效";
     } else {
       TMailTag tag;
