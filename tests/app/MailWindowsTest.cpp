@@ -419,6 +419,9 @@ TEST_F(MailWindowsTest, TheProgressWindowShowsTheWorkAndItsCancelStopsItAtTheNex
 }
 
 TEST_F(MailWindowsTest, TheUserDialogStoresPortsAndProtectionsAndTestsTheConnection) {
+  TUserFields fields = learner->Fields();
+  fields.mail_ca_file = "/etc/school/ca.pem";
+  ASSERT_TRUE(learner->Save(fields));
   testing::ScriptedDialogs boxes;
   EditUser(link.Center(), learner, false, boxes, nullptr, [&](TfrmUser& user) {
     user.ShowMailPage();
@@ -455,6 +458,12 @@ TEST_F(MailWindowsTest, TheUserDialogStoresPortsAndProtectionsAndTestsTheConnect
   EXPECT_EQ(learner->Fields().pop3_security, TMailSecurity::Plain);
   EXPECT_EQ(learner->Fields().pop3_port, 1995);
   EXPECT_EQ(learner->Fields().email_address, "xiaoming@school.example");
+  EXPECT_EQ(learner->Fields().mail_ca_file, "/etc/school/ca.pem") << "what the dialog does not show stays";
+  TAdoChannel& config = link.Center().Channel();
+  const SqlParams user{Int(learner->Number())};
+  EXPECT_EQ(config.QueryInteger("select SmtpPort from UserMail where User_ID = ?", user), 465);
+  EXPECT_EQ(config.QueryInteger("select Pop3Port from UserMail where User_ID = ?", user), 1995);
+  EXPECT_EQ(config.QueryInteger("select Pop3Security from UserMail where User_ID = ?", user), static_cast<int>(TMailSecurity::Plain));
 }
 
 }  // namespace

@@ -184,6 +184,7 @@ void TfrmUser::Fill(const TUserFields& fields) {
   email_password_->setText(q(fields.email_password));
   teachers_->setPlainText(q(fields.teacher_emails));
   administrator_ = fields.administrator;
+  mail_ca_file_ = fields.mail_ca_file;
 }
 
 void TfrmUser::SetReadOnly(bool read_only) {
@@ -213,6 +214,7 @@ TUserFields TfrmUser::Fields() const {
   fields.email_address = Trimmed(email_->text());
   fields.email_password = Trimmed(email_password_->text());
   fields.teacher_emails = Trimmed(teachers_->toPlainText());
+  fields.mail_ca_file = mail_ca_file_;
   return fields;
 }
 

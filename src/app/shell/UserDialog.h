@@ -103,6 +103,7 @@ class TfrmUser : public QDialog {
   IDialogs& dialogs_;
   bool existing_ = false;
   bool administrator_ = false;
+  std::string mail_ca_file_;  // not shown: set with the admin command, kept as it is
   TMyEdit* name_ = nullptr;
   QLineEdit* real_name_ = nullptr;
   QLineEdit* number_ = nullptr;
