@@ -45,11 +45,7 @@ void BM_ScanThousandMails(benchmark::State& state) {
   const std::string key = TCipherKeys::Defaults().mailTag;
   testing::TFakeMailTransport server;
   for (int i = 0; i < kMails; ++i) server.Deliver(Mail(i, key));
-  TUserFields fields;
-  fields.pop3_host = "pop3.school.example";
-  fields.email_address = "learner@school.example";
-  fields.email_password = "secret";
-  const TMailAccount account = MailAccountOf(fields);
+  const TMailAccount account = MailAccountOf(testing::LearnerMailFields());
   std::string error;
   const auto store = TMailStore::Open(folder.path / kMailStoreFileName, true, error);
   if (!store) {

@@ -40,6 +40,11 @@ bool OpenContext(const Arguments& arguments, TExerciseContext& context) {
   return true;
 }
 
+int Usage(const std::string& usage) {
+  std::cerr << "用法：zidezo-admin " << usage << "\n";
+  return 2;
+}
+
 std::optional<int> ParseNumber(const std::string& text) {
   int value = 0;
   const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -26,6 +26,9 @@ struct TExerciseContext {
 // False after printing why the installation, the learner or the bank cannot be opened.
 bool OpenContext(const Arguments& arguments, TExerciseContext& context);
 
+// Prints the command's usage on the error output; returns the exit code of bad usage (2).
+int Usage(const std::string& usage);
+
 // A whole decimal integer; nullopt for anything else.
 std::optional<int> ParseNumber(const std::string& text);
 

@@ -23,11 +23,6 @@ namespace {
 
 using namespace zidezo::exercises;
 
-int Usage(const std::string& usage) {
-  std::cerr << "用法：zidezo-admin " << usage << "\n";
-  return 2;
-}
-
 // A folder of this run under the attachment folder, removed with the object whatever happens.
 class TRunFolder {
  public:

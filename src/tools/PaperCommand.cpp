@@ -23,11 +23,6 @@ namespace {
 
 using namespace zidezo::exercises;
 
-int Usage(const std::string& usage) {
-  std::cerr << "用法：zidezo-admin " << usage << "\n";
-  return 2;
-}
-
 bool Write(const std::string& path, const std::string& bytes) {
   std::string error;
   if (WriteFileWhole(path, bytes, error)) return true;

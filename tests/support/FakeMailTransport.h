@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "exercises/mail/MailAccount.h"
+#include "learners/User.h"
 
 namespace zidezo::testing {
 
@@ -45,6 +46,16 @@ class TFakeMailTransport final : public exercises::IMailTransport {
  private:
   int nextUid_ = 1;
 };
+
+// A learner's complete mail settings on made-up servers (learner@school.example, password "secret").
+inline TUserFields LearnerMailFields() {
+  TUserFields fields;
+  fields.smtp_host = "smtp.school.example";
+  fields.pop3_host = "pop3.school.example";
+  fields.email_address = "learner@school.example";
+  fields.email_password = "secret";
+  return fields;
+}
 
 // The header lines of a raw message: everything before the first empty line.
 std::string HeaderPart(const std::string& raw);

@@ -42,4 +42,13 @@ std::string CheckPop3Settings(const TMailAccount& account) {
   return complete ? std::string() : std::string(kMissingPop3Message);
 }
 
+std::string CheckMailSecurity(const TMailServer& server) {
+  if (server.security != TMailSecurity::Plain) return {};
+  std::string host = ToLowerAscii(server.host);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const bool loopback = host == "localhost" || host == "::1" || (host.starts_with("127.") &&
+                        host.find_first_not_of("0123456789.") == std::string::npos);
+  return loopback ? std::string() : "不加密的连接只允许本机服务器：" + server.host;
+}
+
 }  // namespace zidezo::exercises

@@ -43,6 +43,10 @@ std::string CheckSmtpSettings(const TMailAccount& account);
 // "" when the account may receive (host, user name and password present), else kMissingPop3Message.
 std::string CheckPop3Settings(const TMailAccount& account);
 
+// "" when the server's protection is allowed: TLS always, plain text only to a loopback address
+// (localhost, 127.0.0.0/8, ::1); else the reason.
+std::string CheckMailSecurity(const TMailServer& server);
+
 // One message of a mailbox as LIST and UIDL give it.
 struct TMailboxEntry {
   int number = 0;

@@ -145,9 +145,11 @@ TSendReport SendMails(IMailTransport& transport, const TMailAccount& account, co
     report.cancelled = true;
     return report;
   }
-  if (const std::string missing = CheckSmtpSettings(account); !missing.empty()) {
-    report.error = missing;
-    return report;
+  for (const std::string& refusal : {CheckSmtpSettings(account), CheckMailSecurity(account.smtp)}) {
+    if (!refusal.empty()) {
+      report.error = refusal;
+      return report;
+    }
   }
   const std::string from = Trim(HeaderSafeText(account.address));
   int step = 0;
@@ -199,6 +201,8 @@ TScanResult ScanMailbox(IMailTransport& transport, const TMailAccount& account, 
     result.cancelled = true;
     return result;
   }
+  result.error = CheckMailSecurity(account.pop3);
+  if (!result.error.empty()) return result;
   try {
     const std::unique_ptr<IMailbox> mailbox = transport.OpenMailbox(account);
     std::vector<TMailboxEntry> entries = mailbox->List();
@@ -249,6 +253,8 @@ TReceiveReport ReceiveMails(IMailTransport& transport, const TMailAccount& accou
                             const std::filesystem::path& attachmentFolder, const TMailImport& import,
                             const TMailProgress& progress) {
   TReceiveReport report;
+  report.error = CheckMailSecurity(account.pop3);
+  if (!report.error.empty()) return report;
   const std::string& host = account.pop3.host;
   double newest = store.LastReceiveDate(host, account.userName);
   const int total = kStepsPerMail * static_cast<int>(chosen.size());

@@ -58,10 +58,7 @@ RawAttachment Named(const std::string& name, const std::string& bytes) {
 class MailExchangeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fields.smtp_host = "smtp.school.example";
-    fields.pop3_host = "pop3.school.example";
-    fields.email_address = "learner@school.example";
-    fields.email_password = "secret";
+    fields = testing::LearnerMailFields();
     fields.teacher_emails = "t1@school.example\nt2@school.example";
     account = MailAccountOf(fields);
     std::string error;
@@ -296,6 +293,33 @@ TEST_F(MailExchangeTest, ARetrievalErrorEndsTheReceiveKeepingWhatWasImported) {
 
   server.connectionError = "Connection refused";
   EXPECT_EQ(Scan().error, "Connection refused");
+}
+
+TEST_F(MailExchangeTest, PlainTextGoesOnlyToALoopbackServer) {
+  struct Case {
+    const char* host;
+    TMailSecurity security;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", TMailSecurity::Plain, true},     {"127.1.2.3", TMailSecurity::Plain, true},
+      {"localhost", TMailSecurity::Plain, true},     {"[::1]", TMailSecurity::Plain, true},
+      {"::1", TMailSecurity::Plain, true},           {"mail.school.example", TMailSecurity::Plain, false},
+      {"127.0.0.1.evil.example", TMailSecurity::Plain, false}, {"10.0.0.1", TMailSecurity::Plain, false},
+      {"mail.school.example", TMailSecurity::StartTls, true}, {"mail.school.example", TMailSecurity::Implicit, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckMailSecurity({c.host, 25, c.security}).empty(), c.allowed) << c.host;
+  }
+  // Nothing leaves or is read over plain text to another host.
+  account.smtp.security = account.pop3.security = TMailSecurity::Plain;
+  server.Deliver(Tagged("paper", kPaperMailKind, {Named("p.crs", "p")}));
+  TSendJob job;
+  job.recipients.push_back({"None", "t1@school.example", "answers", {}});
+  EXPECT_EQ(SendMails(server, account, job, {0}, key, nullptr).Message(), "不加密的连接只允许本机服务器：smtp.school.example");
+  EXPECT_TRUE(server.sent.empty());
+  EXPECT_EQ(Scan().error, "不加密的连接只允许本机服务器：pop3.school.example");
+  EXPECT_EQ(server.tops, 0);
 }
 
 TEST_F(MailExchangeTest, AFailedRecipientDoesNotStopTheOthersAndABurstGetsDistinctTags) {

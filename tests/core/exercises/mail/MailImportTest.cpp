@@ -3,6 +3,7 @@
 #include "../BankFixture.h"
 #include "FakeMailTransport.h"
 #include "crypto/CipherKeys.h"
+#include "exercises/files/AnswerFile.h"
 #include "exercises/files/ImportFiles.h"
 #include "exercises/files/PaperFile.h"
 #include "exercises/mail/MailExchange.h"
@@ -20,11 +21,7 @@ class MailImportTest : public BankFixture {
  protected:
   void SetUp() override {
     BankFixture::SetUp();
-    fields.smtp_host = "smtp.school.example";
-    fields.pop3_host = "pop3.school.example";
-    fields.email_address = "learner@school.example";
-    fields.email_password = "secret";
-    account = MailAccountOf(fields);
+    account = MailAccountOf(LearnerMailFields());
     std::string error;
     store = TMailStore::Open(folder.Path() / kMailStoreFileName, true, error);
     ASSERT_TRUE(store) << error;
@@ -51,7 +48,6 @@ class MailImportTest : public BankFixture {
   TemporaryFolder temp;
   TemporaryFolder outbox;
   std::string key = TCipherKeys::Defaults().mailTag;
-  TUserFields fields;
   TMailAccount account;
   std::unique_ptr<TMailStore> store;
   TFakeMailTransport server;
@@ -80,6 +76,46 @@ TEST_F(MailImportTest, AMailedPaperImportsOnceAndADamagedOneStaysOffered) {
   const TReceiveReport second = ReceiveNew(1);
   EXPECT_EQ(second.import.failed, 1);
   EXPECT_EQ(Count("select count(*) from Suite where UserID = ? and Title = 'paper 1'", {Int(kLearner)}), 1);
+}
+
+// The test mode's "发送": the learner's sheet goes to each teacher as an answer file; the teacher's
+// receive of answers (kind 2) saves it and reads it back.
+TEST_F(MailImportTest, AnAnswerSheetReachesEachTeacherAsAnAnswerFile) {
+  AddQuestion({.id = 1, .key = 2}, 3);
+  AddPaper(1, kLearner, {1});
+  ASSERT_TRUE(bank.ExecSql("insert into AnswerSuite (ID, UserID, SuiteID, QuestionCount, CorrectCount, TotalTime, FinishDate, "
+                           "HashCode, AMend, Remark) values (10, ?, 1, 1, 0, 60, 46000.5, 'FEDCBA9876543210FEDCBA9876543210', 0, '')",
+                           {Int(kLearner)}));
+  ASSERT_TRUE(bank.ExecSql("insert into Answer (UserID, SuiteID, QuestionID, AnswerKey, AnswerContent, AnswerScore, AnswerOrder) "
+                           "values (?, 10, 1, 3, '', 0, 0)", {Int(kLearner)}));
+  TUserFields fields = LearnerMailFields();
+  fields.real_name = "王明";
+  fields.learner_number = "2026001";
+  fields.teacher_emails = " t1@school.example \r\n\nt2@school.example\n";
+  std::string error;
+  const auto job = AnswerSheetJob(bank, kLearner, fields, 10, outbox.Path() / "Attachment", error);
+  ASSERT_TRUE(job) << error;
+  ASSERT_EQ(job->recipients.size(), 2u);
+  EXPECT_EQ(job->kind, kAnswerMailKind);
+  EXPECT_EQ(job->recipients[1].address, "t2@school.example");
+  EXPECT_EQ(job->recipients[0].subject, "paper 1答题信息(王明)");
+  EXPECT_EQ(job->recipients[0].attachments, (std::vector<std::filesystem::path>{outbox.Path() / "Attachment" / "paper 1答题信息(王明).ans"}));
+  ASSERT_EQ(SendMails(server, account, *job, {0, 1}, key, nullptr).Message(), "");
+
+  TReceiveRequest answers;
+  answers.acceptedKinds = "2";
+  const TScanResult scan = ScanMailbox(server, account, store.get(), answers, key, 46000, nullptr);
+  ASSERT_EQ(scan.offered.size(), 2u);
+  EXPECT_EQ(scan.offered[0].title, "paper 1答题信息(王明)");
+  const TReceiveReport report =
+      ReceiveMails(server, account, *store, scan.offered, true, outbox.Path() / "received", nullptr, nullptr);
+  ASSERT_EQ(report.saved.size(), 2u);
+  EXPECT_EQ(report.saved[1].filename(), "paper 1答题信息(王明)(2).ans");
+  const auto document = ParseAnswerFile(ReadFile(report.saved[0]), error);
+  ASSERT_TRUE(document) << error;
+  EXPECT_EQ(document->studentName, "王明");
+  ASSERT_EQ(document->answers.size(), 1u);
+  EXPECT_EQ(document->answers[0].text, "3");
 }
 
 }  // namespace
