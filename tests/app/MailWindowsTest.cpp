@@ -449,7 +449,9 @@ TEST_F(MailWindowsTest, TheUserDialogStoresPortsAndProtectionsAndTestsTheConnect
     fake.connectionError = "无法连接到服务器";
     user.TestConnectionButton()->click();
     ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_TRUE(boxes.shown[1].text.contains("无法连接到服务器")) << boxes.shown[1].text.toStdString();
+    EXPECT_TRUE(boxes.shown[1].text.startsWith("SMTP：无法连接到服务器")) << boxes.shown[1].text.toStdString();
+    // Plain text to a server elsewhere is refused before any connection.
+    EXPECT_TRUE(boxes.shown[1].text.contains("\nPOP3：没有测试，")) << boxes.shown[1].text.toStdString();
     user.Confirm();
     EXPECT_EQ(user.result(), QDialog::Accepted);
   });

@@ -128,8 +128,12 @@ std::optional<TReceiveReport> TMailWindows::ReceivePapers(const TMailImport& imp
 
 std::string TMailWindows::TestConnection(const TMailAccount& account, const TMailTransportFactory& transport,
                                          QWidget* parent, const std::function<void(TfrmMailProgress& window)>& shown) {
-  const std::string smtp_missing = CheckSmtpSettings(account);
-  const std::string pop3_missing = CheckPop3Settings(account);
+  // What is missing or unsafe is said without connecting.
+  const auto refusal = [](std::string missing, const TMailServer& server) {
+    return missing.empty() ? CheckMailSecurity(server) : missing;
+  };
+  const std::string smtp_missing = refusal(CheckSmtpSettings(account), account.smtp);
+  const std::string pop3_missing = refusal(CheckPop3Settings(account), account.pop3);
   std::optional<std::string> smtp, pop3;  // nothing: not tried
   const std::string failure = RunMailWork(
       parent, QStringLiteral("测试连接"),
