@@ -188,7 +188,7 @@ TSendReport SendMails(IMailTransport& transport, const TMailAccount& account, co
     }
     if (!reason.empty()) report.failed.push_back(shown + "：" + reason);
   }
-  Report(progress, {}, total, total);
+  if (!report.cancelled) Report(progress, {}, total, total);
   return report;
 }
 
@@ -241,7 +241,7 @@ TScanResult ScanMailbox(IMailTransport& transport, const TMailAccount& account, 
       if (entry.size <= kBodyPreviewBytes) offered.body = ParseMailMessage(mailbox->Retrieve(entry.number)).body;
       result.offered.push_back(std::move(offered));
     }
-    Report(progress, {}, total, total);
+    if (!result.cancelled) Report(progress, {}, total, total);
   } catch (const std::exception& failure) {
     result.error = failure.what();
   }
@@ -316,7 +316,7 @@ TReceiveReport ReceiveMails(IMailTransport& transport, const TMailAccount& accou
       store.RecordReceived(host, account.userName, entry->uid, subject, mail.headers.sender, date);
       newest = std::max(newest, date);
     }
-    Report(progress, {}, total, total);
+    if (!report.cancelled) Report(progress, {}, total, total);
   } catch (const std::exception& failure) {
     report.error = failure.what();
   }

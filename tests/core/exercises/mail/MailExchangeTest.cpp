@@ -295,6 +295,23 @@ TEST_F(MailExchangeTest, ARetrievalErrorEndsTheReceiveKeepingWhatWasImported) {
   EXPECT_EQ(Scan().error, "Connection refused");
 }
 
+TEST_F(MailExchangeTest, TheScanShowsItsProgressAndStopsWhenCancelled) {
+  for (int i = 0; i < 3; ++i) server.Deliver(Tagged("paper " + std::to_string(i), kPaperMailKind, {Named("p.crs", "p")}));
+  std::vector<std::string> texts;
+  TReceiveRequest request;
+  request.range = TReceiveRange::All;
+  const TScanResult scan = ScanMailbox(server, account, store.get(), request, key, 46000,
+                                       [&](const std::string& text, int step, int total) {
+                                         texts.push_back(text + "|" + std::to_string(step) + "/" + std::to_string(total));
+                                         return texts.size() < 4;
+                                       });
+  EXPECT_TRUE(scan.cancelled);
+  EXPECT_EQ(texts, (std::vector<std::string>{"正在连接...|0/0", "邮件总数：3|0/30", "正在接收第1封邮件(共3封)...|0/30",
+                                             "正在接收第2封邮件(共3封)...|10/30"}));
+  ASSERT_EQ(scan.offered.size(), 1u);
+  EXPECT_EQ(scan.offered[0].title, "paper 2");
+}
+
 TEST_F(MailExchangeTest, PlainTextGoesOnlyToALoopbackServer) {
   struct Case {
     const char* host;
