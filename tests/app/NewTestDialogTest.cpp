@@ -27,6 +27,7 @@
 #include "exercises/composition/PaperTree.h"
 #include "exercises/files/ImportFiles.h"
 #include "exercises/files/PaperFile.h"
+#include "exercises/mail/MailAccount.h"
 #include "exercises/session/NewTestStrategy.h"
 #include "exercises/session/Scoring.h"
 #include "exercises/session/TestSession.h"
@@ -404,6 +405,39 @@ TEST_F(ExerciseButtonTest, TakesTheFirstPaperAndAnswersWithAClickOnAnOption) {
   ASSERT_NE(options.question, nullptr);
   EXPECT_EQ(options.question->AnswerKey, options.options.front().choice + 1);
   EXPECT_TRUE(qobject_cast<QRadioButton*>(world->Renderer().RowControl(name))->isChecked());
+}
+
+
+// The world gives its mail windows to the test dialog's paper manager and answers the test mode's
+// "发送" with them: a learner without mail settings is told so and sent to the learner dialog.
+TEST_F(ExerciseButtonTest, TheWorldsMailWindowsServeThePaperManagerAndTheTestModesSend) {
+  TScriptedDialogs said;
+  int learner_dialogs = 0;
+  world->Mail().Services().dialogs = &said;
+  world->Mail().Services().editLearner = [&] { ++learner_dialogs; };
+  bool receive_shown = false;
+  world->RunDialog = [&](QDialog& shown) {
+    auto& test_dialog = static_cast<TfrmNewTest&>(shown);
+    test_dialog.ShowPapers(true);
+    const QAction* receive = test_dialog.PaperManager()->findChild<QAction*>(QStringLiteral("接收试卷和批改信息"));
+    receive_shown = receive != nullptr && receive->isVisible();
+    return static_cast<int>(QDialog::Rejected);
+  };
+  world->StartExercise();
+  EXPECT_TRUE(receive_shown);
+
+  TUser& learner = *link.Center().CurrentUser();
+  TUserFields fields = learner.Fields();
+  fields.real_name = "王小明";
+  fields.learner_number = "2026001";
+  ASSERT_TRUE(learner.Save(fields));
+  TAdoChannel bank;
+  std::string error;
+  ASSERT_TRUE(OpenBank(bank, link.Center().Paths().ExerciseDatabase().string(), error)) << error;
+  EXPECT_TRUE(world->Engine().Host().SendAnswerSheet(bank, 1));
+  ASSERT_FALSE(said.messages.empty());
+  EXPECT_EQ(said.messages.back(), kMissingSendSettingsMessage);
+  EXPECT_EQ(learner_dialogs, 1);
 }
 
 }  // namespace

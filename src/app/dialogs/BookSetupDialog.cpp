@@ -17,6 +17,7 @@
 
 #include "base/Clock.h"
 #include "controls/Colours.h"
+#include "controls/DayDates.h"
 #include "controls/FocusFlash.h"
 #include "dialogs/AlgorithmEditor.h"
 #include "dialogs/ReciteStateInfoDialog.h"
@@ -40,7 +41,6 @@ constexpr int kSpeedKey = BookKey::kSpeedAlgorithm;
 constexpr int kAbilityType = zidezo::kAbilityAlgorithm;
 constexpr int kSpeedType = zidezo::kSpeedAlgorithm;
 constexpr const char* kColourProperty = "bgr";
-const QDate kDayZero(1899, 12, 30);
 
 // Where each key sits: page, group (its number ends the title and names the box), caption,
 // entries of a fixed list and the suffix of a number box.
@@ -300,7 +300,7 @@ QWidget* TfrmBookSetup::MakeControl(const TKeyControl& control, const QString& c
     auto* date = new QDateEdit;
     date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    date->setMinimumDate(kDayZero);
+    date->setMinimumDate(DateOfDay(0));
     return date;
   }
   auto* field = new QPushButton;  // the listening colour
@@ -511,7 +511,7 @@ void TfrmBookSetup::LoadControls(const TUserBookConfig& config) {
     } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
       spin->setValue(ShownValue(control, stored));
     } else if (auto* date = qobject_cast<QDateEdit*>(widget)) {
-      date->setDate(kDayZero.addDays(stored));
+      date->setDate(DateOfDay(stored));
     } else if (auto* field = qobject_cast<QPushButton*>(widget)) {
       ShowColour(field, stored);
     }
@@ -578,14 +578,14 @@ void TfrmBookSetup::SyncDayOffsetFromCount() {
   if (syncing_day_) return;
   syncing_day_ = true;
   const TDayOffset offset{day_direction_->currentIndex() == 1, day_count_->value()};
-  day_date_->setDate(kDayZero.addDays(DateOfDayOffset(Today(), offset)));
+  day_date_->setDate(DateOfDay(DateOfDayOffset(Today(), offset)));
   syncing_day_ = false;
 }
 
 void TfrmBookSetup::SyncDayOffsetFromDate() {
   if (syncing_day_) return;
   syncing_day_ = true;
-  const TDayOffset offset = DayOffsetOfDate(Today(), static_cast<int>(kDayZero.daysTo(day_date_->date())));
+  const TDayOffset offset = DayOffsetOfDate(Today(), DayOfDate(day_date_->date()));
   day_direction_->setCurrentIndex(offset.ahead ? 1 : 0);
   day_count_->setValue(offset.count);
   syncing_day_ = false;
@@ -635,7 +635,7 @@ TKeyValues TfrmBookSetup::ControlValues() const {
     } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
       shown = spin->value();
     } else if (auto* date = qobject_cast<QDateEdit*>(widget)) {
-      shown = static_cast<int>(kDayZero.daysTo(date->date()));
+      shown = DayOfDate(date->date());
     } else if (auto* field = qobject_cast<QPushButton*>(widget)) {
       shown = field->property(kColourProperty).toInt();
     }

@@ -224,6 +224,7 @@ void TfrmNewTest::ReplacePaperManager() {
   } catch (const std::exception&) {
     papers_->SetFileImport("", center_.Paths().Temp());  // explanations in corrections cannot be checked: refused
   }
+  papers_->SetMail(mail_);
   pages_->addWidget(papers_);
   connect(papers_, &TFmeQuestionSuite::paperChosen, this, [this](int paper) { Finish(TSourceKind::Paper, paper); });
   connect(papers_, &TFmeQuestionSuite::sheetReview, this, [this](int sheet) { Finish(TSourceKind::Sheet, sheet); });
@@ -231,6 +232,11 @@ void TfrmNewTest::ReplacePaperManager() {
   connect(papers_, &TFmeQuestionSuite::keyReview, this, [this](const auto& answers) { Finish(TSourceKind::ChosenAnswers, 0, answers); });
   connect(papers_, &TFmeQuestionSuite::questionsChosen, this, [this](const auto& chosen) { ComposeAndTake(chosen, ""); });
   connect(papers_, &TFmeQuestionSuite::addToPaper, this, [this](const auto& chosen) { AddQuestions(chosen); });
+}
+
+void TfrmNewTest::SetMailWindows(TMailWindows* mail) {
+  mail_ = mail;
+  if (papers_ != nullptr) papers_->SetMail(mail_);
 }
 
 void TfrmNewTest::BuildSubjects() {

@@ -26,6 +26,7 @@ class IEngineDialogs;
 namespace zidezo::app {
 
 class TFmeQuestionSuite;
+class TMailWindows;
 class TQuestionListModel;
 
 // The test dialog ("文章"): opens an exercise bank, shows its subject tree and the filtered
@@ -49,6 +50,8 @@ class TfrmNewTest final : public QDialog {
   QTableView* List() const { return list_; }
   QTreeWidget* Subjects() const { return subjects_; }
   TFmeQuestionSuite* PaperManager() const { return papers_; }
+  // The learner's mail windows for the paper manager's "接收试卷和批改信息".
+  void SetMailWindows(TMailWindows* mail);
   QAction* Action(const QString& name) const;
 
   bool SelectSubject(const std::string& code);
@@ -102,6 +105,7 @@ class TfrmNewTest final : public QDialog {
   QLabel* count_ = nullptr;
   QStackedWidget* pages_ = nullptr;
   TFmeQuestionSuite* papers_ = nullptr;
+  TMailWindows* mail_ = nullptr;
   std::vector<int> selection_order_;
 };
 

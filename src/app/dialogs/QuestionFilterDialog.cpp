@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "controls/DayDates.h"
 #include "exercises/bank/Vocabulary.h"
 
 namespace zidezo::app {
@@ -19,8 +20,6 @@ namespace zidezo::app {
 using exercises::TQuestionFilter;
 
 namespace {
-
-const QDate kDayZero(1899, 12, 30);
 
 QSpinBox* Spin(QWidget* parent, int maximum, int value) {
   auto* spin = new QSpinBox(parent);
@@ -72,8 +71,8 @@ TfrmQuestionFilter::TfrmQuestionFilter(const TQuestionFilter& filter, QWidget* p
   auto* dates = new QHBoxLayout;
   dateLimit = new QCheckBox(QStringLiteral("限定时间"), this);
   dateLimit->setChecked(filter.date_limit);
-  firstDay = new QDateEdit(kDayZero.addDays(filter.first_day), this);
-  lastDay = new QDateEdit(kDayZero.addDays(filter.last_day), this);
+  firstDay = new QDateEdit(DateOfDay(filter.first_day), this);
+  lastDay = new QDateEdit(DateOfDay(filter.last_day), this);
   for (QDateEdit* edit : {firstDay, lastDay}) {
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setCalendarPopup(true);
@@ -113,8 +112,8 @@ TQuestionFilter TfrmQuestionFilter::Filter() const {
   filter.count_low = std::min(countLow->value(), countHigh->value());
   filter.count_high = std::max(countLow->value(), countHigh->value());
   filter.date_limit = dateLimit->isChecked();
-  const int first = static_cast<int>(kDayZero.daysTo(firstDay->date()));
-  const int last = static_cast<int>(kDayZero.daysTo(lastDay->date()));
+  const int first = DayOfDate(firstDay->date());
+  const int last = DayOfDate(lastDay->date());
   filter.first_day = std::min(first, last);
   filter.last_day = std::max(first, last);
   return filter;

@@ -17,6 +17,7 @@
 #include "controls/BusyCursor.h"
 #include "data/AdoChannel.h"
 #include "data/SampleBank.h"
+#include "dialogs/MailWindows.h"
 #include "dialogs/QuestionListModel.h"
 #include "exercises/bank/SuiteStore.h"
 #include "exercises/bank/Vocabulary.h"
@@ -86,6 +87,10 @@ TFmeQuestionSuite::TFmeQuestionSuite(TAdoChannel& bank, int learner, std::vector
     action->setObjectName(QString::fromUtf8(caption));
     connect(action, &QAction::triggered, this, run);
   }
+  receive_ = commands->addAction(QStringLiteral("接收试卷和批改信息"));
+  receive_->setObjectName(QStringLiteral("接收试卷和批改信息"));
+  receive_->setVisible(false);
+  connect(receive_, &QAction::triggered, this, [this] { ReceiveMail(); });
   left->addWidget(commands);
   tree_ = new TSuiteTree(this);
   tree_->setObjectName("tvSuite");
@@ -262,19 +267,35 @@ void TFmeQuestionSuite::ChooseFilesToImport() {
   if (!files.empty()) ImportPaperFiles(files);
 }
 
-void TFmeQuestionSuite::ImportPaperFiles(const std::vector<std::filesystem::path>& files) {
-  exercises::TImportReport report;
-  {
-    const TBusyCursor busy;
-    report = exercises::ImportFiles(bank_, {learner_, import_key_, DayOf(Now()), import_temp_}, files);
-    Reload();
-    if (report.lastPaper > 0) Select(kPaper, report.lastPaper);
-  }
+exercises::TImportReport TFmeQuestionSuite::ImportQuietly(const std::vector<std::filesystem::path>& files) {
+  const TBusyCursor busy;
+  return exercises::ImportFiles(bank_, {learner_, import_key_, DayOf(Now()), import_temp_}, files);
+}
+
+void TFmeQuestionSuite::ShowImport(const exercises::TImportReport& report) {
+  Reload();
+  if (report.lastPaper > 0) Select(kPaper, report.lastPaper);
   std::string message = report.Summary();
   if (report.failed > 0) {
     for (const std::string& line : report.lines) message += "\n" + line;
   }
   dialogs_.Message(message, kCaption);
+}
+
+void TFmeQuestionSuite::ImportPaperFiles(const std::vector<std::filesystem::path>& files) {
+  ShowImport(ImportQuietly(files));
+}
+
+void TFmeQuestionSuite::SetMail(TMailWindows* mail) {
+  mail_ = mail;
+  receive_->setVisible(mail_ != nullptr);
+}
+
+void TFmeQuestionSuite::ReceiveMail() {
+  if (mail_ == nullptr) return;
+  const auto report = mail_->ReceivePapers([this](const std::vector<std::filesystem::path>& files) { return ImportQuietly(files); }, this);
+  // Whatever was imported shows, also when the mailbox failed halfway.
+  if (report && !report->import.lines.empty()) ShowImport(report->import);
 }
 
 void TFmeQuestionSuite::Fail(const std::string& what) {

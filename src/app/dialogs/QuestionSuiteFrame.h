@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exercises/composition/Composition.h"
+#include "exercises/files/ImportFiles.h"
 
 namespace zidezo {
 class TAdoChannel;
@@ -21,6 +22,7 @@ class QTableView;
 
 namespace zidezo::app {
 
+class TMailWindows;
 class TQuestionListModel;
 
 // The paper tree: a drop of a paper onto a class is handed to the frame, which moves the paper in
@@ -88,6 +90,10 @@ class TFmeQuestionSuite final : public QWidget {
   // Imports papers and corrections, shows the tree as the bank has it with the last added paper
   // selected, and says how it went ("接收或导入完成！" when nothing failed, else each file's line).
   void ImportPaperFiles(const std::vector<std::filesystem::path>& files);
+  // The learner's mail windows; without them (outside the test dialog) "接收试卷和批改信息" is hidden.
+  void SetMail(TMailWindows* mail);
+  // "接收试卷和批改信息": papers and corrections from the learner's mailbox, imported as files are.
+  void ReceiveMail();
   // The selected detail rows as questions to add to a paper.
   std::vector<exercises::TChosenQuestion> SelectedDetails() const;
   // "重点复习": per sheet among the selected detail rows, their questions.
@@ -110,6 +116,9 @@ class TFmeQuestionSuite final : public QWidget {
   QWidget* BuildDetailPage();
   bool Own(const QTreeWidgetItem* item) const;
   void Fail(const std::string& what);
+  exercises::TImportReport ImportQuietly(const std::vector<std::filesystem::path>& files);
+  // Shows the tree as the bank has it with the last added paper selected, and the report.
+  void ShowImport(const exercises::TImportReport& report);
 
   TAdoChannel& bank_;
   int learner_;
@@ -121,6 +130,8 @@ class TFmeQuestionSuite final : public QWidget {
   TQuestionListModel* detail_model_ = nullptr;
   QLabel* score_ = nullptr;
   QAction* key_review_ = nullptr;
+  QAction* receive_ = nullptr;
+  TMailWindows* mail_ = nullptr;
   bool switching_ = false;  // "答卷详情" turns to its own tab
   std::string import_key_;
   std::filesystem::path import_temp_;

@@ -6,18 +6,24 @@
 #include <QCommandLineParser>
 #include <QCursor>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <filesystem>
 #include <cmath>
 #include <functional>
 #include <random>
 
+#include "base/Clock.h"
 #include "data/Ini.h"
 #include "dialogs/BookSetupShots.h"
 #include "dialogs/ListenMaterialDialog.h"
 #include "dialogs/ManageHelpDialog.h"
+#include "dialogs/ReceiveMailDialogs.h"
+#include "dialogs/SendMailDialog.h"
 #include "dialogs/NewTestDialog.h"
 #include "dialogs/QuestionSuiteFrame.h"
 #include "dialogs/SetupDialog.h"
@@ -280,6 +286,61 @@ void ShootExercises(TfrmZavoDuzade& window, const QString& shots) {
   }
 }
 
+// The mail windows as a learner sees them: the answer file to his two teachers, the range of a
+// receive and the mails a teacher sent. No network is touched.
+void ShootMail(TfrmZavoDuzade& window, const QString& shots) {
+  auto* world = dynamic_cast<TReciteWorld*>(window.World());
+  if (world == nullptr) return;
+  const auto settle = [] {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  };
+  exercises::TSendJob job;
+  const std::string answers = "示例试卷一：听力、词汇和阅读答题信息(学生)";
+  for (const char* teacher : {"wang.laoshi@school.example", "li.laoshi@school.example"}) {
+    job.recipients.push_back({"None", teacher, answers, {world->Engine().Center().Paths().Attachment() / (answers + ".ans")}});
+  }
+  TfrmSendMail send(job, world->Engine().Dialogs(), &window);
+  send.Body()->setPlainText(QStringLiteral("王老师好：\n这是我第一单元测验的答案，请批改。"));
+  send.show();
+  settle();
+  SaveShot(send, QDir(shots).filePath("mail-send.png"));
+  send.close();
+
+  TfrmReceiveRange range(DayOf(Now()), &window);
+  range.Period()->setChecked(true);
+  range.show();
+  settle();
+  SaveShot(range, QDir(shots).filePath("mail-range.png"));
+  range.close();
+
+  std::vector<exercises::TOfferedMail> offered;
+  const struct {
+    const char* title;
+    const char* sent;
+    const char* size;
+    const char* body;
+  } mails[] = {{"第二单元测验", "2026-12-11_16:20:05", "215K", "第二单元测验，周五交。"},
+               {"第一单元测验答案和批改", "2026-12-09_09:12:44", "3K", "答案和批改都在附件里，请导入。"},
+               {"第一单元测验", "2026-12-02_17:45:10", "188K", "第一单元测验，周五交。"}};
+  int number = 7;
+  for (const auto& mail : mails) {
+    exercises::TOfferedMail offer;
+    offer.number = number--;
+    offer.title = mail.title;
+    offer.sender = "wang.laoshi@school.example";
+    offer.sentText = mail.sent;
+    offer.sizeText = mail.size;
+    offer.body = mail.body;
+    offered.push_back(offer);
+  }
+  TfrmReceiveChoice choice(offered, &window);
+  choice.show();
+  choice.List()->setCurrentItem(choice.List()->topLevelItem(0));
+  settle();
+  SaveShot(choice, QDir(shots).filePath("mail-receive.png"));
+  choice.close();
+}
+
 // The speaking practice on the learner's library sentence book: the model's waveform, and the
 // learner's own after a recording (a made-up voice on the screenshot's microphone).
 void ShootSpeaking(TfrmZavoDuzade& window, TDataCenter& center, TFakeAudioInput* microphone, const QString& shots) {
@@ -474,6 +535,7 @@ int RunProgram(int argc, char** argv) {
         if (TUser* user = data.Center().CurrentUser()) SaveSetupShots(data.Center(), *user, window, shots);
         ShootSpeaking(window, data.Center(), *microphone, shots);
         ShootExercises(window, shots);
+        ShootMail(window, shots);
         window.close();
       });
     };

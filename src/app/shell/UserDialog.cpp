@@ -2,12 +2,14 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "controls/InputText.h"
+#include "exercises/mail/MailAccount.h"
 
 namespace zidezo::app {
 
@@ -20,6 +22,44 @@ QLineEdit* PasswordField(QWidget* parent) {
   field->setEchoMode(QLineEdit::Password);
   field->setMaxLength(50);
   return field;
+}
+
+// The protections in the order of TMailSecurity.
+const char* const kSecurityTitles[] = {"TLS", "STARTTLS", "明文(仅本机)"};
+
+TMailSecurity SecurityOf(const QComboBox* box) { return static_cast<TMailSecurity>(box->currentIndex()); }
+
+// A server's host with its port and protection on one line. Changing the protection moves a port
+// that is a protection's default to the new one's; a port typed by hand stays.
+QWidget* ServerLine(QWidget* parent, QLineEdit*& host, QSpinBox*& port, QComboBox*& security, int (*default_port)(TMailSecurity)) {
+  auto* line = new QWidget(parent);
+  auto* row = new QHBoxLayout(line);
+  row->setContentsMargins(0, 0, 0, 0);
+  host = new QLineEdit(line);
+  port = new QSpinBox(line);
+  port->setRange(1, 65535);
+  security = new QComboBox(line);
+  for (const char* title : kSecurityTitles) security->addItem(QString::fromUtf8(title));
+  row->addWidget(host, 1);
+  row->addWidget(new QLabel(QStringLiteral("端口："), line));
+  row->addWidget(port);
+  row->addWidget(security);
+  QObject::connect(security, &QComboBox::currentIndexChanged, port, [port, default_port](int index) {
+    for (const TMailSecurity any : {TMailSecurity::Implicit, TMailSecurity::StartTls, TMailSecurity::Plain}) {
+      if (port->value() == default_port(any)) {
+        port->setValue(default_port(static_cast<TMailSecurity>(index)));
+        return;
+      }
+    }
+  });
+  return line;
+}
+
+// Sets a server line from the stored fields; a port of 0 shows the protection's default.
+void ShowServer(QSpinBox* port, QComboBox* security, int stored_port, TMailSecurity stored, int (*default_port)(TMailSecurity)) {
+  const QSignalBlocker quiet(security);
+  security->setCurrentIndex(static_cast<int>(stored));
+  port->setValue(stored_port > 0 ? stored_port : default_port(stored));
 }
 
 }  // namespace
@@ -59,16 +99,16 @@ TfrmUser::TfrmUser(const TUserFields* existing, bool view_only, TUserValidator v
                    QWidget* parent)
     : QDialog(parent), validate_(std::move(validate)), dialogs_(dialogs) {
   setWindowTitle(QStringLiteral("用户信息维护"));
-  auto* pages = new QTabWidget(this);
-  pages->addTab(BasicPage(view_only || existing == nullptr), QStringLiteral("基本信息"));
-  pages->addTab(MailPage(), QStringLiteral("邮箱信息"));
+  pages_ = new QTabWidget(this);
+  pages_->addTab(BasicPage(view_only || existing == nullptr), QStringLiteral("基本信息"));
+  pages_->addTab(MailPage(), QStringLiteral("邮箱信息"));
   auto* buttons = new QDialogButtonBox(this);
   ok_ = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
   buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
   connect(ok_, &QPushButton::clicked, this, &TfrmUser::Confirm);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(pages);
+  layout->addWidget(pages_);
   layout->addWidget(buttons);
   connect(name_, &QLineEdit::textChanged, this, [this] { ok_->setEnabled(!name_->text().trimmed().isEmpty()); });
   ok_->setEnabled(false);
@@ -102,17 +142,27 @@ QWidget* TfrmUser::BasicPage(bool dictionary_visible) {
 QWidget* TfrmUser::MailPage() {
   auto* page = new QWidget(this);
   auto* form = new QFormLayout(page);
-  smtp_ = new QLineEdit(page);
-  pop3_ = new QLineEdit(page);
+  form->addRow(QStringLiteral("SMTP服务器："), ServerLine(page, smtp_, smtp_port_, smtp_security_, DefaultSmtpPort));
+  form->addRow(QStringLiteral("POP3服务器："), ServerLine(page, pop3_, pop3_port_, pop3_security_, DefaultPop3Port));
+  ShowServer(smtp_port_, smtp_security_, 0, TUserFields().smtp_security, DefaultSmtpPort);
+  ShowServer(pop3_port_, pop3_security_, 0, TUserFields().pop3_security, DefaultPop3Port);
   email_ = new QLineEdit(page);
+  mail_user_ = new QLabel(page);
+  mail_user_->setObjectName("lblMailUser");
+  connect(email_, &QLineEdit::textChanged, mail_user_, [this](const QString& address) {
+    mail_user_->setText(address.trimmed().section(QLatin1Char('@'), 0, 0));
+  });
   email_password_ = PasswordField(page);
   teachers_ = new QPlainTextEdit(page);
-  form->addRow(QStringLiteral("SMTP服务器："), smtp_);
-  form->addRow(QStringLiteral("POP3服务器："), pop3_);
   form->addRow(QStringLiteral("邮箱地址："), email_);
+  form->addRow(QStringLiteral("用户名："), mail_user_);
   form->addRow(QStringLiteral("邮箱密码："), email_password_);
   form->addRow(QStringLiteral("老师邮箱："), teachers_);
   form->addRow(new QLabel(QStringLiteral("注意：老师邮箱每行一个地址，行尾不要加分号；"), page));
+  test_connection_ = new QPushButton(QStringLiteral("测试连接"), page);
+  test_connection_->setObjectName("btnTestConnection");
+  connect(test_connection_, &QPushButton::clicked, this, &TfrmUser::TestConnection);
+  form->addRow(test_connection_);
   return page;
 }
 
@@ -128,10 +178,13 @@ void TfrmUser::Fill(const TUserFields& fields) {
   dictionary_->setChecked(fields.may_edit_dictionary);
   smtp_->setText(q(fields.smtp_host));
   pop3_->setText(q(fields.pop3_host));
+  ShowServer(smtp_port_, smtp_security_, fields.smtp_port, fields.smtp_security, DefaultSmtpPort);
+  ShowServer(pop3_port_, pop3_security_, fields.pop3_port, fields.pop3_security, DefaultPop3Port);
   email_->setText(q(fields.email_address));
   email_password_->setText(q(fields.email_password));
   teachers_->setPlainText(q(fields.teacher_emails));
   administrator_ = fields.administrator;
+  mail_ca_file_ = fields.mail_ca_file;
 }
 
 void TfrmUser::SetReadOnly(bool read_only) {
@@ -140,6 +193,7 @@ void TfrmUser::SetReadOnly(bool read_only) {
     field->setReadOnly(read_only);
   }
   teachers_->setReadOnly(read_only);
+  for (QWidget* box : std::initializer_list<QWidget*>{smtp_port_, smtp_security_, pop3_port_, pop3_security_}) box->setEnabled(!read_only);
 }
 
 TUserFields TfrmUser::Fields() const {
@@ -153,10 +207,29 @@ TUserFields TfrmUser::Fields() const {
   fields.administrator = administrator_;
   fields.smtp_host = Trimmed(smtp_->text());
   fields.pop3_host = Trimmed(pop3_->text());
+  fields.smtp_port = smtp_port_->value();
+  fields.smtp_security = SecurityOf(smtp_security_);
+  fields.pop3_port = pop3_port_->value();
+  fields.pop3_security = SecurityOf(pop3_security_);
   fields.email_address = Trimmed(email_->text());
   fields.email_password = Trimmed(email_password_->text());
   fields.teacher_emails = Trimmed(teachers_->toPlainText());
+  fields.mail_ca_file = mail_ca_file_;
   return fields;
+}
+
+void TfrmUser::SetMailTransport(TMailTransportFactory transport, std::function<void(TfrmMailProgress&)> shown) {
+  transport_ = std::move(transport);
+  progress_shown_ = std::move(shown);
+}
+
+void TfrmUser::ShowMailPage() { pages_->setCurrentIndex(1); }
+
+void TfrmUser::TestConnection() {
+  const TMailTransportFactory real = [] { return exercises::MakeCurlTransport(); };
+  const std::string outcome =
+      TMailWindows::TestConnection(exercises::MailAccountOf(Fields()), transport_ ? transport_ : real, this, progress_shown_);
+  dialogs_.Message(this, QStringLiteral("测试连接"), QString::fromStdString(outcome), TMessageKind::kInformation);
 }
 
 void TfrmUser::Confirm() {

@@ -1,13 +1,18 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <functional>
 #include <string>
 
+#include "dialogs/MailWindows.h"
 #include "learners/User.h"
 #include "shell/Dialogs.h"
 
@@ -60,6 +65,12 @@ class TfrmUser : public QDialog {
   // "确定": closes with OK when the input passes the check and is stored, else shows the message
   // and stays open.
   void Confirm();
+  // The network of "测试连接" (the program's real one unless set) and the progress window's watcher.
+  void SetMailTransport(TMailTransportFactory transport, std::function<void(TfrmMailProgress&)> shown = {});
+  // "测试连接": tries the servers as typed and shows how it went.
+  void TestConnection();
+  // Opens the dialog on "邮箱信息" (the mail settings were missing).
+  void ShowMailPage();
 
   TMyEdit* NameEdit() const { return name_; }
   QLineEdit* RealNameEdit() const { return real_name_; }
@@ -68,6 +79,18 @@ class TfrmUser : public QDialog {
   QLineEdit* ConfirmationEdit() const { return confirmation_; }
   QCheckBox* DictionaryBox() const { return dictionary_; }
   QPushButton* OkButton() const { return ok_; }
+  QTabWidget* Pages() const { return pages_; }
+  QLineEdit* SmtpEdit() const { return smtp_; }
+  QSpinBox* SmtpPortBox() const { return smtp_port_; }
+  QComboBox* SmtpSecurityBox() const { return smtp_security_; }
+  QLineEdit* Pop3Edit() const { return pop3_; }
+  QSpinBox* Pop3PortBox() const { return pop3_port_; }
+  QComboBox* Pop3SecurityBox() const { return pop3_security_; }
+  QLineEdit* EmailEdit() const { return email_; }
+  QLabel* MailUserLabel() const { return mail_user_; }
+  QLineEdit* EmailPasswordEdit() const { return email_password_; }
+  QPlainTextEdit* TeachersEdit() const { return teachers_; }
+  QPushButton* TestConnectionButton() const { return test_connection_; }
 
  private:
   QWidget* BasicPage(bool view_only);
@@ -80,14 +103,24 @@ class TfrmUser : public QDialog {
   IDialogs& dialogs_;
   bool existing_ = false;
   bool administrator_ = false;
+  std::string mail_ca_file_;  // not shown: set with the admin command, kept as it is
   TMyEdit* name_ = nullptr;
   QLineEdit* real_name_ = nullptr;
   QLineEdit* number_ = nullptr;
   QLineEdit* password_ = nullptr;
   QLineEdit* confirmation_ = nullptr;
   QCheckBox* dictionary_ = nullptr;
+  QTabWidget* pages_ = nullptr;
   QLineEdit* smtp_ = nullptr;
+  QSpinBox* smtp_port_ = nullptr;
+  QComboBox* smtp_security_ = nullptr;
   QLineEdit* pop3_ = nullptr;
+  QSpinBox* pop3_port_ = nullptr;
+  QComboBox* pop3_security_ = nullptr;
+  QLabel* mail_user_ = nullptr;
+  QPushButton* test_connection_ = nullptr;
+  TMailTransportFactory transport_;
+  std::function<void(TfrmMailProgress&)> progress_shown_;
   QLineEdit* email_ = nullptr;
   QLineEdit* email_password_ = nullptr;
   QPlainTextEdit* teachers_ = nullptr;

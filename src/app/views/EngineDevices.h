@@ -5,8 +5,6 @@
 #include <QWidget>
 #include <functional>
 
-#include <functional>
-
 #include "reciting/engine/EngineServices.h"
 #include "reciting/engine/WordPopup.h"
 
@@ -81,6 +79,10 @@ class TQtEngineHost final : public IEngineHost {
     if (OnOpenUserSetup) OnOpenUserSetup(focus_group);
     return static_cast<bool>(OnOpenUserSetup);
   }
+  bool SendAnswerSheet(TAdoChannel& bank, int sheet) override {
+    if (OnSendAnswerSheet) OnSendAnswerSheet(bank, sheet);
+    return static_cast<bool>(OnSendAnswerSheet);
+  }
 
   // The world's sound, pop-up and print windows, wired by the reciting world (it knows the learner).
   std::function<void(const std::string&)> OnPronounce;
@@ -91,6 +93,7 @@ class TQtEngineHost final : public IEngineHost {
   std::function<void()> OnOpenInterfaceDesign;
   std::function<void(int focus_group)> OnOpenBookSetup;
   std::function<void(int focus_group)> OnOpenUserSetup;
+  std::function<void(TAdoChannel& bank, int sheet)> OnSendAnswerSheet;
 
  private:
   QPointer<QWidget> window_;

@@ -13,6 +13,7 @@
 #include "dialogs/BookSetupDialog.h"
 #include "dialogs/SetupDialog.h"
 #include "dialogs/UserBooksPanel.h"
+#include "shell/DataCenterLink.h"
 #include "learners/DataCenter.h"
 #include "learners/UserBook.h"
 #include "learners/ScreenNames.h"
@@ -73,6 +74,19 @@ TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& win
     if (!user_.WordBooks().empty()) OpenBookSetup(*user_.WordBooks().front(), focus_group);
   };
   host_.OnOpenUserSetup = [this](int focus_group) { RunSetup(focus_group); };
+  TMailServices mail;
+  mail.paths = center.Paths();
+  mail.transport = [] { return exercises::MakeCurlTransport(); };
+  mail.dialogs = &dialogs_;
+  mail.editLearner = [this] {
+    TMessageBoxes boxes;
+    EditUser(center_, &user_, false, boxes, &window_, [](TfrmUser& dialog) {
+      dialog.ShowMailPage();
+      dialog.exec();
+    });
+  };
+  mail_ = std::make_unique<TMailWindows>(user, std::move(mail));
+  host_.OnSendAnswerSheet = [this](TAdoChannel& bank, int sheet) { mail_->SendAnswerSheet(bank, sheet, &window_); };
   host_.OnOpenPrinting = [this](TUserBook& book) {
     TMessageBoxes messages;
     TfrmPrintList print(book.IsSentenceBook() ? TfrmPrintList::TKind::kSentences : TfrmPrintList::TKind::kWords,
@@ -156,6 +170,7 @@ void TReciteWorld::ManageTips() {
 
 void TReciteWorld::StartExercise() {
   TfrmNewTest dialog(center_, user_, dialogs_, &window_);
+  dialog.SetMailWindows(mail_.get());
   const int result = engine_->WhileCommandRuns([&] { return RunDialog ? RunDialog(dialog) : dialog.exec(); });
   if (result != QDialog::Accepted) return;
   exercises::StartTest(*engine_, dialog.Result(), test_audio_.get());

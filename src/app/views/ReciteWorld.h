@@ -12,6 +12,7 @@
 #include "media/AudioInput.h"
 #include "audio/WorldSound.h"
 #include "dialogs/DialogHooks.h"
+#include "dialogs/MailWindows.h"
 #include "shell/WorldHost.h"
 #include "views/EngineDevices.h"
 #include "views/ScreenRenderer.h"
@@ -57,6 +58,9 @@ class TReciteWorld final : public IWorld {
   void OpenBookSetup(TUserBook& book, int focus_group) override;
   // The modal pieces of book setup and the algorithm editor; tests answer them by script.
   TDialogHooks BookSetupHooks = TDialogHooks::Real();
+  // The learner's mail windows (the test mode's "发送", the paper manager's receive); tests give
+  // them a fake network and answer their windows through Services().
+  TMailWindows& Mail() { return *mail_; }
   // The setup dialog, made on first use and kept for the world's life (null before).
   TfrmSetup* SetupDialog() const { return setup_.get(); }
 
@@ -88,6 +92,7 @@ class TReciteWorld final : public IWorld {
   std::unique_ptr<IAudioInput> audio_input_;
   std::unique_ptr<TQueueWorld> engine_;
   std::unique_ptr<TfrmSetup> setup_;
+  std::unique_ptr<TMailWindows> mail_;
 };
 
 // The factory the program gives the main window: a world for the current learner.

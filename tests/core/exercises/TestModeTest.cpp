@@ -565,9 +565,16 @@ TEST_F(TestMode, OutputAnswersExportsTheSheetAsAnAnswerFileOnceTheLearnerHasANam
   ASSERT_TRUE(world->User().Save(fields));
   world->RowControlClicked("BtnExport0", 0);  // no way chosen: cancelled
   EXPECT_EQ(dialogs.messages.back(), TNewTestStrategy::kOutputWayCaption);
+  // "发送" hands the sheet to the program's mail windows; without them it says so.
   dialogs.choices = {1};
   world->RowControlClicked("BtnExport0", 0);
   EXPECT_EQ(dialogs.messages.back(), "此功能尚未提供");
+  const size_t said = dialogs.messages.size();
+  host.mail = true;
+  dialogs.choices = {1};
+  world->RowControlClicked("BtnExport0", 0);
+  EXPECT_EQ(dialogs.messages.size(), said + 1) << "only the way was asked";
+  EXPECT_EQ(host.mailed_sheets, (std::vector<int>{Test()->Session().SheetID(), Test()->Session().SheetID()}));
 
   const std::filesystem::path file = paths.root / "答案.ans";
   WriteFile(file, "an older export");

@@ -717,7 +717,8 @@ void TNewTestStrategy::ExportAnswers() {
   const std::optional<int> way = world_.WhileCommandRuns([&] { return world_.Dialogs().Choice(kOutputWayCaption, {"导出", "发送"}, 1); });
   if (!way) return;
   if (*way != 0) {
-    world_.Dialogs().Message("此功能尚未提供", kCaption);  // answers go by mail once mail exists
+    const bool sent = world_.WhileCommandRuns([&] { return world_.Host().SendAnswerSheet(*bank_, session_.SheetID()); });
+    if (!sent) world_.Dialogs().Message("此功能尚未提供", kCaption);
     return;
   }
   const std::string proposed = AnswerFileBaseName(document->paperTitle, document->studentName) + kAnswerFileExtension;

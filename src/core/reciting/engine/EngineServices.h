@@ -15,6 +15,7 @@ namespace zidezo {
 
 class IAudioInput;
 class IAudioOutput;
+class TAdoChannel;
 class TUserBook;
 struct TWordPopup;
 
@@ -77,6 +78,9 @@ class IEngineHost {
   // mode on a group. False where there are no such dialogs.
   virtual bool OpenBookSetup(int /*focus_group*/) { return false; }
   virtual bool OpenUserSetup(int /*focus_group*/) { return false; }
+  // The test mode's "发送": mails the answer sheet of the bank to the learner's teachers through
+  // the send window, with its own messages. False where the program sends no mail.
+  virtual bool SendAnswerSheet(TAdoChannel& /*bank*/, int /*sheet*/) { return false; }
   // The main window changed its size (the layout record of the main window).
   virtual void WindowGeometryChanged(int /*left*/, int /*top*/, int /*width*/, int /*height*/, bool /*centre*/) {}
 };

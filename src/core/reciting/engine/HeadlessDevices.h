@@ -90,6 +90,11 @@ class THeadlessHost final : public IEngineHost {
     user_setups.push_back(focus_group);
     return setup_dialogs;
   }
+  // Without a screen no mail is sent unless a test says so; the sheets asked for are kept.
+  bool SendAnswerSheet(TAdoChannel& /*bank*/, int sheet) override {
+    mailed_sheets.push_back(sheet);
+    return mail;
+  }
   bool active = true;
   bool counting = true;
   std::vector<std::string> pronounced;
@@ -100,6 +105,8 @@ class THeadlessHost final : public IEngineHost {
   std::vector<TUserBook*> printed;  // books whose print window was asked for
   bool setup_dialogs = false;
   std::vector<int> book_setups, user_setups;  // focus groups
+  bool mail = false;
+  std::vector<int> mailed_sheets;
 };
 
 }  // namespace zidezo
