@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -174,6 +177,74 @@ TEST_F(NewTestDialogTest, APaperMovesOnlyToAnotherOfTheLearnersOwnClasses) {
   papers.DeleteNode();
   EXPECT_EQ(BankCount("select count(*) from Suite where SuiteID = 1"), 1);
   EXPECT_NE(papers.FindNode(TFmeQuestionSuite::kPaper, 1), nullptr);
+}
+
+// A drag of the learner's paper in the tree, as the mouse makes it: the tree's own drag data,
+// entering the view, moving over the target row and dropped there. True when the move was taken.
+bool DragPaperOnto(TSuiteTree& tree, QTreeWidgetItem* paper, QTreeWidgetItem* target) {
+  tree.expandAll();
+  tree.scrollToItem(target);
+  const std::unique_ptr<QMimeData> data(tree.DragData(paper));
+  EXPECT_NE(data, nullptr);
+  const QPoint at = tree.visualItemRect(target).center();
+  QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(tree.viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted()) << "the tree takes its own papers' drags";
+  QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(tree.viewport(), &move);
+  QDropEvent drop(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(tree.viewport(), &drop);
+  return move.isAccepted();
+}
+
+TEST_F(NewTestDialogTest, DraggingAPaperOntoAnotherOfTheLearnersClassesMovesItAndOtherDropsAreRefused) {
+  dialog->show();
+  dialog->ShowPapers(true);
+  TFmeQuestionSuite& papers = *dialog->PaperManager();
+  answers.texts = {"甲类", "乙类"};
+  papers.AddClass();
+  papers.Select(TFmeQuestionSuite::kRoot, 0);
+  papers.AddClass();
+  const int first = BankCount("select ID from SuiteClass where Title = '甲类'");
+  const int second = BankCount("select ID from SuiteClass where Title = '乙类'");
+  answers.texts = {"卷一"};
+  dialog->NewEmptyPaper();
+  const int paper = BankCount("select SuiteID from Suite where Title = '卷一'");
+  // The new paper lands in one of the two classes; the drags aim at the other.
+  const int home = BankCount("select TheClass from Suite where SuiteID = ?", {Int(paper)});
+  ASSERT_TRUE(home == first || home == second) << home;
+  const int away = home == first ? second : first;
+  const int shared_class = BankCount("select ID from SuiteClass where UserID = 2 order by ID limit 1");
+  ASSERT_GT(shared_class, 0);
+  TSuiteTree& tree = *papers.Tree();
+  const auto node = [&](TFmeQuestionSuite::TNodeKind kind, int id) { return papers.FindNode(kind, id); };
+  const auto parent_of_paper = [&] { return node(TFmeQuestionSuite::kPaper, paper)->parent()->data(0, TFmeQuestionSuite::kIdRole).toInt(); };
+
+  // Refused, and bank and tree stay: a template learner's class, a paper, the root, the paper's own class.
+  const std::size_t messages = answers.messages.size();
+  for (QTreeWidgetItem* target : {node(TFmeQuestionSuite::kClass, shared_class), node(TFmeQuestionSuite::kPaper, 1),
+                                  node(TFmeQuestionSuite::kRoot, 0), node(TFmeQuestionSuite::kClass, home)}) {
+    ASSERT_NE(target, nullptr);
+    EXPECT_FALSE(DragPaperOnto(tree, node(TFmeQuestionSuite::kPaper, paper), target)) << target->text(0).toStdString();
+    EXPECT_EQ(BankCount("select TheClass from Suite where SuiteID = ?", {Int(paper)}), home);
+    EXPECT_EQ(parent_of_paper(), home);
+  }
+  EXPECT_EQ(answers.messages.size(), messages) << "a refused drop says nothing: the cursor showed it";
+  // A template learner's paper cannot be dragged to the learner's class either.
+  EXPECT_FALSE(DragPaperOnto(tree, node(TFmeQuestionSuite::kPaper, 1), node(TFmeQuestionSuite::kClass, away)));
+  EXPECT_EQ(BankCount("select count(*) from Suite where SuiteID = 1 and TheClass = ?", {Int(away)}), 0);
+
+  EXPECT_TRUE(DragPaperOnto(tree, node(TFmeQuestionSuite::kPaper, paper), node(TFmeQuestionSuite::kClass, away)));
+  EXPECT_EQ(BankCount("select TheClass from Suite where SuiteID = ?", {Int(paper)}), away);
+  EXPECT_EQ(parent_of_paper(), away);
+  EXPECT_EQ(papers.SelectedPaper(), paper) << "the moved paper stays selected";
+
+  // A drag of another tree (another dialog on the same bank) is not this tree's.
+  TfrmNewTest other(link.Center(), *learner, answers);
+  other.ShowPapers(true);
+  const std::unique_ptr<QMimeData> foreign(other.PaperManager()->Tree()->DragData(other.PaperManager()->FindNode(TFmeQuestionSuite::kPaper, paper)));
+  ASSERT_NE(foreign, nullptr);
+  EXPECT_EQ(tree.DraggedPaper(foreign.get()), nullptr);
 }
 
 TEST_F(NewTestDialogTest, ASheetIsDeletedWithItsAnswersOnlyAfterTheLearnerAgrees) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,6 +30,8 @@
 #include "learners/User.h"
 #include "learners/UserBook.h"
 #include "learners/UserConfig.h"
+#include "media/AudioOutput.h"
+#include "media/WaveFile.h"
 #include "shell/DataCenterLink.h"
 #include "shell/MainWindow.h"
 #include "views/ReciteWorld.h"
@@ -218,6 +221,86 @@ TEST_F(SetupDialogTest, TheToolBarButtonOpensTheDialogAndResetsWhatChanged) {
   EXPECT_EQ(user->Config().Key(kReadingFontSize), 16);
   EXPECT_EQ(world->Engine().ModeCount(), 1);
 }
+
+// Which of the three "更改…" boxes is ticked when the dialog closes with "确定".
+struct TChangeBoxCase {
+  const char* name;
+  int box;  // 0 desktop picture, 1 book picture, 2 music; -1 none
+};
+
+class ChangeBoxes : public SetupDialogTest, public ::testing::WithParamInterface<TChangeBoxCase> {};
+
+// The learner shows his chosen desktop picture d1.jpg, book picture b1.jpg and music m1.wav; in
+// the dialog he chooses d2.jpg and b2.jpg and ticks one box: only what that box names starts
+// afresh (the music from its start), the rest stays as it was shown.
+TEST_P(ChangeBoxes, ReapplyOnlyThePictureOrMusicTheyName) {
+  const int box = GetParam().box;
+  for (const auto& [folder_of, names] : {std::pair{user->DesktopFolder(), std::pair{"d1.jpg", "d2.jpg"}},
+                                         std::pair{user->BookFolder(), std::pair{"b1.jpg", "b2.jpg"}}}) {
+    std::filesystem::create_directories(folder_of);
+    for (const char* name : {names.first, names.second}) {
+      QImage picture(4, 4, QImage::Format_RGB32);
+      picture.fill(Qt::green);
+      ASSERT_TRUE(picture.save(QString::fromStdString((folder_of / name).string()), "JPG"));
+    }
+  }
+  std::filesystem::create_directories(user->MusicFolder());
+  testing::WriteFile(user->MusicFolder() / "m1.wav", ToText(WaveBytes(TWaveFormat::Pcm(1, 8000, 16), Bytes(16000, 0))));
+  user->SetPictures("d1.jpg", "b1.jpg", "m1.wav");
+  ASSERT_TRUE(user->SavePictures());
+  for (int key : {kShowBackdrop, kBackdropPicture, kBookPicture, kBackgroundMusic}) StoreKey(key, 1);
+
+  testing::ScriptedDialogs dialogs;
+  std::vector<TVirtualAudioOutput*> outputs;
+  TfrmZavoDuzade::TOptions options;
+  options.data_root = link.DataRoot();
+  options.world_factory = ReciteWorldFactory(link.Center(), [&outputs] {
+    auto output = std::make_unique<TVirtualAudioOutput>();
+    outputs.push_back(output.get());
+    return output;
+  });
+  options.use_tray = false;
+  options.use_hot_key = false;
+  TfrmZavoDuzade window(link, dialogs, options);
+  window.show();
+  window.StartWorld();
+  auto* world = dynamic_cast<TReciteWorld*>(window.World());
+  ASSERT_NE(world, nullptr);
+  const auto shown = [](const std::filesystem::path& folder_of, const char* name) {
+    return QString::fromStdString((folder_of / name).string());
+  };
+  ASSERT_EQ(window.Desktop()->PictureFile(), shown(user->DesktopFolder(), "d1.jpg"));
+  ASSERT_EQ(window.BookPictureFile(), shown(user->BookFolder(), "b1.jpg"));
+  world->Sound().MusicTick();
+  TVirtualAudioOutput& music = *outputs.back();
+  ASSERT_EQ(music.starts, 1);
+
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TfrmSetup*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->FileField(0)->setText("d2.jpg");
+    dialog->FileField(1)->setText("b2.jpg");
+    for (int index = 0; index < 3; ++index) {
+      auto* change = dialog->findChild<QCheckBox*>(QStringLiteral("chkChange%1").arg(index));
+      ASSERT_NE(change, nullptr) << index;
+      EXPECT_FALSE(change->isChecked()) << "each opening starts with the boxes clear";
+      change->setChecked(index == box);
+    }
+    dialog->OkButton()->click();
+  });
+  emit window.Button("btnSetup")->clicked();
+  world->Sound().MusicTick();
+
+  EXPECT_EQ(user->DeskTopPicture(), "d2.jpg") << "the choice is stored whatever the boxes say";
+  EXPECT_EQ(window.Desktop()->PictureFile(), shown(user->DesktopFolder(), box == 0 ? "d2.jpg" : "d1.jpg"));
+  EXPECT_EQ(window.BookPictureFile(), shown(user->BookFolder(), box == 1 ? "b2.jpg" : "b1.jpg"));
+  EXPECT_EQ(music.starts, box == 2 ? 2 : 1) << "only the music box starts the music again";
+}
+
+INSTANTIATE_TEST_SUITE_P(SetupDialogTest, ChangeBoxes,
+                         ::testing::Values(TChangeBoxCase{"NoBox", -1}, TChangeBoxCase{"DesktopPicture", 0},
+                                           TChangeBoxCase{"BookPicture", 1}, TChangeBoxCase{"Music", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zidezo::app

@@ -6,6 +6,9 @@
 #include <QCommandLineParser>
 #include <QCursor>
 #include <QDir>
+#include <QListWidget>
+#include <QPainter>
+#include <QSpinBox>
 #include <QPrintPreviewDialog>
 #include <QTabWidget>
 #include <QTimer>
@@ -16,6 +19,7 @@
 
 #include "data/Ini.h"
 #include "dialogs/BookSetupShots.h"
+#include "dialogs/DesignInterfaceDialog.h"
 #include "dialogs/ListenMaterialDialog.h"
 #include "dialogs/ManageHelpDialog.h"
 #include "dialogs/NewTestDialog.h"
@@ -32,6 +36,8 @@
 #include "reciting/modes/BookModes.h"
 #include "views/Report.h"
 #include "learners/NewInstallation.h"
+#include "learners/ScreenNames.h"
+#include "reciting/engine/InterfaceDesign.h"
 #include "media/AudioInput.h"
 #include "media/Background.h"
 #include "reciting/modes/BookModes.h"
@@ -280,6 +286,36 @@ void ShootExercises(TfrmZavoDuzade& window, const QString& shots) {
   }
 }
 
+// "设计界面" over the reciting screen (design.png): two status labels selected and moved, shown
+// opaque as the dialog shows them; closed with "取消", so nothing is stored.
+void ShootDesign(TfrmZavoDuzade& window, const QString& shots) {
+  auto* world = dynamic_cast<TReciteWorld*>(window.World());
+  if (world == nullptr) return;
+  world->RunDialog = [&window, shots](QDialog& shown) {
+    auto& design = dynamic_cast<TfrmDesignInterface&>(shown);
+    design.show();
+    design.Elements()->clearSelection();
+    for (int row = 0; row < design.Elements()->count(); ++row) {
+      const QString name = design.Elements()->item(row)->text();
+      if (name.endsWith(QString::fromUtf8(screen::kPageNumber)) || name.endsWith(QString::fromUtf8(screen::kPageCount))) {
+        design.Elements()->item(row)->setSelected(true);
+      }
+    }
+    design.Box(kAttrTop)->setValue(600);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    // One picture of both windows: the screen behind, the dialog where it stands over it.
+    QImage shot = window.grab().toImage();
+    QPainter painter(&shot);
+    painter.drawPixmap(design.frameGeometry().topLeft() - window.frameGeometry().topLeft(), design.grab());
+    painter.end();
+    shot.save(QDir(shots).filePath("design.png"));
+    return static_cast<int>(QDialog::Rejected);
+  };
+  window.HandleKey(Qt::Key_I, Qt::NoModifier);
+  world->RunDialog = nullptr;
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+}
+
 // The speaking practice on the learner's library sentence book: the model's waveform, and the
 // learner's own after a recording (a made-up voice on the screenshot's microphone).
 void ShootSpeaking(TfrmZavoDuzade& window, TDataCenter& center, TFakeAudioInput* microphone, const QString& shots) {
@@ -472,6 +508,7 @@ int RunProgram(int argc, char** argv) {
           SaveBookSetupShots(data.Center(), *data.Center().CurrentUser(), &window, shots, SaveShot);
         }
         if (TUser* user = data.Center().CurrentUser()) SaveSetupShots(data.Center(), *user, window, shots);
+        ShootDesign(window, shots);
         ShootSpeaking(window, data.Center(), *microphone, shots);
         ShootExercises(window, shots);
         window.close();

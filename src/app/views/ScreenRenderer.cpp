@@ -139,6 +139,8 @@ QWidget* TScreenRenderer::Create(const TScreenElement& element) {
       browser->setOpenLinks(false);
       browser->setOpenExternalLinks(false);
       browser->viewport()->installEventFilter(this);
+      // A right press looks the word up instead of offering a menu.
+      browser->setContextMenuPolicy(Qt::NoContextMenu);
       widget = browser;
       break;
     }
@@ -357,6 +359,19 @@ QWidget* TScreenRenderer::CreateRowControl(const TRowControl& control) {
       widget = button;
       break;
     }
+    case TRowControlKind::RichText: {
+      // A material's formatted text; presses go through to the row underneath.
+      auto* pane = new QTextBrowser(grid_);
+      pane->setFrameShape(QFrame::NoFrame);
+      pane->setOpenLinks(false);
+      pane->setOpenExternalLinks(false);
+      pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      pane->setAttribute(Qt::WA_TransparentForMouseEvents);
+      pane->document()->setDocumentMargin(0);
+      widget = pane;
+      break;
+    }
   }
   if (control.kind != TRowControlKind::Memo) widget->setFocusPolicy(Qt::NoFocus);
   widget->setObjectName(ToQt(control.name));
@@ -386,6 +401,15 @@ void TScreenRenderer::SyncRowControl(const TRowControl& control, QWidget* widget
     box->setChecked(control.checked);
     box->setEnabled(true);
     box->setAttribute(Qt::WA_TransparentForMouseEvents, !control.enabled);
+  } else if (auto* pane = qobject_cast<QTextBrowser*>(widget)) {
+    if (pane->property("shownHtml").toString() != text) {
+      pane->setProperty("shownHtml", text);
+      pane->setHtml(text);
+    }
+    Paint(pane, grid.Colour, false);
+    QPalette colours = pane->palette();
+    colours.setColor(QPalette::Text, ColourOf(grid.FontColour));
+    pane->setPalette(colours);
   } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
     memo->setProperty("maxLength", control.maxLength);
     memo->setProperty("row", control.row);
@@ -503,6 +527,20 @@ bool TScreenRenderer::eventFilter(QObject* watched, QEvent* event) {
       if (mouse->button() == Qt::LeftButton && !target.isEmpty()) {
         OnLink(target.toStdString());
         return true;
+      }
+    }
+  }
+  if (event->type() == QEvent::MouseButtonRelease && OnReadingMouse) {
+    if (auto* browser = qobject_cast<QTextBrowser*>(watched->parent()); browser && browser->viewport() == watched) {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton) {
+        QTextCursor under = browser->cursorForPosition(mouse->position().toPoint());
+        under.select(QTextCursor::WordUnderCursor);
+        TReadingMouse press;
+        press.right = mouse->button() == Qt::RightButton;
+        press.word = under.selectedText().toStdString();
+        press.selection = browser->textCursor().selectedText().replace(QChar::ParagraphSeparator, ' ').toStdString();
+        OnReadingMouse(press);
       }
     }
   }

@@ -271,6 +271,18 @@ void TNewTestStrategy::WriteControls(int row, const TPageRow& line, const TRowSt
   std::vector<TRowControl>& controls = Screen().rowControls;
   TQuestion* question = line.question;
   const bool answering = session_.Mode() == TPageMode::Answering;
+  if (!line.html.empty()) {
+    // The pane covers the row's cell, which keeps the plain text for searching and dumps.
+    TRowControl pane;
+    pane.kind = TRowControlKind::RichText;
+    pane.name = ControlName("RichEdit", row);
+    pane.row = row;
+    pane.width = geometry_.width;
+    pane.text = line.html;
+    pane.enabled = false;
+    controls.push_back(std::move(pane));
+    return;
+  }
   if (IsOptionRow(line.kind) && question != nullptr) {
     const bool multiple = question->QuestionType == kMultiChoice;
     for (const TPlacedOption& placed : line.options) {

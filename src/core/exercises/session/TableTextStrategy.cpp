@@ -1,5 +1,8 @@
 #include "exercises/session/TableTextStrategy.h"
 
+#include <optional>
+
+#include "base/RichText.h"
 #include "base/Text.h"
 #include "learners/User.h"
 #include "reciting/engine/QueueWorld.h"
@@ -31,7 +34,13 @@ TTableTextStrategy::~TTableTextStrategy() {
 }
 
 std::string TTableTextStrategy::Document() const {
-  // Tables of the material are laid out with spaces: the text keeps every space and line.
+  if (IsFormattedDocument(content_)) {
+    std::string error;
+    const std::optional<std::string> html = RichTextToHtml(content_, error);
+    if (!html) return "<p>" + EscapeHtml("材料无法显示：" + error) + "</p>";
+    return "<div style=\"font-family:Tahoma; font-size:12pt\">" + *html + "</div>";
+  }
+  // Plain tables are laid out with spaces: the text keeps every space and line.
   return "<pre style=\"font-family:Tahoma; font-size:12pt; white-space:pre-wrap\">" + EscapeHtml(ReplaceAll(content_, "\r", "")) + "</pre>";
 }
 

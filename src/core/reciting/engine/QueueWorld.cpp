@@ -182,6 +182,17 @@ void TQueueWorld::ReadingLink(const std::string& target) {
   }
 }
 
+void TQueueWorld::ReadingMouse(const TReadingMouse& mouse) {
+  ResetIdle();
+  if (TQueueStrategy* top = TopMode()) {
+    WhileCommandRuns([&] {
+      top->ReadingMouse(mouse);
+      return 0;
+    });
+    screen_.Changed();
+  }
+}
+
 void TQueueWorld::TipsChanged() {
   user_.DropAllTips();
   if (TQueueStrategy* top = TopMode()) {
