@@ -13,6 +13,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include "ReadyLearner.h"
@@ -30,9 +33,11 @@
 #include "exercises/composition/PaperTree.h"
 #include "exercises/files/ImportFiles.h"
 #include "exercises/files/PaperFile.h"
+#include "exercises/grammar/GrammarStrategy.h"
 #include "exercises/session/NewTestStrategy.h"
 #include "exercises/session/Scoring.h"
 #include "exercises/session/TestSession.h"
+#include "learners/ScreenNames.h"
 #include "learners/User.h"
 #include "reciting/engine/HeadlessDevices.h"
 #include "shell/DataCenterLink.h"
@@ -387,6 +392,54 @@ TEST_F(NewTestDialogTest, GradesOfSelectedQuestionsAreStoredAndShown) {
   }
 }
 
+// "删除做题历史记录" and the relations command: each asks first; Cancel deletes nothing; OK deletes
+// the chosen question's rows of this learner in one go, and nothing of another question or learner.
+TEST_F(NewTestDialogTest, ClearingHistoryOrWordRelationsAsksAndTouchesOnlyTheChosenQuestionsOfTheLearner) {
+  dialog->SetIncludeBelow(true);
+  ASSERT_GE(dialog->ListModel().rowCount(), 2);
+  const int chosen = dialog->ListModel().At(0).QuestionID;
+  const int kept = dialog->ListModel().At(1).QuestionID;
+  constexpr int kOtherLearner = 99;
+  for (int user : {learner->Number(), kOtherLearner}) {
+    for (int id : {chosen, kept}) {
+      ASSERT_TRUE(dialog->Bank().ExecSql(
+          "insert into QuestionInfo (UserID, QuestionID, AnswerCount, Hardness, Accuracy, LastDate) values (?, ?, 2, 3, 0.5, 45000)",
+          {Int(user), Int(id)}));
+      ASSERT_TRUE(dialog->Bank().ExecSql("insert into LinkWords (User_ID, Link_ID, Word_ID) values (?, ?, 7)", {Int(user), Int(id)}));
+    }
+  }
+  struct TCommand {
+    const char* table;
+    const char* user_column;
+    const char* id_column;
+    void (TfrmNewTest::*run)();
+  };
+  for (const TCommand& command : {TCommand{"QuestionInfo", "UserID", "QuestionID", &TfrmNewTest::ClearHistory},
+                                  TCommand{"LinkWords", "User_ID", "Link_ID", &TfrmNewTest::ClearRelations}}) {
+    SCOPED_TRACE(command.table);
+    const std::string count = std::string("select count(*) from ") + command.table + " where " + command.user_column + " = ? and " +
+                              command.id_column + " = ?";
+    const auto row_of_chosen = [&] {
+      for (int row = 0; row < dialog->ListModel().rowCount(); ++row) {
+        if (dialog->ListModel().At(row).QuestionID == chosen) return row;
+      }
+      return -1;
+    };
+    dialog->SelectRows({row_of_chosen()});
+    answers.answers = {false};
+    const std::size_t asked = answers.messages.size();
+    (dialog.get()->*command.run)();
+    EXPECT_EQ(answers.messages.size(), asked + 1) << "it asks first";
+    EXPECT_EQ(BankCount(count, {Int(learner->Number()), Int(chosen)}), 1) << "Cancel deletes nothing";
+    dialog->SelectRows({row_of_chosen()});
+    answers.answers = {true};
+    (dialog.get()->*command.run)();
+    EXPECT_EQ(BankCount(count, {Int(learner->Number()), Int(chosen)}), 0);
+    EXPECT_EQ(BankCount(count, {Int(learner->Number()), Int(kept)}), 1);
+    EXPECT_EQ(BankCount(count, {Int(kOtherLearner), Int(chosen)}), 1) << "another learner's rows stay";
+  }
+}
+
 TEST(QuestionFilterDialog, ShowsTheConditionsAndGivesThemBackWithBoundsInOrder) {
   TQuestionFilter filter;
   filter.grades[0] = false;
@@ -475,6 +528,110 @@ TEST_F(ExerciseButtonTest, TakesTheFirstPaperAndAnswersWithAClickOnAnOption) {
   ASSERT_NE(options.question, nullptr);
   EXPECT_EQ(options.question->AnswerKey, options.options.front().choice + 1);
   EXPECT_TRUE(qobject_cast<QRadioButton*>(world->Renderer().RowControl(name))->isChecked());
+}
+
+TEST_F(ExerciseButtonTest, TheReadyLearnerSeesTheFormattedMaterialHandsInWithTheButtonAndSeesHisScore) {
+  world->RunDialog = [](QDialog& shown) {
+    auto& test_dialog = static_cast<TfrmNewTest&>(shown);
+    test_dialog.ShowPapers(true);
+    test_dialog.PaperManager()->Select(TFmeQuestionSuite::kPaper, 1);
+    test_dialog.TakeTest();
+    return test_dialog.result();
+  };
+  emit window->Button("btnExercise")->clicked();
+  auto* test = dynamic_cast<TNewTestStrategy*>(world->Engine().TopMode());
+  ASSERT_NE(test, nullptr);
+  // The reading material's page: its first row is drawn by a rich-text pane, its title in bold.
+  bool found = false;
+  for (int page = 0; page < test->PageCount() && !found; ++page) {
+    const auto& rows = test->Pages()[page].rows;
+    for (std::size_t row = 0; row < rows.size() && !found; ++row) {
+      if (rows[row].html.empty()) continue;
+      found = true;
+      test->GoTo(page, 0);
+      world->Screen().Changed();
+      QApplication::processEvents();
+      auto* pane = qobject_cast<QTextBrowser*>(world->Renderer().RowControl(TNewTestStrategy::ControlName("RichEdit", static_cast<int>(row))));
+      ASSERT_NE(pane, nullptr);
+      EXPECT_TRUE(pane->isVisible());
+      EXPECT_TRUE(pane->toPlainText().startsWith("City Library")) << pane->toPlainText().toStdString();
+      QTextCursor title(pane->document());
+      title.movePosition(QTextCursor::NextCharacter);
+      EXPECT_GE(title.charFormat().fontWeight(), QFont::Bold);
+      EXPECT_EQ(pane->geometry().top(), world->Renderer().Grid()->CellRect(1, static_cast<int>(row)).top() + 1) << "over its row";
+    }
+  }
+  ASSERT_TRUE(found) << "the sample paper has a formatted material";
+  for (TQuestion* question : test->Session().Answerable()) {
+    if (question->Written()) {
+      question->AnswerParts.assign(std::max<std::size_t>(1, question->AnswerParts.size()), std::string());
+      question->AnswerParts[0] = "My answer.";
+    } else if (question->QuestionType == kMultiChoice) {
+      for (int bit = 0; bit < 9; ++bit) {
+        if (question->KeyIndex & (1 << bit)) test->Session().ChooseOption(*question, bit + 1);
+      }
+    } else {
+      test->Session().ChooseOption(*question, question->KeyIndex);
+    }
+  }
+  test->GoTo(test->PageCount() - 1, 0);
+  world->Screen().Changed();
+  QApplication::processEvents();
+  auto* hand_in = qobject_cast<QPushButton*>(world->Renderer().RowControl("TestButton0"));
+  ASSERT_NE(hand_in, nullptr);
+  EXPECT_EQ(hand_in->text(), "交卷对答案");
+  hand_in->click();
+  QApplication::processEvents();
+  ASSERT_EQ(test->Session().Mode(), TPageMode::Marked);
+  EXPECT_GT(test->Session().SheetID(), 0);
+  auto* score = qobject_cast<QLabel*>(world->Renderer().WidgetOf(screen::Status(screen::kMemoryState)));
+  ASSERT_NE(score, nullptr);
+  EXPECT_EQ(score->text().toStdString(), std::to_string(test->Session().StatusFigure()));
+  EXPECT_GT(test->Session().StatusFigure(), 0);
+  EXPECT_NE(world->Screen().Grid().Cells(1, 1).find("正确率"), std::string::npos) << "the heading carries its figures";
+}
+
+// The sample grammar database opened in the test dialog: a question's grammar jump (G) shows its
+// article, whose link "做本节练习" starts the article's paper.
+TEST_F(ExerciseButtonTest, TheSampleGrammarBankLeadsFromAQuestionToItsArticleAndFromThereToItsPaper) {
+  const std::string grammar = link.Center().Paths().GrammarDatabase().string();
+  world->RunDialog = [&](QDialog& shown) {
+    auto& test_dialog = static_cast<TfrmNewTest&>(shown);
+    EXPECT_TRUE(test_dialog.OpenBank(grammar));
+    test_dialog.ShowPapers(true);
+    EXPECT_TRUE(test_dialog.PaperManager()->Select(TFmeQuestionSuite::kPaper, 3));
+    test_dialog.TakeTest();
+    return test_dialog.result();
+  };
+  emit window->Button("btnExercise")->clicked();
+  auto* test = dynamic_cast<TNewTestStrategy*>(world->Engine().TopMode());
+  ASSERT_NE(test, nullptr);
+  EXPECT_EQ(test->Session().Title(), "冠词练习");
+  const auto& rows = test->Pages().front().rows;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (rows[row].question != nullptr && rows[row].question->QuestionCategory > 0) {
+      test->SelectRow(static_cast<int>(row));
+      break;
+    }
+  }
+  window->HandleKey(Qt::Key_G, Qt::NoModifier);
+  auto* article = dynamic_cast<TGrammarStrategy*>(world->Engine().TopMode());
+  ASSERT_NE(article, nullptr);
+  const std::string shown = article->Shown();
+  EXPECT_NE(shown.find("不定冠词和定冠词"), std::string::npos);
+  auto* view = qobject_cast<QTextBrowser*>(world->Renderer().WidgetOf(screen::Element(screen::kReading)));
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->isVisible());
+  // What a click on the link hands to the world.
+  const std::size_t at = shown.find("$GrammarSuite$:");
+  ASSERT_NE(at, std::string::npos);
+  const std::string target = shown.substr(at, shown.find('"', at) - at);
+  const int below = world->Engine().ModeCount();
+  world->Engine().ReadingLink(target);
+  auto* paper = dynamic_cast<TNewTestStrategy*>(world->Engine().TopMode());
+  ASSERT_NE(paper, nullptr);
+  EXPECT_EQ(paper->Session().Title(), "冠词练习");
+  EXPECT_EQ(world->Engine().ModeCount(), below + 1);
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ namespace zidezo::exercises {
 namespace {
 
 constexpr int kHeaderWidth = 40;
-constexpr int kTestModeFlags = 16;
+// A new list size or font lays the pages out again.
+constexpr int kTestModeFlags = ModeFlag::kFirstUse | ModeFlag::kLayoutChanged;
 // Study time of tests goes to the learner's counters 55 (today) and 56 (in all).
 constexpr int kTestStudyCounter = 55;
 constexpr int kButtonWidth = 120;
@@ -53,7 +54,7 @@ TNewTestStrategy::TNewTestStrategy(TQueueWorld& world, std::unique_ptr<TAdoChann
       session_(*bank_, world.User().Number(), key_, world.User().QuestionOrder()) {
   title_ = start_.title.empty() ? "习题" : start_.title;
   layer_ = kTestLayer;
-  flags_ = kTestModeFlags | ModeFlag::kFirstUse;
+  flags_ = kTestModeFlags;
   help_topic_ = kTestModeTopic;
   link_->todayCounter = kTestStudyCounter;
   link_->totalCounter = kTestStudyCounter + 1;

@@ -37,6 +37,8 @@ namespace ModeFlag {
 inline constexpr int kFirstUse = 0x10;
 inline constexpr int kInitial = 0x13;
 inline constexpr int kLayoutChanged = 0x01;
+// The reading view's font changed (the setup dialog's reading font and size).
+inline constexpr int kReadingChanged = 0x20;
 }  // namespace ModeFlag
 
 // A reciting mode of the world's stack: lays out the shared screen elements, pages through its
