@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -88,6 +89,27 @@ TEST_F(NewTestDialogTest, OpensTheSampleBankWithItsSubjectsAndEveryQuestionInThe
   EXPECT_EQ(dialog->ListModel().data(dialog->ListModel().index(0, TQuestionListModel::kId), Qt::DisplayRole).toString().size(), 7);
   dialog->SetScope(TListScope::Answerable);
   EXPECT_EQ(dialog->ListModel().Count(), BankCount("select count(*) from Question where QuestionSuiteFlag = 1"));
+}
+
+TEST_F(NewTestDialogTest, TheRecentlyOpenedBanksAreOfferedAndOpenAgain) {
+  const std::string sample = link.Center().Paths().ExerciseDatabase().string();
+  const std::string grammar = link.Center().Paths().GrammarDatabase().string();
+  ASSERT_TRUE(dialog->OpenBank(grammar));
+  ASSERT_TRUE(dialog->OpenBank(sample));
+  QMenu* recent = dialog->Action("actRecent")->menu();
+  ASSERT_NE(recent, nullptr);
+  emit recent->aboutToShow();
+  QStringList offered;
+  for (QAction* action : recent->actions()) offered << action->text();
+  EXPECT_TRUE(offered.contains(QString::fromStdString(grammar))) << offered.join('|').toStdString();
+  EXPECT_TRUE(offered.contains(QString::fromStdString(sample)));
+  for (QAction* action : recent->actions()) {
+    if (action->text() == QString::fromStdString(grammar)) action->trigger();
+  }
+  EXPECT_EQ(dialog->BankPath(), grammar);
+  // A new dialog of the same learner starts with the bank he opened last.
+  TfrmNewTest again(link.Center(), *learner, answers);
+  EXPECT_EQ(again.BankPath(), grammar);
 }
 
 TEST_F(NewTestDialogTest, AFileThatIsNotABankIsRefusedAndTheOpenBankStays) {
