@@ -369,6 +369,8 @@ QWidget* TScreenRenderer::CreateRowControl(const TRowControl& control) {
       pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       pane->setAttribute(Qt::WA_TransparentForMouseEvents);
       pane->document()->setDocumentMargin(0);
+      // The layout measured lines only: paragraphs follow one another without a gap.
+      pane->document()->setDefaultStyleSheet(QStringLiteral("p { margin-top: 0; margin-bottom: 0; }"));
       widget = pane;
       break;
     }
