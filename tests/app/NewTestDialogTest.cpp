@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "ExerciseButton.h"
 #include "ReadyLearner.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
@@ -64,6 +65,15 @@ class NewTestDialogTest : public ::testing::Test {
 
   int BankCount(const std::string& sql, const SqlParams& params = {}) {
     return static_cast<int>(dialog->Bank().QueryInteger(sql, params).value_or(-1));
+  }
+  // The learner's classes "甲类" and "乙类", made in the paper manager; their IDs in that order.
+  std::pair<int, int> AddTwoClasses() {
+    TFmeQuestionSuite& papers = *dialog->PaperManager();
+    answers.texts = {"甲类", "乙类"};
+    papers.AddClass();
+    papers.Select(TFmeQuestionSuite::kRoot, 0);
+    papers.AddClass();
+    return {BankCount("select ID from SuiteClass where Title = '甲类'"), BankCount("select ID from SuiteClass where Title = '乙类'")};
   }
   // Everything a composition could write.
   std::vector<int> Written() {
@@ -157,12 +167,7 @@ TEST_F(NewTestDialogTest, CancelWritesNothing) {
 TEST_F(NewTestDialogTest, APaperMovesOnlyToAnotherOfTheLearnersOwnClasses) {
   dialog->ShowPapers(true);
   TFmeQuestionSuite& papers = *dialog->PaperManager();
-  answers.texts = {"甲类", "乙类"};
-  papers.AddClass();
-  papers.Select(TFmeQuestionSuite::kRoot, 0);
-  papers.AddClass();
-  const int first = BankCount("select ID from SuiteClass where Title = '甲类'");
-  const int second = BankCount("select ID from SuiteClass where Title = '乙类'");
+  const auto [first, second] = AddTwoClasses();
   ASSERT_GT(first, 100000);
   ASSERT_GT(second, first);
   answers.texts = {"卷一"};
@@ -228,12 +233,7 @@ TEST_F(NewTestDialogTest, DraggingAPaperOntoAnotherOfTheLearnersClassesMovesItAn
   dialog->show();
   dialog->ShowPapers(true);
   TFmeQuestionSuite& papers = *dialog->PaperManager();
-  answers.texts = {"甲类", "乙类"};
-  papers.AddClass();
-  papers.Select(TFmeQuestionSuite::kRoot, 0);
-  papers.AddClass();
-  const int first = BankCount("select ID from SuiteClass where Title = '甲类'");
-  const int second = BankCount("select ID from SuiteClass where Title = '乙类'");
+  const auto [first, second] = AddTwoClasses();
   answers.texts = {"卷一"};
   dialog->NewEmptyPaper();
   const int paper = BankCount("select SuiteID from Suite where Title = '卷一'");
@@ -520,16 +520,8 @@ class ExerciseButtonTest : public ::testing::Test {
 };
 
 TEST_F(ExerciseButtonTest, TakesTheFirstPaperAndAnswersWithAClickOnAnOption) {
-  world->RunDialog = [](QDialog& shown) {
-    auto& test_dialog = static_cast<TfrmNewTest&>(shown);
-    test_dialog.ShowPapers(true);
-    test_dialog.PaperManager()->Select(TFmeQuestionSuite::kPaper, 1);
-    test_dialog.TakeTest();
-    return test_dialog.result();
-  };
   const int below = world->Engine().ModeCount();
-  emit window->Button("btnExercise")->clicked();
-  auto* test = dynamic_cast<TNewTestStrategy*>(world->Engine().TopMode());
+  TNewTestStrategy* test = testing::TakePaperFromToolBar(*window, *world, 1);
   ASSERT_NE(test, nullptr);
   EXPECT_EQ(world->Engine().ModeCount(), below + 1);
   EXPECT_TRUE(world->Renderer().Grid()->isVisible());
@@ -553,15 +545,7 @@ TEST_F(ExerciseButtonTest, TakesTheFirstPaperAndAnswersWithAClickOnAnOption) {
 }
 
 TEST_F(ExerciseButtonTest, TheReadyLearnerSeesTheFormattedMaterialHandsInWithTheButtonAndSeesHisScore) {
-  world->RunDialog = [](QDialog& shown) {
-    auto& test_dialog = static_cast<TfrmNewTest&>(shown);
-    test_dialog.ShowPapers(true);
-    test_dialog.PaperManager()->Select(TFmeQuestionSuite::kPaper, 1);
-    test_dialog.TakeTest();
-    return test_dialog.result();
-  };
-  emit window->Button("btnExercise")->clicked();
-  auto* test = dynamic_cast<TNewTestStrategy*>(world->Engine().TopMode());
+  TNewTestStrategy* test = testing::TakePaperFromToolBar(*window, *world, 1);
   ASSERT_NE(test, nullptr);
   // The reading material's page: its first row is drawn by a rich-text pane, its title in bold.
   bool found = false;
@@ -616,17 +600,7 @@ TEST_F(ExerciseButtonTest, TheReadyLearnerSeesTheFormattedMaterialHandsInWithThe
 // The sample grammar database opened in the test dialog: a question's grammar jump (G) shows its
 // article, whose link "做本节练习" starts the article's paper.
 TEST_F(ExerciseButtonTest, TheSampleGrammarBankLeadsFromAQuestionToItsArticleAndFromThereToItsPaper) {
-  const std::string grammar = link.Center().Paths().GrammarDatabase().string();
-  world->RunDialog = [&](QDialog& shown) {
-    auto& test_dialog = static_cast<TfrmNewTest&>(shown);
-    EXPECT_TRUE(test_dialog.OpenBank(grammar));
-    test_dialog.ShowPapers(true);
-    EXPECT_TRUE(test_dialog.PaperManager()->Select(TFmeQuestionSuite::kPaper, 3));
-    test_dialog.TakeTest();
-    return test_dialog.result();
-  };
-  emit window->Button("btnExercise")->clicked();
-  auto* test = dynamic_cast<TNewTestStrategy*>(world->Engine().TopMode());
+  TNewTestStrategy* test = testing::TakePaperFromToolBar(*window, *world, 3, link.Center().Paths().GrammarDatabase().string());
   ASSERT_NE(test, nullptr);
   EXPECT_EQ(test->Session().Title(), "冠词练习");
   const auto& rows = test->Pages().front().rows;

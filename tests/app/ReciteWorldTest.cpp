@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <optional>
 
+#include "ExerciseButton.h"
 #include "ReadyLearner.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
@@ -296,15 +297,7 @@ TEST_F(ReciteWorldTest, WSpeaksTheSelectedWordOnTheWordOutputAndThePopupsButtonD
 
 TEST_F(ReciteWorldTest, WPlaysAListeningQuestionsAudioOnTheWordOutputAndWAgainStopsIt) {
   if (!link.Center().Voices().Available()) GTEST_SKIP() << "no espeak-ng voice: the sample bank has no listening audio";
-  world->RunDialog = [](QDialog& shown) {
-    auto& test_dialog = static_cast<TfrmNewTest&>(shown);
-    test_dialog.ShowPapers(true);
-    test_dialog.PaperManager()->Select(TFmeQuestionSuite::kPaper, 1);
-    test_dialog.TakeTest();
-    return test_dialog.result();
-  };
-  emit window->Button("btnExercise")->clicked();
-  ASSERT_NE(dynamic_cast<exercises::TNewTestStrategy*>(world->Engine().TopMode()), nullptr);
+  ASSERT_NE(testing::TakePaperFromToolBar(*window, *world, 1), nullptr);
   TVirtualAudioOutput& words = WordOutput();
   // The first paper opens with a listening question: W on its row plays the question's audio.
   for (int row = 0; row < 4 && words.starts == 0; ++row) {

@@ -127,6 +127,13 @@ class TestMode : public EngineFixture {
   }
 
   int Sheets() { return BankCount("select count(*) from AnswerSuite"); }
+  // The sample bank's material holds tables or pictures: it is read in the table reader.
+  void MarkAsTableMaterial(int material) {
+    TAdoChannel bank;
+    std::string error;
+    ASSERT_TRUE(OpenBank(bank, paths.ExerciseDatabase().string(), error)) << error;
+    ASSERT_TRUE(bank.ExecSql("update Question set Versatile = 1 where QuestionID = ?", {Int(material)}));
+  }
   // A figure read from the exercise bank.
   int BankCount(const std::string& sql, const SqlParams& params = {}) {
     TAdoChannel channel;
@@ -506,12 +513,7 @@ TEST_F(TestMode, AFileThatIsNotABankIsRefusedWithItsMessage) {
 }
 
 TEST_F(TestMode, TAtAMaterialWithTablesOpensTheTableReaderWhichEscLeaves) {
-  {
-    TAdoChannel bank;
-    std::string error;
-    ASSERT_TRUE(OpenBank(bank, paths.ExerciseDatabase().string(), error)) << error;
-    ASSERT_TRUE(bank.ExecSql("update Question set Versatile = 1 where QuestionID = 7"));
-  }
+  MarkAsTableMaterial(7);
   Start(1);
   TQuestion* reading = nullptr;
   for (TQuestion* question : Test()->Session().Answerable()) {
@@ -548,12 +550,7 @@ TEST_F(TestMode, TAtAMaterialWithTablesOpensTheTableReaderWhichEscLeaves) {
 }
 
 TEST_F(TestMode, TheTableReaderLooksWordsUpAsEveryReadingViewDoes) {
-  {
-    TAdoChannel bank;
-    std::string error;
-    ASSERT_TRUE(OpenBank(bank, paths.ExerciseDatabase().string(), error)) << error;
-    ASSERT_TRUE(bank.ExecSql("update Question set Versatile = 1 where QuestionID = 7"));
-  }
+  MarkAsTableMaterial(7);
   Start(1);
   for (TQuestion* question : Test()->Session().Answerable()) {
     if (question->MaterialID == 7) {
