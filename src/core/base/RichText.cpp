@@ -532,6 +532,16 @@ int HtmlPictureCount(std::string_view html) {
   return count;
 }
 
+std::string ReadingViewHtml(std::string_view document, const std::string& font_style) {
+  if (IsFormattedDocument(document)) {
+    std::string error;
+    const std::optional<std::string> html = RichTextToHtml(document, error);
+    if (!html) return "<p>" + EscapeHtml("内容无法显示：" + error) + "</p>";
+    return "<div style=\"" + font_style + "\">" + *html + "</div>";
+  }
+  return "<pre style=\"" + font_style + "; white-space:pre-wrap\">" + EscapeHtml(ReplaceAll(DecodeTextFile(document), "\r", "")) + "</pre>";
+}
+
 std::string HtmlVisibleText(std::string_view html) {
   std::string text;
   bool in_tag = false;

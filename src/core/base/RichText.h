@@ -38,6 +38,11 @@ int HtmlPictureCount(std::string_view html);
 // The height a picture of a document takes where text is laid out, in pixels.
 inline constexpr int kRichTextPictureHeight = 200;
 
+// A document as a reading view shows it, in the CSS font of font_style ("font-family:Tahoma"):
+// rich text or HTML through RichTextToHtml (a document beyond the limits says why instead), plain
+// text with every space and line kept.
+std::string ReadingViewHtml(std::string_view document, const std::string& font_style);
+
 // The plain text of such a document (for searching and for blank checks).
 std::string RichTextPlain(std::string_view document);
 // The text an HTML fragment shows: tags dropped, "<br>" a line break, the entities this program

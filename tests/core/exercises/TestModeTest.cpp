@@ -4,6 +4,7 @@
 
 #include "../reciting/engine/EngineFixture.h"
 #include "base/Clock.h"
+#include "base/Text.h"
 #include "exercises/bank/ExerciseBank.h"
 #include "exercises/bank/SuiteStore.h"
 #include "exercises/bank/Vocabulary.h"
@@ -14,6 +15,7 @@
 #include "exercises/session/TestAudio.h"
 #include "reciting/help/HelpStore.h"
 #include "reciting/modes/LookupModes.h"
+#include "reciting/modes/WordModes.h"
 #include "reciting/help/HelpStrategy.h"
 #include "learners/User.h"
 
@@ -592,6 +594,40 @@ TEST_F(TestMode, TheTableReaderLooksWordsUpAsEveryReadingViewDoes) {
     }
     EXPECT_EQ(host.popups_closed, closed + press.closed);
   }
+}
+
+TEST_F(TestMode, YShowsTheExplanationOfAQuestionOrTheTextOfAMaterialAndNothingForAHeading) {
+  Start(1);
+  TQuestion* explained = nullptr;
+  for (TQuestion* question : Test()->Session().Answerable()) {
+    if (!question->Explain.empty() && explained == nullptr) explained = question;
+  }
+  ASSERT_NE(explained, nullptr);
+  const TQuestion* material = nullptr;
+  for (const auto& question : Test()->Session().Questions()) {
+    if (question->QuestionID == 7) material = question.get();
+  }
+  ASSERT_NE(material, nullptr);
+  const auto origin = [&]() -> std::string {
+    Press('Y');
+    auto* shown = dynamic_cast<TOriginStrategy*>(world->TopMode());
+    if (shown == nullptr) return {};
+    const std::string text = screen.Find(screen::Element(screen::kReading))->text;
+    Press(vk::kEscape);
+    EXPECT_NE(Test(), nullptr) << "Esc returns to the test";
+    return text;
+  };
+  Select(*explained);
+  const std::string explanation = origin();
+  EXPECT_NE(explanation.find(EscapeHtml(ReplaceAll(explained->Explain, "\r", ""))), std::string::npos) << explanation;
+  Select(*material);
+  const std::string text = origin();
+  EXPECT_EQ(text.rfind("<div style=\"font-family:Tahoma\">", 0), 0u) << text;
+  EXPECT_NE(text.find("<span style=\"font-weight:bold;font-size:14pt;\">City Library</span>"), std::string::npos);
+  Test()->GoTo(0, 0);
+  Test()->SelectRow(1);  // the first section heading
+  EXPECT_EQ(origin(), "");
+  EXPECT_EQ(world->ModeCount(), 1);
 }
 
 TEST_F(TestMode, ARichTextMaterialShowsInAPaneOverItsRowsWithItsFormattingAndItsPlainTextInTheCell) {

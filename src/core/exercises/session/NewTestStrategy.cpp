@@ -422,6 +422,22 @@ bool TNewTestStrategy::HasUnsavedAnswers() const {
   return false;
 }
 
+std::string TNewTestStrategy::OriginText() {
+  const TQuestion* question = CurrentQuestion();
+  if (question == nullptr || question->QuestionID <= 0) return {};
+  if (question->IsAnswerable()) return question->Explain;
+  if (!question->IsMaterial()) return {};
+  switch (question->QuestionType) {
+    case kListeningMaterial:
+    case kReading:
+    case kCloze:
+    case kInformationMatch:
+    case kOrdering: return question->Text;
+    case kComprehensive: return question->SubType == kComprehensiveWritten ? std::string() : question->Text;
+    default: return {};
+  }
+}
+
 bool TNewTestStrategy::MayClose() {
   if (start_.source.record || !HasUnsavedAnswers()) return true;
   return world_.WhileCommandRuns([&] { return world_.Dialogs().Question(kLeaveQuestion, kCaption, false); });

@@ -1,7 +1,5 @@
 #include "exercises/session/TableTextStrategy.h"
 
-#include <optional>
-
 #include "base/RichText.h"
 #include "base/Text.h"
 #include "learners/User.h"
@@ -33,16 +31,7 @@ TTableTextStrategy::~TTableTextStrategy() {
   }
 }
 
-std::string TTableTextStrategy::Document() const {
-  if (IsFormattedDocument(content_)) {
-    std::string error;
-    const std::optional<std::string> html = RichTextToHtml(content_, error);
-    if (!html) return "<p>" + EscapeHtml("材料无法显示：" + error) + "</p>";
-    return "<div style=\"font-family:Tahoma; font-size:12pt\">" + *html + "</div>";
-  }
-  // Plain tables are laid out with spaces: the text keeps every space and line.
-  return "<pre style=\"font-family:Tahoma; font-size:12pt; white-space:pre-wrap\">" + EscapeHtml(ReplaceAll(content_, "\r", "")) + "</pre>";
-}
+std::string TTableTextStrategy::Document() const { return ReadingViewHtml(content_, "font-family:Tahoma; font-size:12pt"); }
 
 void TTableTextStrategy::Layout() {
   TQueueStrategy::Layout();
