@@ -18,6 +18,7 @@
 #include <QTextCursor>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <set>
 
 #include "ExerciseButton.h"
 #include "ReadyLearner.h"
@@ -150,6 +151,37 @@ TEST_F(NewTestDialogTest, ComposesAPaperFromFilteredQuestionsInOneGo) {
                                      {Int(start.source.id), Int(learner->Number())}).value_or(""),
             "我的单选卷");
   EXPECT_EQ(BankCount("select count(*) from SuiteQuestion where SuiteID = ?", {Int(start.source.id)}), 2);
+}
+
+TEST_F(NewTestDialogTest, BrowsingMakesTheLearnersTemporaryPaperOfTheChosenQuestionsAfresh) {
+  dialog->SetIncludeBelow(true);
+  dialog->SetScope(TListScope::Answerable);
+  TQuestionFilter filter;  // single choices: each stands alone (an ordering item would bring its task)
+  filter.types.fill(false);
+  filter.types[kSingleChoice - 1] = true;
+  dialog->SetFilter(filter);
+  ASSERT_EQ(dialog->ListModel().Count(), 2);
+  const auto browse = [&](const std::vector<int>& rows) {
+    std::set<int> ids;
+    for (int row : rows) ids.insert(dialog->ListModel().At(row).QuestionID);
+    dialog->SelectRows(rows);
+    dialog->Browse();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->Result().source.kind, TSourceKind::Paper);
+    EXPECT_EQ(dialog->Result().source.id, kBrowsePaper);
+    std::set<int> held;
+    auto rows_held = dialog->Bank().Query("select QuestionID from SuiteQuestion where SuiteID = ? and UserID = ?",
+                                          {Int(kBrowsePaper), Int(learner->Number())});
+    for (; rows_held && !rows_held->Eof(); rows_held->Next()) held.insert(rows_held->AsInt("QuestionID"));
+    EXPECT_EQ(held, ids);
+  };
+  browse({0, 1});
+  browse({1});
+  EXPECT_EQ(BankCount("select count(*) from Suite where SuiteID = ? and UserID = ?", {Int(kBrowsePaper), Int(learner->Number())}), 1)
+      << "one temporary paper, made anew";
+  EXPECT_EQ(dialog->Bank().QueryText("select Title from Suite where SuiteID = ? and UserID = ?", {Int(kBrowsePaper), Int(learner->Number())})
+                .value_or(""),
+            "查看试题试卷");
 }
 
 TEST_F(NewTestDialogTest, CancelWritesNothing) {
