@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -242,6 +244,21 @@ TEST_F(ReciteWorldTest, TheManualButtonShowsTheManualAndAClickOnALinkLeadsToItsT
   EXPECT_EQ(world->Engine().ModeCount(), 1);
   EXPECT_FALSE(browser->isVisible());
   EXPECT_TRUE(world->Renderer().Grid()->isVisible());
+}
+
+TEST_F(ReciteWorldTest, ARightClickOnAWordOfTheManualLooksItUpAndALeftClickClosesThePopup) {
+  emit window->Button("btnHelp")->clicked();
+  auto* browser = qobject_cast<QTextBrowser*>(world->Renderer().WidgetOf(screen::Element(screen::kReading)));
+  ASSERT_NE(browser, nullptr);
+  const QTextCursor found = browser->document()->find(QStringLiteral("Zidezo"));
+  ASSERT_FALSE(found.isNull());
+  QTextCursor inside(browser->document());
+  inside.setPosition(found.selectionStart() + 2);
+  const QPoint at = browser->cursorRect(inside).center();
+  QTest::mouseClick(browser->viewport(), Qt::RightButton, {}, at);
+  EXPECT_TRUE(world->WordPopup().isVisible()) << "the word under the mouse is looked up";
+  QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_FALSE(world->WordPopup().isVisible());
 }
 
 TEST_F(ReciteWorldTest, TheTipsManagerHidesTheChosenButtonAsSoonAsItCloses) {

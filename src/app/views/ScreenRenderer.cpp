@@ -13,7 +13,9 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <algorithm>
 
 #include "controls/Colours.h"
@@ -69,6 +71,18 @@ bool IsBoxCommand(const QKeyEvent& key, const QLineEdit& box) {
   if (code == Qt::Key_Space) return box.text().isEmpty();
   const bool state_digit = (code >= Qt::Key_1 && code <= Qt::Key_4) || code == Qt::Key_8;
   return state_digit && !box.property("digitsAreText").toBool();
+}
+
+// The English word at the cursor: the run of Latin letters around it (the texts mix Chinese and
+// English without spaces, so a word boundary of the text layout would take the Chinese too).
+QString EnglishWordAt(const QTextCursor& cursor) {
+  const QString text = cursor.block().text();
+  const auto letter = [](QChar c) { return c.unicode() < 0x80 && c.isLetter(); };
+  int begin = std::clamp(cursor.positionInBlock(), 0, static_cast<int>(text.size()));
+  int end = begin;
+  while (begin > 0 && letter(text[begin - 1])) --begin;
+  while (end < text.size() && letter(text[end])) ++end;
+  return text.mid(begin, end - begin);
 }
 
 void Paint(QWidget* widget, TColour colour, bool transparent) {
@@ -536,11 +550,9 @@ bool TScreenRenderer::eventFilter(QObject* watched, QEvent* event) {
     if (auto* browser = qobject_cast<QTextBrowser*>(watched->parent()); browser && browser->viewport() == watched) {
       const auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton) {
-        QTextCursor under = browser->cursorForPosition(mouse->position().toPoint());
-        under.select(QTextCursor::WordUnderCursor);
         TReadingMouse press;
         press.right = mouse->button() == Qt::RightButton;
-        press.word = under.selectedText().toStdString();
+        press.word = EnglishWordAt(browser->cursorForPosition(mouse->position().toPoint())).toStdString();
         press.selection = browser->textCursor().selectedText().replace(QChar::ParagraphSeparator, ' ').toStdString();
         OnReadingMouse(press);
       }
