@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <map>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QSpinBox>
@@ -125,6 +126,34 @@ TEST_F(ReciteWorldTest, IOpensTheDesignAndItsChangesStayAfterARestartOnlyWhenCon
   ASSERT_NE(world, nullptr);
   EXPECT_EQ(world->Screen().Find(count_label)->top, 640);
   EXPECT_EQ(world->BackgroundColour(), QColor(0x20, 0x40, 0x60));
+}
+
+TEST_F(ReciteWorldTest, TheFontSampleGivesSizeAndColourToEverySelectedEntry) {
+  const std::string page_label = screen::Status(screen::kPageNumber);
+  world->RunDialog = [&](QDialog& shown) {
+    auto& design = dynamic_cast<TfrmDesignInterface&>(shown);
+    design.Elements()->clearSelection();
+    for (int row = 0; row < design.Elements()->count(); ++row) {
+      const QString name = design.Elements()->item(row)->text();
+      if (name == QString::fromUtf8(screen::kMainWindow) || name.endsWith(QString::fromUtf8(screen::kPageNumber))) {
+        design.Elements()->item(row)->setSelected(true);
+      }
+    }
+    design.ChooseFont = [](int, const QColor&) { return std::pair{14, QColor(0x80, 0, 0)}; };
+    design.PickFont();
+    return static_cast<int>(QDialog::Accepted);
+  };
+  window->HandleKey(Qt::Key_I, Qt::NoModifier);
+  world->RunDialog = nullptr;
+  std::map<std::string, TLayoutRecord> stored;
+  for (const TLayoutRecord& record : link.Center().CurrentUser()->LoadLayouts(0)) stored[record.name] = record;
+  for (const std::string& name : {screen::Element(screen::kMainWindow), page_label}) {
+    ASSERT_TRUE(stored.count(name)) << name;
+    EXPECT_EQ(stored[name].font_size, 14) << name;
+    EXPECT_EQ(stored[name].font_colour, 0x000080) << name << ": blue-green-red order";
+  }
+  EXPECT_EQ(world->Screen().Find(screen::Element(screen::kMainWindow))->fontSize, 14);
+  EXPECT_EQ(world->Screen().Find(screen::Element(screen::kMainWindow))->fontColour, 0x000080u);
 }
 
 TEST_F(ReciteWorldTest, KeysOfTheWindowAndOfTheGridReachTheWorld) {
