@@ -22,6 +22,15 @@ using namespace zidezo;
 using namespace zidezo::exercises;
 using namespace zidezo::bench;
 
+// A page of 600 x 500 pixels in Arial 12.
+TPageGeometry PageOf600By500() {
+  TPageGeometry geometry;
+  geometry.width = 600;
+  geometry.page_height = 500;
+  geometry.text_font = TFontSpec{"Arial", 12, false};
+  return geometry;
+}
+
 // The list of the root with every node below it, read and filled into the view's model (50,000 rows).
 void DialogQuestionListOf40000Questions(benchmark::State& state) {
   BigBank& big = Big();
@@ -47,10 +56,7 @@ void TestPagesWithRealFonts(benchmark::State& state) {
   std::string error;
   if (!session.Load(TSessionSource{TSourceKind::Paper, 7, {}, false}, error)) state.SkipWithError(error.c_str());
   app::TQtTextMetrics metrics;
-  TPageGeometry geometry;
-  geometry.width = 600;
-  geometry.page_height = 500;
-  geometry.text_font = TFontSpec{"Arial", 12, false};
+  const TPageGeometry geometry = PageOf600By500();
   std::size_t pages = 0;
   for (auto _ : state) pages = session.Layout(metrics, geometry).size();
   state.counters["pages"] = static_cast<double>(pages);
@@ -76,10 +82,7 @@ void RichTextMaterialsWithRealFonts(benchmark::State& state) {
     materials.push_back(std::move(material));
   }
   app::TQtTextMetrics metrics;
-  TPageGeometry geometry;
-  geometry.width = 600;
-  geometry.page_height = 500;
-  geometry.text_font = TFontSpec{"Arial", 12, false};
+  const TPageGeometry geometry = PageOf600By500();
   std::size_t pages = 0;
   for (auto _ : state) {
     TPageBuilder builder(metrics, geometry, TPageMode::Answering);
