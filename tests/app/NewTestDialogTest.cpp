@@ -22,6 +22,7 @@
 
 #include "ExerciseButton.h"
 #include "ReadyLearner.h"
+#include "WorldWindow.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "controls/KorvanaStringGrid.h"
@@ -531,14 +532,7 @@ class ExerciseButtonTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(link.Open(error)) << error;
     ASSERT_TRUE(link.Login(static_cast<int>(link.LearnerNames().indexOf("学生")), ""));
-    TfrmZavoDuzade::TOptions options;
-    options.data_root = link.DataRoot();
-    options.world_factory = ReciteWorldFactory(link.Center());
-    options.use_tray = false;
-    options.use_hot_key = false;
-    window = std::make_unique<TfrmZavoDuzade>(link, dialogs, options);
-    window->show();
-    window->StartWorld();
+    window = testing::OpenWorldWindow(link, dialogs, ReciteWorldFactory(link.Center()));
     world = dynamic_cast<TReciteWorld*>(window->World());
     ASSERT_NE(world, nullptr);
   }

@@ -18,6 +18,7 @@
 
 #include "ExerciseButton.h"
 #include "ReadyLearner.h"
+#include "WorldWindow.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "controls/KorvanaStringGrid.h"
@@ -48,19 +49,8 @@ class ReciteWorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(testing::LoginReadyLearner(link));
-    TfrmZavoDuzade::TOptions options;
-    options.data_root = link.DataRoot();
-    options.world_factory = ReciteWorldFactory(link.Center(), [this] {
-      auto output = std::make_unique<TVirtualAudioOutput>();
-      output->failing = no_sound_device;
-      outputs.push_back(output.get());
-      return output;
-    });
-    options.use_tray = false;
-    options.use_hot_key = false;
-    window = std::make_unique<TfrmZavoDuzade>(link, dialogs, options);
-    window->show();
-    window->StartWorld();
+    sound.failing = no_sound_device;
+    window = testing::OpenWorldWindow(link, dialogs, ReciteWorldFactory(link.Center(), sound.Factory()));
     world = dynamic_cast<TReciteWorld*>(window->World());
     ASSERT_NE(world, nullptr);
   }
@@ -76,9 +66,9 @@ class ReciteWorldTest : public ::testing::Test {
   testing::ScriptedDialogs dialogs;
   bool no_sound_device = false;
   // The word output and the music output of each world made, in order; the last two are alive.
-  std::vector<TVirtualAudioOutput*> outputs;
-  TVirtualAudioOutput& WordOutput() { return *outputs[outputs.size() - 2]; }
-  TVirtualAudioOutput& MusicOutput() { return *outputs.back(); }
+  testing::TVirtualOutputs sound;
+  TVirtualAudioOutput& WordOutput() { return *sound.made[sound.made.size() - 2]; }
+  TVirtualAudioOutput& MusicOutput() { return *sound.made.back(); }
   std::unique_ptr<TfrmZavoDuzade> window;
   TReciteWorld* world = nullptr;
 };

@@ -23,6 +23,7 @@
 
 #include "ReadyLearner.h"
 #include "ScriptedDialogs.h"
+#include "WorldWindow.h"
 #include "TestSupport.h"
 #include "data/AdoChannel.h"
 #include "dialogs/SetupDialog.h"
@@ -87,18 +88,7 @@ class SetupDialogTest : public ::testing::Test {
   // The main window with the learner's reciting world, sound on virtual outputs (the music's is
   // the last one made).
   TReciteWorld* StartWindow() {
-    TfrmZavoDuzade::TOptions options;
-    options.data_root = link.DataRoot();
-    options.world_factory = ReciteWorldFactory(link.Center(), [this] {
-      auto output = std::make_unique<TVirtualAudioOutput>();
-      outputs.push_back(output.get());
-      return output;
-    });
-    options.use_tray = false;
-    options.use_hot_key = false;
-    window = std::make_unique<TfrmZavoDuzade>(link, window_dialogs, options);
-    window->show();
-    window->StartWorld();
+    window = testing::OpenWorldWindow(link, window_dialogs, ReciteWorldFactory(link.Center(), sound.Factory()));
     auto* world = dynamic_cast<TReciteWorld*>(window->World());
     EXPECT_NE(world, nullptr);
     return world;
@@ -121,7 +111,7 @@ class SetupDialogTest : public ::testing::Test {
   TDataCenterLink link{DataPaths{folder.Path()}};
   TUser* user = nullptr;
   testing::ScriptedDialogs window_dialogs;
-  std::vector<TVirtualAudioOutput*> outputs;
+  testing::TVirtualOutputs sound;
   std::unique_ptr<TfrmZavoDuzade> window;
 };
 
@@ -315,7 +305,7 @@ TEST_P(ChangeBoxes, ReapplyOnlyThePictureOrMusicTheyName) {
   ASSERT_EQ(window->Desktop()->PictureFile(), shown(user->DesktopFolder(), "d1.jpg"));
   ASSERT_EQ(window->BookPictureFile(), shown(user->BookFolder(), "b1.jpg"));
   world->Sound().MusicTick();
-  TVirtualAudioOutput& music = *outputs.back();
+  TVirtualAudioOutput& music = *sound.made.back();
   ASSERT_EQ(music.starts, 1);
 
   RunSetupFromToolBar([box](TfrmSetup& dialog) {
