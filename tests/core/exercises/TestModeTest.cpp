@@ -628,6 +628,13 @@ TEST_F(TestMode, YShowsTheExplanationOfAQuestionOrTheTextOfAMaterialAndNothingFo
   Test()->SelectRow(1);  // the first section heading
   EXPECT_EQ(origin(), "");
   EXPECT_EQ(world->ModeCount(), 1);
+  // A material of tables and pictures opens in the table reader.
+  for (const auto& question : Test()->Session().Questions()) {
+    if (question->QuestionID == 7) question->Versatile = 1;
+  }
+  Select(*material);
+  Press('Y');
+  EXPECT_NE(dynamic_cast<TTableTextStrategy*>(world->TopMode()), nullptr);
 }
 
 TEST_F(TestMode, ARichTextMaterialShowsInAPaneOverItsRowsWithItsFormattingAndItsPlainTextInTheCell) {

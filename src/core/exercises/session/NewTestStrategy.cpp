@@ -478,6 +478,14 @@ void TNewTestStrategy::Command(int code) {
     case 'W': PlayAudio(); return;
     case 'H': OpenRecord(); return;
     case 'T': OpenTableReader(); return;
+    case 'Y':
+      // A material of tables and pictures is read in the table reader; other rows go to the origin view.
+      if (const TQuestion* question = CurrentQuestion();
+          !CtrlHeld() && question != nullptr && question->IsMaterial() && question->Versatile == 1 && !OriginText().empty()) {
+        OpenTableReader();
+        return;
+      }
+      break;
     case 'G': OpenGrammar(); return;
     case kF2: Mark(true); return;
     case kF3: Mark(false); return;
