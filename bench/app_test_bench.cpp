@@ -1,5 +1,5 @@
 // The test dialog's question list and a test page measured with the real fonts, on the large bank
-// of the exercise benchmarks. Runs on the offscreen platform unless another is set.
+// of the exercise benchmarks, and pages of rich-text materials. Runs on the offscreen platform unless another is set.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,6 +10,8 @@
 #include "dialogs/QuestionListModel.h"
 #include "exercises/bank/Vocabulary.h"
 #include "exercises/composition/QuestionFilter.h"
+#include "exercises/bank/Question.h"
+#include "exercises/session/LayoutTools.h"
 #include "exercises/session/TestSession.h"
 #include "learners/User.h"
 #include "views/EngineDevices.h"
@@ -19,6 +21,15 @@ namespace {
 using namespace zidezo;
 using namespace zidezo::exercises;
 using namespace zidezo::bench;
+
+// A page of 600 x 500 pixels in Arial 12.
+TPageGeometry PageOf600By500() {
+  TPageGeometry geometry;
+  geometry.width = 600;
+  geometry.page_height = 500;
+  geometry.text_font = TFontSpec{"Arial", 12, false};
+  return geometry;
+}
 
 // The list of the root with every node below it, read and filled into the view's model (50,000 rows).
 void DialogQuestionListOf40000Questions(benchmark::State& state) {
@@ -45,15 +56,42 @@ void TestPagesWithRealFonts(benchmark::State& state) {
   std::string error;
   if (!session.Load(TSessionSource{TSourceKind::Paper, 7, {}, false}, error)) state.SkipWithError(error.c_str());
   app::TQtTextMetrics metrics;
-  TPageGeometry geometry;
-  geometry.width = 600;
-  geometry.page_height = 500;
-  geometry.text_font = TFontSpec{"Arial", 12, false};
+  const TPageGeometry geometry = PageOf600By500();
   std::size_t pages = 0;
   for (auto _ : state) pages = session.Layout(metrics, geometry).size();
   state.counters["pages"] = static_cast<double>(pages);
 }
 BENCHMARK(TestPagesWithRealFonts)->Unit(benchmark::kMillisecond);
+
+// Thirty reading materials in rich text (five formatted paragraphs each) laid out with Qt's font
+// metrics: read through the bounded reader, cut between paragraphs, measured.
+void RichTextMaterialsWithRealFonts(benchmark::State& state) {
+  std::string document = "{\\rtf1\\ansi{\\colortbl;\\red192\\green0\\blue0;}{\\b\\fs28 The City Library\\par}";
+  for (int paragraph = 0; paragraph < 4; ++paragraph) {
+    document += "The library opens at {\\cf1 nine in the morning} and closes at {\\i eight in the evening}; children under "
+                "twelve come with an adult and books are borrowed for {\\ul three weeks}.\\par ";
+  }
+  document += "}";
+  std::vector<std::unique_ptr<TQuestion>> materials;
+  for (int i = 0; i < 30; ++i) {
+    auto material = std::make_unique<TQuestion>();
+    material->QuestionType = kReading;
+    material->QuestionSuiteFlag = 0;
+    material->Text = document;
+    material->SetTool(ToolForType(kReading));
+    materials.push_back(std::move(material));
+  }
+  app::TQtTextMetrics metrics;
+  const TPageGeometry geometry = PageOf600By500();
+  std::size_t pages = 0;
+  for (auto _ : state) {
+    TPageBuilder builder(metrics, geometry, TPageMode::Answering);
+    for (const auto& material : materials) material->Tool()->AddRows(builder);
+    pages = builder.Pages().size();
+  }
+  state.counters["pages"] = static_cast<double>(pages);
+}
+BENCHMARK(RichTextMaterialsWithRealFonts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,14 +5,24 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QPushButton>
 #include <QTreeWidget>
+#include <set>
 
+#include "ExerciseButton.h"
 #include "ReadyLearner.h"
+#include "WorldWindow.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "controls/KorvanaStringGrid.h"
@@ -28,9 +38,11 @@
 #include "exercises/files/ImportFiles.h"
 #include "exercises/files/PaperFile.h"
 #include "exercises/mail/MailAccount.h"
+#include "exercises/grammar/GrammarStrategy.h"
 #include "exercises/session/NewTestStrategy.h"
 #include "exercises/session/Scoring.h"
 #include "exercises/session/TestSession.h"
+#include "learners/ScreenNames.h"
 #include "learners/User.h"
 #include "reciting/engine/HeadlessDevices.h"
 #include "shell/DataCenterLink.h"
@@ -57,6 +69,15 @@ class NewTestDialogTest : public ::testing::Test {
   int BankCount(const std::string& sql, const SqlParams& params = {}) {
     return static_cast<int>(dialog->Bank().QueryInteger(sql, params).value_or(-1));
   }
+  // The learner's classes "甲类" and "乙类", made in the paper manager; their IDs in that order.
+  std::pair<int, int> AddTwoClasses() {
+    TFmeQuestionSuite& papers = *dialog->PaperManager();
+    answers.texts = {"甲类", "乙类"};
+    papers.AddClass();
+    papers.Select(TFmeQuestionSuite::kRoot, 0);
+    papers.AddClass();
+    return {BankCount("select ID from SuiteClass where Title = '甲类'"), BankCount("select ID from SuiteClass where Title = '乙类'")};
+  }
   // Everything a composition could write.
   std::vector<int> Written() {
     return {BankCount("select count(*) from Suite"), BankCount("select count(*) from SuiteQuestion"),
@@ -81,6 +102,27 @@ TEST_F(NewTestDialogTest, OpensTheSampleBankWithItsSubjectsAndEveryQuestionInThe
   EXPECT_EQ(dialog->ListModel().data(dialog->ListModel().index(0, TQuestionListModel::kId), Qt::DisplayRole).toString().size(), 7);
   dialog->SetScope(TListScope::Answerable);
   EXPECT_EQ(dialog->ListModel().Count(), BankCount("select count(*) from Question where QuestionSuiteFlag = 1"));
+}
+
+TEST_F(NewTestDialogTest, TheRecentlyOpenedBanksAreOfferedAndOpenAgain) {
+  const std::string sample = link.Center().Paths().ExerciseDatabase().string();
+  const std::string grammar = link.Center().Paths().GrammarDatabase().string();
+  ASSERT_TRUE(dialog->OpenBank(grammar));
+  ASSERT_TRUE(dialog->OpenBank(sample));
+  QMenu* recent = dialog->Action("actRecent")->menu();
+  ASSERT_NE(recent, nullptr);
+  emit recent->aboutToShow();
+  QStringList offered;
+  for (QAction* action : recent->actions()) offered << action->text();
+  EXPECT_TRUE(offered.contains(QString::fromStdString(grammar))) << offered.join('|').toStdString();
+  EXPECT_TRUE(offered.contains(QString::fromStdString(sample)));
+  for (QAction* action : recent->actions()) {
+    if (action->text() == QString::fromStdString(grammar)) action->trigger();
+  }
+  EXPECT_EQ(dialog->BankPath(), grammar);
+  // A new dialog of the same learner starts with the bank he opened last.
+  TfrmNewTest again(link.Center(), *learner, answers);
+  EXPECT_EQ(again.BankPath(), grammar);
 }
 
 TEST_F(NewTestDialogTest, AFileThatIsNotABankIsRefusedAndTheOpenBankStays) {
@@ -113,6 +155,37 @@ TEST_F(NewTestDialogTest, ComposesAPaperFromFilteredQuestionsInOneGo) {
   EXPECT_EQ(BankCount("select count(*) from SuiteQuestion where SuiteID = ?", {Int(start.source.id)}), 2);
 }
 
+TEST_F(NewTestDialogTest, BrowsingMakesTheLearnersTemporaryPaperOfTheChosenQuestionsAfresh) {
+  dialog->SetIncludeBelow(true);
+  dialog->SetScope(TListScope::Answerable);
+  TQuestionFilter filter;  // single choices: each stands alone (an ordering item would bring its task)
+  filter.types.fill(false);
+  filter.types[kSingleChoice - 1] = true;
+  dialog->SetFilter(filter);
+  ASSERT_EQ(dialog->ListModel().Count(), 2);
+  const auto browse = [&](const std::vector<int>& rows) {
+    std::set<int> ids;
+    for (int row : rows) ids.insert(dialog->ListModel().At(row).QuestionID);
+    dialog->SelectRows(rows);
+    dialog->Browse();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->Result().source.kind, TSourceKind::Paper);
+    EXPECT_EQ(dialog->Result().source.id, kBrowsePaper);
+    std::set<int> held;
+    auto rows_held = dialog->Bank().Query("select QuestionID from SuiteQuestion where SuiteID = ? and UserID = ?",
+                                          {Int(kBrowsePaper), Int(learner->Number())});
+    for (; rows_held && !rows_held->Eof(); rows_held->Next()) held.insert(rows_held->AsInt("QuestionID"));
+    EXPECT_EQ(held, ids);
+  };
+  browse({0, 1});
+  browse({1});
+  EXPECT_EQ(BankCount("select count(*) from Suite where SuiteID = ? and UserID = ?", {Int(kBrowsePaper), Int(learner->Number())}), 1)
+      << "one temporary paper, made anew";
+  EXPECT_EQ(dialog->Bank().QueryText("select Title from Suite where SuiteID = ? and UserID = ?", {Int(kBrowsePaper), Int(learner->Number())})
+                .value_or(""),
+            "查看试题试卷");
+}
+
 TEST_F(NewTestDialogTest, CancelWritesNothing) {
   dialog->SetIncludeBelow(true);
   dialog->SelectRows({0, 1, 2});
@@ -128,12 +201,7 @@ TEST_F(NewTestDialogTest, CancelWritesNothing) {
 TEST_F(NewTestDialogTest, APaperMovesOnlyToAnotherOfTheLearnersOwnClasses) {
   dialog->ShowPapers(true);
   TFmeQuestionSuite& papers = *dialog->PaperManager();
-  answers.texts = {"甲类", "乙类"};
-  papers.AddClass();
-  papers.Select(TFmeQuestionSuite::kRoot, 0);
-  papers.AddClass();
-  const int first = BankCount("select ID from SuiteClass where Title = '甲类'");
-  const int second = BankCount("select ID from SuiteClass where Title = '乙类'");
+  const auto [first, second] = AddTwoClasses();
   ASSERT_GT(first, 100000);
   ASSERT_GT(second, first);
   answers.texts = {"卷一"};
@@ -175,6 +243,69 @@ TEST_F(NewTestDialogTest, APaperMovesOnlyToAnotherOfTheLearnersOwnClasses) {
   papers.DeleteNode();
   EXPECT_EQ(BankCount("select count(*) from Suite where SuiteID = 1"), 1);
   EXPECT_NE(papers.FindNode(TFmeQuestionSuite::kPaper, 1), nullptr);
+}
+
+// A drag of the learner's paper in the tree, as the mouse makes it: the tree's own drag data,
+// entering the view, moving over the target row and dropped there. True when the move was taken.
+bool DragPaperOnto(TSuiteTree& tree, QTreeWidgetItem* paper, QTreeWidgetItem* target) {
+  tree.expandAll();
+  tree.scrollToItem(target);
+  const std::unique_ptr<QMimeData> data(tree.DragData(paper));
+  EXPECT_NE(data, nullptr);
+  const QPoint at = tree.visualItemRect(target).center();
+  QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(tree.viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted()) << "the tree takes its own papers' drags";
+  QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(tree.viewport(), &move);
+  QDropEvent drop(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(tree.viewport(), &drop);
+  return move.isAccepted();
+}
+
+TEST_F(NewTestDialogTest, DraggingAPaperOntoAnotherOfTheLearnersClassesMovesItAndOtherDropsAreRefused) {
+  dialog->show();
+  dialog->ShowPapers(true);
+  TFmeQuestionSuite& papers = *dialog->PaperManager();
+  const auto [first, second] = AddTwoClasses();
+  answers.texts = {"卷一"};
+  dialog->NewEmptyPaper();
+  const int paper = BankCount("select SuiteID from Suite where Title = '卷一'");
+  // The new paper lands in one of the two classes; the drags aim at the other.
+  const int home = BankCount("select TheClass from Suite where SuiteID = ?", {Int(paper)});
+  ASSERT_TRUE(home == first || home == second) << home;
+  const int away = home == first ? second : first;
+  const int shared_class = BankCount("select ID from SuiteClass where UserID = 2 order by ID limit 1");
+  ASSERT_GT(shared_class, 0);
+  TSuiteTree& tree = *papers.Tree();
+  const auto node = [&](TFmeQuestionSuite::TNodeKind kind, int id) { return papers.FindNode(kind, id); };
+  const auto parent_of_paper = [&] { return node(TFmeQuestionSuite::kPaper, paper)->parent()->data(0, TFmeQuestionSuite::kIdRole).toInt(); };
+
+  // Refused, and bank and tree stay: a template learner's class, a paper, the root, the paper's own class.
+  const std::size_t messages = answers.messages.size();
+  for (QTreeWidgetItem* target : {node(TFmeQuestionSuite::kClass, shared_class), node(TFmeQuestionSuite::kPaper, 1),
+                                  node(TFmeQuestionSuite::kRoot, 0), node(TFmeQuestionSuite::kClass, home)}) {
+    ASSERT_NE(target, nullptr);
+    EXPECT_FALSE(DragPaperOnto(tree, node(TFmeQuestionSuite::kPaper, paper), target)) << target->text(0).toStdString();
+    EXPECT_EQ(BankCount("select TheClass from Suite where SuiteID = ?", {Int(paper)}), home);
+    EXPECT_EQ(parent_of_paper(), home);
+  }
+  EXPECT_EQ(answers.messages.size(), messages) << "a refused drop says nothing: the cursor showed it";
+  // A template learner's paper cannot be dragged to the learner's class either.
+  EXPECT_FALSE(DragPaperOnto(tree, node(TFmeQuestionSuite::kPaper, 1), node(TFmeQuestionSuite::kClass, away)));
+  EXPECT_EQ(BankCount("select count(*) from Suite where SuiteID = 1 and TheClass = ?", {Int(away)}), 0);
+
+  EXPECT_TRUE(DragPaperOnto(tree, node(TFmeQuestionSuite::kPaper, paper), node(TFmeQuestionSuite::kClass, away)));
+  EXPECT_EQ(BankCount("select TheClass from Suite where SuiteID = ?", {Int(paper)}), away);
+  EXPECT_EQ(parent_of_paper(), away);
+  EXPECT_EQ(papers.SelectedPaper(), paper) << "the moved paper stays selected";
+
+  // A drag of another tree (another dialog on the same bank) is not this tree's.
+  TfrmNewTest other(link.Center(), *learner, answers);
+  other.ShowPapers(true);
+  const std::unique_ptr<QMimeData> foreign(other.PaperManager()->Tree()->DragData(other.PaperManager()->FindNode(TFmeQuestionSuite::kPaper, paper)));
+  ASSERT_NE(foreign, nullptr);
+  EXPECT_EQ(tree.DraggedPaper(foreign.get()), nullptr);
 }
 
 TEST_F(NewTestDialogTest, ASheetIsDeletedWithItsAnswersOnlyAfterTheLearnerAgrees) {
@@ -317,6 +448,54 @@ TEST_F(NewTestDialogTest, GradesOfSelectedQuestionsAreStoredAndShown) {
   }
 }
 
+// "删除做题历史记录" and the relations command: each asks first; Cancel deletes nothing; OK deletes
+// the chosen question's rows of this learner in one go, and nothing of another question or learner.
+TEST_F(NewTestDialogTest, ClearingHistoryOrWordRelationsAsksAndTouchesOnlyTheChosenQuestionsOfTheLearner) {
+  dialog->SetIncludeBelow(true);
+  ASSERT_GE(dialog->ListModel().rowCount(), 2);
+  const int chosen = dialog->ListModel().At(0).QuestionID;
+  const int kept = dialog->ListModel().At(1).QuestionID;
+  constexpr int kOtherLearner = 99;
+  for (int user : {learner->Number(), kOtherLearner}) {
+    for (int id : {chosen, kept}) {
+      ASSERT_TRUE(dialog->Bank().ExecSql(
+          "insert into QuestionInfo (UserID, QuestionID, AnswerCount, Hardness, Accuracy, LastDate) values (?, ?, 2, 3, 0.5, 45000)",
+          {Int(user), Int(id)}));
+      ASSERT_TRUE(dialog->Bank().ExecSql("insert into LinkWords (User_ID, Link_ID, Word_ID) values (?, ?, 7)", {Int(user), Int(id)}));
+    }
+  }
+  struct TCommand {
+    const char* table;
+    const char* user_column;
+    const char* id_column;
+    void (TfrmNewTest::*run)();
+  };
+  for (const TCommand& command : {TCommand{"QuestionInfo", "UserID", "QuestionID", &TfrmNewTest::ClearHistory},
+                                  TCommand{"LinkWords", "User_ID", "Link_ID", &TfrmNewTest::ClearRelations}}) {
+    SCOPED_TRACE(command.table);
+    const std::string count = std::string("select count(*) from ") + command.table + " where " + command.user_column + " = ? and " +
+                              command.id_column + " = ?";
+    const auto row_of_chosen = [&] {
+      for (int row = 0; row < dialog->ListModel().rowCount(); ++row) {
+        if (dialog->ListModel().At(row).QuestionID == chosen) return row;
+      }
+      return -1;
+    };
+    dialog->SelectRows({row_of_chosen()});
+    answers.answers = {false};
+    const std::size_t asked = answers.messages.size();
+    (dialog.get()->*command.run)();
+    EXPECT_EQ(answers.messages.size(), asked + 1) << "it asks first";
+    EXPECT_EQ(BankCount(count, {Int(learner->Number()), Int(chosen)}), 1) << "Cancel deletes nothing";
+    dialog->SelectRows({row_of_chosen()});
+    answers.answers = {true};
+    (dialog.get()->*command.run)();
+    EXPECT_EQ(BankCount(count, {Int(learner->Number()), Int(chosen)}), 0);
+    EXPECT_EQ(BankCount(count, {Int(learner->Number()), Int(kept)}), 1);
+    EXPECT_EQ(BankCount(count, {Int(kOtherLearner), Int(chosen)}), 1) << "another learner's rows stay";
+  }
+}
+
 TEST(QuestionFilterDialog, ShowsTheConditionsAndGivesThemBackWithBoundsInOrder) {
   TQuestionFilter filter;
   filter.grades[0] = false;
@@ -354,14 +533,7 @@ class ExerciseButtonTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(link.Open(error)) << error;
     ASSERT_TRUE(link.Login(static_cast<int>(link.LearnerNames().indexOf("学生")), ""));
-    TfrmZavoDuzade::TOptions options;
-    options.data_root = link.DataRoot();
-    options.world_factory = ReciteWorldFactory(link.Center());
-    options.use_tray = false;
-    options.use_hot_key = false;
-    window = std::make_unique<TfrmZavoDuzade>(link, dialogs, options);
-    window->show();
-    window->StartWorld();
+    window = testing::OpenWorldWindow(link, dialogs, ReciteWorldFactory(link.Center()));
     world = dynamic_cast<TReciteWorld*>(window->World());
     ASSERT_NE(world, nullptr);
   }
@@ -375,16 +547,8 @@ class ExerciseButtonTest : public ::testing::Test {
 };
 
 TEST_F(ExerciseButtonTest, TakesTheFirstPaperAndAnswersWithAClickOnAnOption) {
-  world->RunDialog = [](QDialog& shown) {
-    auto& test_dialog = static_cast<TfrmNewTest&>(shown);
-    test_dialog.ShowPapers(true);
-    test_dialog.PaperManager()->Select(TFmeQuestionSuite::kPaper, 1);
-    test_dialog.TakeTest();
-    return test_dialog.result();
-  };
   const int below = world->Engine().ModeCount();
-  emit window->Button("btnExercise")->clicked();
-  auto* test = dynamic_cast<TNewTestStrategy*>(world->Engine().TopMode());
+  TNewTestStrategy* test = testing::TakePaperFromToolBar(*window, *world, 1);
   ASSERT_NE(test, nullptr);
   EXPECT_EQ(world->Engine().ModeCount(), below + 1);
   EXPECT_TRUE(world->Renderer().Grid()->isVisible());
@@ -438,6 +602,92 @@ TEST_F(ExerciseButtonTest, TheWorldsMailWindowsServeThePaperManagerAndTheTestMod
   ASSERT_FALSE(said.messages.empty());
   EXPECT_EQ(said.messages.back(), kMissingSendSettingsMessage);
   EXPECT_EQ(learner_dialogs, 1);
+}
+
+TEST_F(ExerciseButtonTest, TheReadyLearnerSeesTheFormattedMaterialHandsInWithTheButtonAndSeesHisScore) {
+  TNewTestStrategy* test = testing::TakePaperFromToolBar(*window, *world, 1);
+  ASSERT_NE(test, nullptr);
+  // The reading material's page: its first row is drawn by a rich-text pane, its title in bold.
+  bool found = false;
+  for (int page = 0; page < test->PageCount() && !found; ++page) {
+    const auto& rows = test->Pages()[page].rows;
+    for (std::size_t row = 0; row < rows.size() && !found; ++row) {
+      if (rows[row].html.empty()) continue;
+      found = true;
+      test->GoTo(page, 0);
+      world->Screen().Changed();
+      QApplication::processEvents();
+      auto* pane = qobject_cast<QTextBrowser*>(world->Renderer().RowControl(TNewTestStrategy::ControlName("RichEdit", static_cast<int>(row))));
+      ASSERT_NE(pane, nullptr);
+      EXPECT_TRUE(pane->isVisible());
+      EXPECT_TRUE(pane->toPlainText().startsWith("City Library")) << pane->toPlainText().toStdString();
+      QTextCursor title(pane->document());
+      title.movePosition(QTextCursor::NextCharacter);
+      EXPECT_GE(title.charFormat().fontWeight(), QFont::Bold);
+      EXPECT_EQ(pane->geometry().top(), world->Renderer().Grid()->CellRect(1, static_cast<int>(row)).top() + 1) << "over its row";
+    }
+  }
+  ASSERT_TRUE(found) << "the sample paper has a formatted material";
+  for (TQuestion* question : test->Session().Answerable()) {
+    if (question->Written()) {
+      question->AnswerParts.assign(std::max<std::size_t>(1, question->AnswerParts.size()), std::string());
+      question->AnswerParts[0] = "My answer.";
+    } else if (question->QuestionType == kMultiChoice) {
+      for (int bit = 0; bit < 9; ++bit) {
+        if (question->KeyIndex & (1 << bit)) test->Session().ChooseOption(*question, bit + 1);
+      }
+    } else {
+      test->Session().ChooseOption(*question, question->KeyIndex);
+    }
+  }
+  test->GoTo(test->PageCount() - 1, 0);
+  world->Screen().Changed();
+  QApplication::processEvents();
+  auto* hand_in = qobject_cast<QPushButton*>(world->Renderer().RowControl("TestButton0"));
+  ASSERT_NE(hand_in, nullptr);
+  EXPECT_EQ(hand_in->text(), "交卷对答案");
+  hand_in->click();
+  QApplication::processEvents();
+  ASSERT_EQ(test->Session().Mode(), TPageMode::Marked);
+  EXPECT_GT(test->Session().SheetID(), 0);
+  auto* score = qobject_cast<QLabel*>(world->Renderer().WidgetOf(screen::Status(screen::kMemoryState)));
+  ASSERT_NE(score, nullptr);
+  EXPECT_EQ(score->text().toStdString(), std::to_string(test->Session().StatusFigure()));
+  EXPECT_GT(test->Session().StatusFigure(), 0);
+  EXPECT_NE(world->Screen().Grid().Cells(1, 1).find("正确率"), std::string::npos) << "the heading carries its figures";
+}
+
+// The sample grammar database opened in the test dialog: a question's grammar jump (G) shows its
+// article, whose link "做本节练习" starts the article's paper.
+TEST_F(ExerciseButtonTest, TheSampleGrammarBankLeadsFromAQuestionToItsArticleAndFromThereToItsPaper) {
+  TNewTestStrategy* test = testing::TakePaperFromToolBar(*window, *world, 3, link.Center().Paths().GrammarDatabase().string());
+  ASSERT_NE(test, nullptr);
+  EXPECT_EQ(test->Session().Title(), "冠词练习");
+  const auto& rows = test->Pages().front().rows;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (rows[row].question != nullptr && rows[row].question->QuestionCategory > 0) {
+      test->SelectRow(static_cast<int>(row));
+      break;
+    }
+  }
+  window->HandleKey(Qt::Key_G, Qt::NoModifier);
+  auto* article = dynamic_cast<TGrammarStrategy*>(world->Engine().TopMode());
+  ASSERT_NE(article, nullptr);
+  const std::string shown = article->Shown();
+  EXPECT_NE(shown.find("不定冠词和定冠词"), std::string::npos);
+  auto* view = qobject_cast<QTextBrowser*>(world->Renderer().WidgetOf(screen::Element(screen::kReading)));
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->isVisible());
+  // What a click on the link hands to the world.
+  const std::size_t at = shown.find("$GrammarSuite$:");
+  ASSERT_NE(at, std::string::npos);
+  const std::string target = shown.substr(at, shown.find('"', at) - at);
+  const int below = world->Engine().ModeCount();
+  world->Engine().ReadingLink(target);
+  auto* paper = dynamic_cast<TNewTestStrategy*>(world->Engine().TopMode());
+  ASSERT_NE(paper, nullptr);
+  EXPECT_EQ(paper->Session().Title(), "冠词练习");
+  EXPECT_EQ(world->Engine().ModeCount(), below + 1);
 }
 
 }  // namespace

@@ -8,12 +8,17 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <map>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <optional>
 
+#include "ExerciseButton.h"
 #include "ReadyLearner.h"
+#include "WorldWindow.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "controls/KorvanaStringGrid.h"
@@ -44,19 +49,8 @@ class ReciteWorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(testing::LoginReadyLearner(link));
-    TfrmZavoDuzade::TOptions options;
-    options.data_root = link.DataRoot();
-    options.world_factory = ReciteWorldFactory(link.Center(), [this] {
-      auto output = std::make_unique<TVirtualAudioOutput>();
-      output->failing = no_sound_device;
-      outputs.push_back(output.get());
-      return output;
-    });
-    options.use_tray = false;
-    options.use_hot_key = false;
-    window = std::make_unique<TfrmZavoDuzade>(link, dialogs, options);
-    window->show();
-    window->StartWorld();
+    sound.failing = no_sound_device;
+    window = testing::OpenWorldWindow(link, dialogs, ReciteWorldFactory(link.Center(), sound.Factory()));
     world = dynamic_cast<TReciteWorld*>(window->World());
     ASSERT_NE(world, nullptr);
   }
@@ -72,9 +66,9 @@ class ReciteWorldTest : public ::testing::Test {
   testing::ScriptedDialogs dialogs;
   bool no_sound_device = false;
   // The word output and the music output of each world made, in order; the last two are alive.
-  std::vector<TVirtualAudioOutput*> outputs;
-  TVirtualAudioOutput& WordOutput() { return *outputs[outputs.size() - 2]; }
-  TVirtualAudioOutput& MusicOutput() { return *outputs.back(); }
+  testing::TVirtualOutputs sound;
+  TVirtualAudioOutput& WordOutput() { return *sound.made[sound.made.size() - 2]; }
+  TVirtualAudioOutput& MusicOutput() { return *sound.made.back(); }
   std::unique_ptr<TfrmZavoDuzade> window;
   TReciteWorld* world = nullptr;
 };
@@ -122,6 +116,34 @@ TEST_F(ReciteWorldTest, IOpensTheDesignAndItsChangesStayAfterARestartOnlyWhenCon
   ASSERT_NE(world, nullptr);
   EXPECT_EQ(world->Screen().Find(count_label)->top, 640);
   EXPECT_EQ(world->BackgroundColour(), QColor(0x20, 0x40, 0x60));
+}
+
+TEST_F(ReciteWorldTest, TheFontSampleGivesSizeAndColourToEverySelectedEntry) {
+  const std::string page_label = screen::Status(screen::kPageNumber);
+  world->RunDialog = [&](QDialog& shown) {
+    auto& design = dynamic_cast<TfrmDesignInterface&>(shown);
+    design.Elements()->clearSelection();
+    for (int row = 0; row < design.Elements()->count(); ++row) {
+      const QString name = design.Elements()->item(row)->text();
+      if (name == QString::fromUtf8(screen::kMainWindow) || name.endsWith(QString::fromUtf8(screen::kPageNumber))) {
+        design.Elements()->item(row)->setSelected(true);
+      }
+    }
+    design.ChooseFont = [](int, const QColor&) { return std::pair{14, QColor(0x80, 0, 0)}; };
+    design.PickFont();
+    return static_cast<int>(QDialog::Accepted);
+  };
+  window->HandleKey(Qt::Key_I, Qt::NoModifier);
+  world->RunDialog = nullptr;
+  std::map<std::string, TLayoutRecord> stored;
+  for (const TLayoutRecord& record : link.Center().CurrentUser()->LoadLayouts(0)) stored[record.name] = record;
+  for (const std::string& name : {screen::Element(screen::kMainWindow), page_label}) {
+    ASSERT_TRUE(stored.count(name)) << name;
+    EXPECT_EQ(stored[name].font_size, 14) << name;
+    EXPECT_EQ(stored[name].font_colour, 0x000080) << name << ": blue-green-red order";
+  }
+  EXPECT_EQ(world->Screen().Find(screen::Element(screen::kMainWindow))->fontSize, 14);
+  EXPECT_EQ(world->Screen().Find(screen::Element(screen::kMainWindow))->fontColour, 0x000080u);
 }
 
 TEST_F(ReciteWorldTest, KeysOfTheWindowAndOfTheGridReachTheWorld) {
@@ -243,6 +265,21 @@ TEST_F(ReciteWorldTest, TheManualButtonShowsTheManualAndAClickOnALinkLeadsToItsT
   EXPECT_TRUE(world->Renderer().Grid()->isVisible());
 }
 
+TEST_F(ReciteWorldTest, ARightClickOnAWordOfTheManualLooksItUpAndALeftClickClosesThePopup) {
+  emit window->Button("btnHelp")->clicked();
+  auto* browser = qobject_cast<QTextBrowser*>(world->Renderer().WidgetOf(screen::Element(screen::kReading)));
+  ASSERT_NE(browser, nullptr);
+  const QTextCursor found = browser->document()->find(QStringLiteral("Zidezo"));
+  ASSERT_FALSE(found.isNull());
+  QTextCursor inside(browser->document());
+  inside.setPosition(found.selectionStart() + 2);
+  const QPoint at = browser->cursorRect(inside).center();
+  QTest::mouseClick(browser->viewport(), Qt::RightButton, {}, at);
+  EXPECT_TRUE(world->WordPopup().isVisible()) << "the word under the mouse is looked up";
+  QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_FALSE(world->WordPopup().isVisible());
+}
+
 TEST_F(ReciteWorldTest, TheTipsManagerHidesTheChosenButtonAsSoonAsItCloses) {
   const auto captions = [&] {
     QStringList texts;
@@ -296,15 +333,7 @@ TEST_F(ReciteWorldTest, WSpeaksTheSelectedWordOnTheWordOutputAndThePopupsButtonD
 
 TEST_F(ReciteWorldTest, WPlaysAListeningQuestionsAudioOnTheWordOutputAndWAgainStopsIt) {
   if (!link.Center().Voices().Available()) GTEST_SKIP() << "no espeak-ng voice: the sample bank has no listening audio";
-  world->RunDialog = [](QDialog& shown) {
-    auto& test_dialog = static_cast<TfrmNewTest&>(shown);
-    test_dialog.ShowPapers(true);
-    test_dialog.PaperManager()->Select(TFmeQuestionSuite::kPaper, 1);
-    test_dialog.TakeTest();
-    return test_dialog.result();
-  };
-  emit window->Button("btnExercise")->clicked();
-  ASSERT_NE(dynamic_cast<exercises::TNewTestStrategy*>(world->Engine().TopMode()), nullptr);
+  ASSERT_NE(testing::TakePaperFromToolBar(*window, *world, 1), nullptr);
   TVirtualAudioOutput& words = WordOutput();
   // The first paper opens with a listening question: W on its row plays the question's audio.
   for (int row = 0; row < 4 && words.starts == 0; ++row) {

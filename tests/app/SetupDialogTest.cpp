@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,10 +18,12 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <functional>
 #include <map>
 
 #include "ReadyLearner.h"
 #include "ScriptedDialogs.h"
+#include "WorldWindow.h"
 #include "TestSupport.h"
 #include "data/AdoChannel.h"
 #include "dialogs/SetupDialog.h"
@@ -29,6 +32,9 @@
 #include "learners/User.h"
 #include "learners/UserBook.h"
 #include "learners/UserConfig.h"
+#include "reciting/modes/LookupModes.h"
+#include "media/AudioOutput.h"
+#include "media/WaveFile.h"
 #include "shell/DataCenterLink.h"
 #include "shell/MainWindow.h"
 #include "views/ReciteWorld.h"
@@ -79,10 +85,34 @@ class SetupDialogTest : public ::testing::Test {
     return widget;
   }
 
+  // The main window with the learner's reciting world, sound on virtual outputs (the music's is
+  // the last one made).
+  TReciteWorld* StartWindow() {
+    window = testing::OpenWorldWindow(link, window_dialogs, ReciteWorldFactory(link.Center(), sound.Factory()));
+    auto* world = dynamic_cast<TReciteWorld*>(window->World());
+    EXPECT_NE(world, nullptr);
+    return world;
+  }
+  // Runs the setup dialog from the tool bar; the script works it and closes it.
+  void RunSetupFromToolBar(const std::function<void(TfrmSetup& dialog)>& script) {
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<TfrmSetup*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      opened = true;
+      script(*dialog);
+    });
+    emit window->Button("btnSetup")->clicked();
+    EXPECT_TRUE(opened);
+  }
+
   testing::ManualClockScope clock{45000.5};
   testing::TemporaryFolder folder;
   TDataCenterLink link{DataPaths{folder.Path()}};
   TUser* user = nullptr;
+  testing::ScriptedDialogs window_dialogs;
+  testing::TVirtualOutputs sound;
+  std::unique_ptr<TfrmZavoDuzade> window;
 };
 
 TEST_F(SetupDialogTest, CancelChangesNothing) {
@@ -191,33 +221,116 @@ TEST_F(SetupDialogTest, ClearingStudyTimeAsksAndClearsTheTableAndTheLearner) {
 }
 
 TEST_F(SetupDialogTest, TheToolBarButtonOpensTheDialogAndResetsWhatChanged) {
-  testing::ScriptedDialogs dialogs;
-  TfrmZavoDuzade::TOptions options;
-  options.data_root = link.DataRoot();
-  options.world_factory = ReciteWorldFactory(link.Center());
-  options.use_tray = false;
-  options.use_hot_key = false;
-  TfrmZavoDuzade window(link, dialogs, options);
-  window.show();
-  window.StartWorld();
-  auto* world = dynamic_cast<TReciteWorld*>(window.World());
+  TReciteWorld* world = StartWindow();
   ASSERT_NE(world, nullptr);
-  bool opened = false;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<TfrmSetup*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    opened = true;
-    EXPECT_EQ(dialog->windowTitle(), "设置");
-    qobject_cast<QSpinBox*>(dialog->Control(kReadingFontSize))->setValue(16);
-    dialog->OkButton()->click();
+  RunSetupFromToolBar([](TfrmSetup& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "设置");
+    qobject_cast<QSpinBox*>(dialog.Control(kReadingFontSize))->setValue(16);
+    dialog.OkButton()->click();
   });
-  emit window.Button("btnSetup")->clicked();
-  EXPECT_TRUE(opened);
   ASSERT_NE(world->SetupDialog(), nullptr);
   EXPECT_NE(world->SetupDialog()->ChangeMask() & ChangeBit::kReading, 0);
   EXPECT_EQ(user->Config().Key(kReadingFontSize), 16);
   EXPECT_EQ(world->Engine().ModeCount(), 1);
 }
+
+// "显示所有关联" and "显示所有分类" push their mode over the book after "确定", each replacing
+// one of its kind on top; the manual's link "$ReciteUser$:N" opens the dialog in focus mode.
+TEST_F(SetupDialogTest, TheShowAllBoxesPushTheirModesAndTheManualsLinkOpensTheDialogInFocusMode) {
+  TReciteWorld* world = StartWindow();
+  ASSERT_NE(world, nullptr);
+  const auto tick = [](const char* caption) {
+    return [caption](TfrmSetup& dialog) {
+      for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
+        if (box->text() == QString::fromUtf8(caption)) box->setChecked(true);
+      }
+      dialog.OkButton()->click();
+    };
+  };
+  RunSetupFromToolBar(tick("显示所有关联"));
+  EXPECT_EQ(world->Engine().ModeCount(), 2);
+  EXPECT_NE(dynamic_cast<TAllRelationStrategy*>(world->Engine().TopMode()), nullptr);
+  RunSetupFromToolBar(tick("显示所有关联"));
+  EXPECT_EQ(world->Engine().ModeCount(), 2) << "the one on top gives way";
+  RunSetupFromToolBar(tick("显示所有分类"));
+  EXPECT_NE(dynamic_cast<TAllCategoryStrategy*>(world->Engine().TopMode()), nullptr);
+  RunSetupFromToolBar([](TfrmSetup& dialog) { dialog.OkButton()->click(); });
+  EXPECT_NE(dynamic_cast<TAllCategoryStrategy*>(world->Engine().TopMode()), nullptr) << "unticked boxes push nothing";
+
+  int focus = -1;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TfrmSetup*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    focus = dialog->FocusGroup();
+    dialog->reject();
+  });
+  EXPECT_TRUE(world->Engine().Host().OpenUserSetup(3)) << "what the manual's link \"$ReciteUser$:3\" asks for";
+  EXPECT_EQ(focus, 3);
+  EXPECT_EQ(world->SetupDialog()->FocusGroup(), 0) << "the next opening is the whole dialog again";
+}
+
+// Which of the three "更改…" boxes is ticked when the dialog closes with "确定".
+struct TChangeBoxCase {
+  const char* name;
+  int box;  // 0 desktop picture, 1 book picture, 2 music; -1 none
+};
+
+class ChangeBoxes : public SetupDialogTest, public ::testing::WithParamInterface<TChangeBoxCase> {};
+
+// The learner shows his chosen desktop picture d1.jpg, book picture b1.jpg and music m1.wav; in
+// the dialog he chooses d2.jpg and b2.jpg and ticks one box: only what that box names starts
+// afresh (the music from its start), the rest stays as it was shown.
+TEST_P(ChangeBoxes, ReapplyOnlyThePictureOrMusicTheyName) {
+  const int box = GetParam().box;
+  for (const auto& [folder_of, names] : {std::pair{user->DesktopFolder(), std::pair{"d1.jpg", "d2.jpg"}},
+                                         std::pair{user->BookFolder(), std::pair{"b1.jpg", "b2.jpg"}}}) {
+    std::filesystem::create_directories(folder_of);
+    for (const char* name : {names.first, names.second}) {
+      QImage picture(4, 4, QImage::Format_RGB32);
+      picture.fill(Qt::green);
+      ASSERT_TRUE(picture.save(QString::fromStdString((folder_of / name).string()), "JPG"));
+    }
+  }
+  std::filesystem::create_directories(user->MusicFolder());
+  testing::WriteFile(user->MusicFolder() / "m1.wav", ToText(WaveBytes(TWaveFormat::Pcm(1, 8000, 16), Bytes(16000, 0))));
+  user->SetPictures("d1.jpg", "b1.jpg", "m1.wav");
+  ASSERT_TRUE(user->SavePictures());
+  for (int key : {kShowBackdrop, kBackdropPicture, kBookPicture, kBackgroundMusic}) StoreKey(key, 1);
+
+  TReciteWorld* world = StartWindow();
+  ASSERT_NE(world, nullptr);
+  const auto shown = [](const std::filesystem::path& folder_of, const char* name) {
+    return QString::fromStdString((folder_of / name).string());
+  };
+  ASSERT_EQ(window->Desktop()->PictureFile(), shown(user->DesktopFolder(), "d1.jpg"));
+  ASSERT_EQ(window->BookPictureFile(), shown(user->BookFolder(), "b1.jpg"));
+  world->Sound().MusicTick();
+  TVirtualAudioOutput& music = *sound.made.back();
+  ASSERT_EQ(music.starts, 1);
+
+  RunSetupFromToolBar([box](TfrmSetup& dialog) {
+    dialog.FileField(0)->setText("d2.jpg");
+    dialog.FileField(1)->setText("b2.jpg");
+    for (int index = 0; index < 3; ++index) {
+      auto* change = dialog.findChild<QCheckBox*>(QStringLiteral("chkChange%1").arg(index));
+      ASSERT_NE(change, nullptr) << index;
+      EXPECT_FALSE(change->isChecked()) << "each opening starts with the boxes clear";
+      change->setChecked(index == box);
+    }
+    dialog.OkButton()->click();
+  });
+  world->Sound().MusicTick();
+
+  EXPECT_EQ(user->DeskTopPicture(), "d2.jpg") << "the choice is stored whatever the boxes say";
+  EXPECT_EQ(window->Desktop()->PictureFile(), shown(user->DesktopFolder(), box == 0 ? "d2.jpg" : "d1.jpg"));
+  EXPECT_EQ(window->BookPictureFile(), shown(user->BookFolder(), box == 1 ? "b2.jpg" : "b1.jpg"));
+  EXPECT_EQ(music.starts, box == 2 ? 2 : 1) << "only the music box starts the music again";
+}
+
+INSTANTIATE_TEST_SUITE_P(SetupDialogTest, ChangeBoxes,
+                         ::testing::Values(TChangeBoxCase{"NoBox", -1}, TChangeBoxCase{"DesktopPicture", 0},
+                                           TChangeBoxCase{"BookPicture", 1}, TChangeBoxCase{"Music", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zidezo::app

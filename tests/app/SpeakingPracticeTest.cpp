@@ -5,6 +5,7 @@
 #include <QTextBrowser>
 
 #include "ReadyLearner.h"
+#include "WorldWindow.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "learners/ScreenNames.h"
@@ -36,25 +37,11 @@ class SpeakingPracticeTest : public ::testing::Test {
     ASSERT_NE(book, nullptr) << error;
     book->Config().Set(BookKey::kReciteFormat, kOralFormat);
     book->Config().Set(BookKey::kBookMode, kAllMode);
-    TfrmZavoDuzade::TOptions options;
-    options.data_root = link.DataRoot();
-    options.world_factory = ReciteWorldFactory(
-        link.Center(),
-        [this] {
-          auto output = std::make_unique<TVirtualAudioOutput>();
-          outputs.push_back(output.get());
-          return output;
-        },
-        [this] {
-          auto made = std::make_unique<TFakeAudioInput>();
-          input = made.get();
-          return made;
-        });
-    options.use_tray = false;
-    options.use_hot_key = false;
-    window = std::make_unique<TfrmZavoDuzade>(link, dialogs, options);
-    window->show();
-    window->StartWorld();
+    window = testing::OpenWorldWindow(link, dialogs, ReciteWorldFactory(link.Center(), sound.Factory(), [this] {
+                                        auto made = std::make_unique<TFakeAudioInput>();
+                                        input = made.get();
+                                        return made;
+                                      }));
     world = dynamic_cast<TReciteWorld*>(window->World());
     ASSERT_NE(world, nullptr);
     ASSERT_TRUE(world->Engine().OpenBook(*book));
@@ -68,13 +55,13 @@ class SpeakingPracticeTest : public ::testing::Test {
     return qobject_cast<QAbstractButton*>(world->Renderer().WidgetOf(practice->Name(TOralPractice::kButtonRoles[index])));
   }
   // The outputs of the world in the order made: practice, words, music.
-  TVirtualAudioOutput& PracticeOutput() { return *outputs[outputs.size() - 3]; }
+  TVirtualAudioOutput& PracticeOutput() { return *sound.made[sound.made.size() - 3]; }
 
   testing::ManualClockScope clock{45000.5};
   testing::TemporaryFolder folder;
   TDataCenterLink link{DataPaths{folder.Path()}};
   testing::ScriptedDialogs dialogs;
-  std::vector<TVirtualAudioOutput*> outputs;
+  testing::TVirtualOutputs sound;
   TFakeAudioInput* input = nullptr;
   TUserBook* book = nullptr;
   std::unique_ptr<TfrmZavoDuzade> window;

@@ -68,4 +68,9 @@ void TWorldSound::MusicTick() {
   Report(music_.Tick(settings));
 }
 
+void TWorldSound::ReloadMusic() {
+  music_.Reload();
+  MusicTick();
+}
+
 }  // namespace zidezo::app

@@ -34,6 +34,8 @@ class TWorldSound {
   void StopWord();
   // Called every second: the music of user key 29.
   void MusicTick();
+  // "更改背景音乐": the music starts afresh now (the chosen file from its start, or a new random one).
+  void ReloadMusic();
 
   std::function<void(const std::string&)> OnNotice;
   IAudioOutput& WordOutput() { return *word_output_; }

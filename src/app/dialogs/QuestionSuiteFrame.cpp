@@ -1,6 +1,8 @@
 #include "dialogs/QuestionSuiteFrame.h"
 
 #include <QDropEvent>
+#include <QMimeData>
+#include <QTreeWidgetItemIterator>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -46,9 +48,48 @@ TSuiteTree::TSuiteTree(QWidget* parent) : QTreeWidget(parent) {
   setDefaultDropAction(Qt::MoveAction);
 }
 
+QStringList TSuiteTree::mimeTypes() const { return {QString::fromLatin1(kPaperFormat)}; }
+
+QMimeData* TSuiteTree::mimeData(const QList<QTreeWidgetItem*>& items) const {
+  return items.size() == 1 ? DragData(items.front()) : nullptr;
+}
+
+QMimeData* TSuiteTree::DragData(QTreeWidgetItem* paper) const {
+  if (paper == nullptr || paper->data(0, TFmeQuestionSuite::kKindRole).toInt() != TFmeQuestionSuite::kPaper) return nullptr;
+  auto* data = new QMimeData;
+  const QString mark = QString::number(reinterpret_cast<quintptr>(this));
+  data->setData(QString::fromLatin1(kPaperFormat),
+                (mark + ':' + QString::number(paper->data(0, TFmeQuestionSuite::kIdRole).toInt())).toLatin1());
+  return data;
+}
+
+QTreeWidgetItem* TSuiteTree::DraggedPaper(const QMimeData* data) const {
+  if (data == nullptr || !data->hasFormat(QString::fromLatin1(kPaperFormat))) return nullptr;
+  const QList<QByteArray> parts = data->data(QString::fromLatin1(kPaperFormat)).split(':');
+  if (parts.size() != 2 || parts[0] != QByteArray::number(reinterpret_cast<quintptr>(this))) return nullptr;
+  bool number = false;
+  const int paper = parts[1].toInt(&number);
+  if (!number) return nullptr;
+  for (QTreeWidgetItemIterator it(const_cast<TSuiteTree*>(this)); *it; ++it) {
+    if ((*it)->data(0, TFmeQuestionSuite::kKindRole).toInt() == TFmeQuestionSuite::kPaper &&
+        (*it)->data(0, TFmeQuestionSuite::kIdRole).toInt() == paper) {
+      return *it;
+    }
+  }
+  return nullptr;
+}
+
+void TSuiteTree::dragEnterEvent(QDragEnterEvent* event) {
+  if (DraggedPaper(event->mimeData()) != nullptr) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
 void TSuiteTree::dragMoveEvent(QDragMoveEvent* event) {
   QTreeWidgetItem* target = itemAt(event->position().toPoint());
-  if (event->source() == this && CanDrop && CanDrop(currentItem(), target)) {
+  if (CanDrop && CanDrop(DraggedPaper(event->mimeData()), target)) {
     event->acceptProposedAction();
   } else {
     event->ignore();
@@ -57,11 +98,11 @@ void TSuiteTree::dragMoveEvent(QDragMoveEvent* event) {
 
 void TSuiteTree::dropEvent(QDropEvent* event) {
   QTreeWidgetItem* target = itemAt(event->position().toPoint());
-  QTreeWidgetItem* paper = currentItem();
+  QTreeWidgetItem* paper = DraggedPaper(event->mimeData());
   // The tree is never moved by Qt: the frame moves the paper in the bank and shows the result.
   event->setDropAction(Qt::IgnoreAction);
   event->accept();
-  if (event->source() == this && CanDrop && CanDrop(paper, target) && OnDrop) OnDrop(paper, target);
+  if (CanDrop && CanDrop(paper, target) && OnDrop) OnDrop(paper, target);
 }
 
 TFmeQuestionSuite::TFmeQuestionSuite(TAdoChannel& bank, int learner, std::vector<std::string> type_order, IEngineDialogs& dialogs,

@@ -27,6 +27,7 @@ class TQuestionListModel;
 
 // The paper tree: a drop of a paper onto a class is handed to the frame, which moves the paper in
 // the bank first and then shows the tree as the bank has it. Drops onto anything else are refused.
+// A drag carries the paper's number and this tree's mark, so only its own papers are taken.
 class TSuiteTree final : public QTreeWidget {
   Q_OBJECT
  public:
@@ -34,8 +35,17 @@ class TSuiteTree final : public QTreeWidget {
   // Decides a drop: true when the paper may go to the class.
   std::function<bool(QTreeWidgetItem* paper, QTreeWidgetItem* target)> CanDrop;
   std::function<void(QTreeWidgetItem* paper, QTreeWidgetItem* target)> OnDrop;
+  // What a drag of the paper carries (the caller owns it); nullptr for a node that is no paper.
+  QMimeData* DragData(QTreeWidgetItem* paper) const;
+  // The paper node a drag of this tree carries; nullptr for anything else.
+  QTreeWidgetItem* DraggedPaper(const QMimeData* data) const;
+
+  static constexpr const char* kPaperFormat = "application/x-zidezo-paper";
 
  protected:
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 };

@@ -476,6 +476,7 @@ void TfrmSetup::BuildFileFields(QFormLayout* form) {
   }
   for (int index = 0; index < 3; ++index) {
     change_boxes_[index] = new QCheckBox(QString::fromUtf8(kFileFields[index].change_box));
+    change_boxes_[index]->setObjectName(QStringLiteral("chkChange%1").arg(index));
     form->addRow(change_boxes_[index]);
   }
 }

@@ -7,6 +7,9 @@
 #include <QCursor>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QSpinBox>
 #include <QPrintPreviewDialog>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -20,6 +23,7 @@
 #include "base/Clock.h"
 #include "data/Ini.h"
 #include "dialogs/BookSetupShots.h"
+#include "dialogs/DesignInterfaceDialog.h"
 #include "dialogs/ListenMaterialDialog.h"
 #include "dialogs/ManageHelpDialog.h"
 #include "dialogs/ReceiveMailDialogs.h"
@@ -38,6 +42,8 @@
 #include "reciting/modes/BookModes.h"
 #include "views/Report.h"
 #include "learners/NewInstallation.h"
+#include "learners/ScreenNames.h"
+#include "reciting/engine/InterfaceDesign.h"
 #include "media/AudioInput.h"
 #include "media/Background.h"
 #include "reciting/modes/BookModes.h"
@@ -339,6 +345,34 @@ void ShootMail(TfrmZavoDuzade& window, const QString& shots) {
   settle();
   SaveShot(choice, QDir(shots).filePath("mail-receive.png"));
   choice.close();
+// "设计界面" over the reciting screen (design.png): two status labels selected and moved, shown
+// opaque as the dialog shows them; closed with "取消", so nothing is stored.
+void ShootDesign(TfrmZavoDuzade& window, const QString& shots) {
+  auto* world = dynamic_cast<TReciteWorld*>(window.World());
+  if (world == nullptr) return;
+  world->RunDialog = [&window, shots](QDialog& shown) {
+    auto& design = dynamic_cast<TfrmDesignInterface&>(shown);
+    design.show();
+    design.Elements()->clearSelection();
+    for (int row = 0; row < design.Elements()->count(); ++row) {
+      const QString name = design.Elements()->item(row)->text();
+      if (name.endsWith(QString::fromUtf8(screen::kPageNumber)) || name.endsWith(QString::fromUtf8(screen::kPageCount))) {
+        design.Elements()->item(row)->setSelected(true);
+      }
+    }
+    design.Box(kAttrTop)->setValue(600);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    // One picture of both windows: the screen behind, the dialog where it stands over it.
+    QImage shot = window.grab().toImage();
+    QPainter painter(&shot);
+    painter.drawPixmap(design.frameGeometry().topLeft() - window.frameGeometry().topLeft(), design.grab());
+    painter.end();
+    shot.save(QDir(shots).filePath("design.png"));
+    return static_cast<int>(QDialog::Rejected);
+  };
+  window.HandleKey(Qt::Key_I, Qt::NoModifier);
+  world->RunDialog = nullptr;
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
 }
 
 // The speaking practice on the learner's library sentence book: the model's waveform, and the
@@ -533,6 +567,7 @@ int RunProgram(int argc, char** argv) {
           SaveBookSetupShots(data.Center(), *data.Center().CurrentUser(), &window, shots, SaveShot);
         }
         if (TUser* user = data.Center().CurrentUser()) SaveSetupShots(data.Center(), *user, window, shots);
+        ShootDesign(window, shots);
         ShootSpeaking(window, data.Center(), *microphone, shots);
         ShootExercises(window, shots);
         ShootMail(window, shots);

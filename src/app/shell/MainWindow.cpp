@@ -279,19 +279,19 @@ void TfrmZavoDuzade::ApplyBookPicture(const TLearnerDisplay& display) {
   book_picture_->setPixmap(QPixmap(file));
 }
 
-void TfrmZavoDuzade::ApplyUserSettings() {
+void TfrmZavoDuzade::ApplyUserSettings(int pictures) {
   const TLearnerDisplay display = learners_.CurrentDisplay();
   desktop_->SetColour(ColourOf(display.desktop_colour));
   if (display.show_desktop) {
     if (const QScreen* screen = this->screen()) desktop_->setGeometry(screen->geometry());
     desktop_->show();
-    ApplyDesktopPicture(display);
+    if (pictures & kDesktopPicture) ApplyDesktopPicture(display);
     raise();
   } else {
     desktop_->hide();
   }
   update();
-  ApplyBookPicture(display);
+  if (pictures & kBookPicture) ApplyBookPicture(display);
   if (world_started_ && world_user_index_ == learners_.CurrentLearnerIndex()) return;
   StartWorld();
 }

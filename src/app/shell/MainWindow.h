@@ -36,7 +36,10 @@ class TfrmZavoDuzade : public QWidget {
   TfrmZavoDuzade(ILearnerDirectory& learners, IDialogs& dialogs, TOptions options);
   ~TfrmZavoDuzade() override;
 
-  void ApplyUserSettings();
+  // The pictures ApplyUserSettings shows again (a random picture is chosen anew).
+  enum TPictures { kNoPicture = 0, kDesktopPicture = 1, kBookPicture = 2, kEveryPicture = 3 };
+  // The learner's look: the desktop's colour and visibility, and the pictures named.
+  void ApplyUserSettings(int pictures = kEveryPicture);
   void StartWorld();
   void HideMainWindow();
   // The global hot key: hides a visible window, shows (and maybe centres) a hidden one.
@@ -61,6 +64,7 @@ class TfrmZavoDuzade : public QWidget {
   QMenu* TrayMenu() const { return tray_menu_; }
   QLabel* Decoration() const { return decoration_; }
   QLabel* BookPicture() const { return book_picture_; }
+  QString BookPictureFile() const { return book_picture_file_; }
   bool ToolBarTimerActive() const { return tool_bar_timer_.isActive(); }
   bool ProgressTimerActive() const { return progress_timer_.isActive(); }
   void FireProgressTimer();

@@ -61,6 +61,7 @@ TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& win
   renderer_->OnTip = [this](const TTip& tip, bool ctrl) { engine_->TipClicked(tip, ctrl); };
   renderer_->OnGridMouse = [this](const TGridMouse& mouse) { engine_->GridMouse(mouse); };
   renderer_->OnLink = [this](const std::string& target) { engine_->ReadingLink(target); };
+  renderer_->OnReadingMouse = [this](const TReadingMouse& mouse) { engine_->ReadingMouse(mouse); };
   renderer_->OnRowClick = [this](const std::string& name, int value) { engine_->RowControlClicked(name, value); };
   renderer_->OnRowEdit = [this](const std::string& name, const std::string& text) { engine_->RowControlEdited(name, text); };
   renderer_->OnInputEdit = [this](const std::string& name, const std::string& text) { engine_->InputEdited(name, text); };
@@ -203,7 +204,10 @@ void TReciteWorld::RunSetup(int focus_group) {
   }
   // Modes that show what changed are redone when they next come to the top.
   if (setup_->ChangeMask() > 0) engine_->RequestReset(setup_->ChangeMask());
-  window_.ApplyUserSettings();
+  // The three "更改…" boxes say which of the pictures and the music start afresh.
+  window_.ApplyUserSettings((setup_->ChangeDesktopPicture() ? TfrmZavoDuzade::kDesktopPicture : 0) |
+                            (setup_->ChangeBookPicture() ? TfrmZavoDuzade::kBookPicture : 0));
+  if (setup_->ChangeMusic()) sound_->ReloadMusic();
   engine_->ActivateTop();
   if (setup_->ShowAllRelations()) engine_->ShowAllRelations(false);
   if (setup_->ShowAllCategories()) engine_->ShowAllRelations(true);

@@ -13,7 +13,9 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <algorithm>
 
 #include "controls/Colours.h"
@@ -69,6 +71,18 @@ bool IsBoxCommand(const QKeyEvent& key, const QLineEdit& box) {
   if (code == Qt::Key_Space) return box.text().isEmpty();
   const bool state_digit = (code >= Qt::Key_1 && code <= Qt::Key_4) || code == Qt::Key_8;
   return state_digit && !box.property("digitsAreText").toBool();
+}
+
+// The English word at the cursor: the run of Latin letters around it (the texts mix Chinese and
+// English without spaces, so a word boundary of the text layout would take the Chinese too).
+QString EnglishWordAt(const QTextCursor& cursor) {
+  const QString text = cursor.block().text();
+  const auto letter = [](QChar c) { return c.unicode() < 0x80 && c.isLetter(); };
+  int begin = std::clamp(cursor.positionInBlock(), 0, static_cast<int>(text.size()));
+  int end = begin;
+  while (begin > 0 && letter(text[begin - 1])) --begin;
+  while (end < text.size() && letter(text[end])) ++end;
+  return text.mid(begin, end - begin);
 }
 
 void Paint(QWidget* widget, TColour colour, bool transparent) {
@@ -139,6 +153,8 @@ QWidget* TScreenRenderer::Create(const TScreenElement& element) {
       browser->setOpenLinks(false);
       browser->setOpenExternalLinks(false);
       browser->viewport()->installEventFilter(this);
+      // A right press looks the word up instead of offering a menu.
+      browser->setContextMenuPolicy(Qt::NoContextMenu);
       widget = browser;
       break;
     }
@@ -357,6 +373,21 @@ QWidget* TScreenRenderer::CreateRowControl(const TRowControl& control) {
       widget = button;
       break;
     }
+    case TRowControlKind::RichText: {
+      // A material's formatted text; presses go through to the row underneath.
+      auto* pane = new QTextBrowser(grid_);
+      pane->setFrameShape(QFrame::NoFrame);
+      pane->setOpenLinks(false);
+      pane->setOpenExternalLinks(false);
+      pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      pane->setAttribute(Qt::WA_TransparentForMouseEvents);
+      pane->document()->setDocumentMargin(0);
+      // The layout measured lines only: paragraphs follow one another without a gap.
+      pane->document()->setDefaultStyleSheet(QStringLiteral("p { margin-top: 0; margin-bottom: 0; }"));
+      widget = pane;
+      break;
+    }
   }
   if (control.kind != TRowControlKind::Memo) widget->setFocusPolicy(Qt::NoFocus);
   widget->setObjectName(ToQt(control.name));
@@ -386,6 +417,15 @@ void TScreenRenderer::SyncRowControl(const TRowControl& control, QWidget* widget
     box->setChecked(control.checked);
     box->setEnabled(true);
     box->setAttribute(Qt::WA_TransparentForMouseEvents, !control.enabled);
+  } else if (auto* pane = qobject_cast<QTextBrowser*>(widget)) {
+    if (pane->property("shownHtml").toString() != text) {
+      pane->setProperty("shownHtml", text);
+      pane->setHtml(text);
+    }
+    Paint(pane, grid.Colour, false);
+    QPalette colours = pane->palette();
+    colours.setColor(QPalette::Text, ColourOf(grid.FontColour));
+    pane->setPalette(colours);
   } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
     memo->setProperty("maxLength", control.maxLength);
     memo->setProperty("row", control.row);
@@ -503,6 +543,18 @@ bool TScreenRenderer::eventFilter(QObject* watched, QEvent* event) {
       if (mouse->button() == Qt::LeftButton && !target.isEmpty()) {
         OnLink(target.toStdString());
         return true;
+      }
+    }
+  }
+  if (event->type() == QEvent::MouseButtonRelease && OnReadingMouse) {
+    if (auto* browser = qobject_cast<QTextBrowser*>(watched->parent()); browser && browser->viewport() == watched) {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton) {
+        TReadingMouse press;
+        press.right = mouse->button() == Qt::RightButton;
+        press.word = EnglishWordAt(browser->cursorForPosition(mouse->position().toPoint())).toStdString();
+        press.selection = browser->textCursor().selectedText().replace(QChar::ParagraphSeparator, ' ').toStdString();
+        OnReadingMouse(press);
       }
     }
   }

@@ -38,6 +38,8 @@ class TScreenRenderer : public QObject {
   std::function<void(const TGridMouse& mouse)> OnGridMouse;
   // A link of a reading view was clicked: its target as the document writes it.
   std::function<void(const std::string& target)> OnLink;
+  // A press in a reading view that followed no link: the word under the mouse and the selection.
+  std::function<void(const TReadingMouse& mouse)> OnReadingMouse;
   // A row control was clicked (value: the chosen menu entry) or a memo's text changed.
   std::function<void(const std::string& name, int value)> OnRowClick;
   std::function<void(const std::string& name, const std::string& text)> OnRowEdit;

@@ -232,8 +232,10 @@ class TRtfReader {
       FlushText();
       html_ += "<br>";
       plain_ += '\n';
-    } else if (word == "tab") {
-      Unicode('\t');
+    } else if (word == "tab" || word == "cell") {
+      Unicode('\t');  // table cells side by side, a row per paragraph
+    } else if (word == "row") {
+      Paragraph();
     } else if (word == "u" && has_parameter) {
       Unicode(static_cast<char32_t>(parameter < 0 ? parameter + 65536 : parameter));
       skip_ = state.skip_count;
@@ -508,6 +510,36 @@ std::optional<std::string> RichTextToHtml(std::string_view document, std::string
   }
   if (IsHtml(document)) return DefuseHtml(DecodeTextFile(document));
   return PlainToHtml(DecodeTextFile(document));
+}
+
+bool IsFormattedDocument(std::string_view document) { return IsRtf(document) || IsHtml(document); }
+
+std::vector<std::string> HtmlParagraphs(std::string_view html) {
+  std::vector<std::string> paragraphs;
+  std::size_t start = 0;
+  while (start < html.size()) {
+    const std::size_t end = html.find("</p>", start);
+    const std::size_t stop = end == std::string_view::npos ? html.size() : end + 4;
+    paragraphs.emplace_back(html.substr(start, stop - start));
+    start = stop;
+  }
+  return paragraphs;
+}
+
+int HtmlPictureCount(std::string_view html) {
+  int count = 0;
+  for (std::size_t at = html.find("<img"); at != std::string_view::npos; at = html.find("<img", at + 4)) ++count;
+  return count;
+}
+
+std::string ReadingViewHtml(std::string_view document, const std::string& font_style) {
+  if (IsFormattedDocument(document)) {
+    std::string error;
+    const std::optional<std::string> html = RichTextToHtml(document, error);
+    if (!html) return "<p>" + EscapeHtml("内容无法显示：" + error) + "</p>";
+    return "<div style=\"" + font_style + "\">" + *html + "</div>";
+  }
+  return "<pre style=\"" + font_style + "; white-space:pre-wrap\">" + EscapeHtml(ReplaceAll(DecodeTextFile(document), "\r", "")) + "</pre>";
 }
 
 std::string HtmlVisibleText(std::string_view html) {

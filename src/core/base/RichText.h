@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zidezo {
 
@@ -25,6 +26,22 @@ struct TRichTextLimits {
 // - anything else as plain text, one paragraph per line.
 // Nothing, with error saying what went wrong, when the document is beyond the limits.
 std::optional<std::string> RichTextToHtml(std::string_view document, std::string& error, const TRichTextLimits& limits = {});
+
+// True for a document in the rich-text format or in HTML; plain text is neither.
+bool IsFormattedDocument(std::string_view document);
+
+// The paragraphs of HTML made by RichTextToHtml, each ending with its "</p>" (the last one may
+// not when the document did not close it).
+std::vector<std::string> HtmlParagraphs(std::string_view html);
+// The pictures of an HTML fragment.
+int HtmlPictureCount(std::string_view html);
+// The height a picture of a document takes where text is laid out, in pixels.
+inline constexpr int kRichTextPictureHeight = 200;
+
+// A document as a reading view shows it, in the CSS font of font_style ("font-family:Tahoma"):
+// rich text or HTML through RichTextToHtml (a document beyond the limits says why instead), plain
+// text with every space and line kept.
+std::string ReadingViewHtml(std::string_view document, const std::string& font_style);
 
 // The plain text of such a document (for searching and for blank checks).
 std::string RichTextPlain(std::string_view document);

@@ -60,6 +60,13 @@ std::string TBackgroundMusic::Load(const std::filesystem::path& file, bool loop)
   return {};
 }
 
+void TBackgroundMusic::Reload() {
+  if (player_) player_->Stop();
+  player_.reset();
+  failed_.clear();
+  reported_ = false;
+}
+
 std::string TBackgroundMusic::Tick(const TSettings& settings) {
   if (!(settings == settings_)) {
     settings_ = settings;

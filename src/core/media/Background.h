@@ -54,6 +54,9 @@ class TBackgroundMusic {
 
   // Called on every clock tick. Returns a message the first time a file cannot be played.
   std::string Tick(const TSettings& settings);
+  // The next tick plays afresh: the chosen file from its start, or another random file; files
+  // that could not be played are tried again.
+  void Reload();
   // The file playing now; empty when none.
   std::string Playing() const;
   TAudioMedia* Player() { return player_.get(); }

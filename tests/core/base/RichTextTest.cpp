@@ -68,6 +68,21 @@ TEST(RichText, DamagedDocumentsEndCleanlyAndLimitsAreKept) {
   EXPECT_FALSE(RichTextToHtml("{\\rtf1 0123456789}", error, limits).has_value());
 }
 
+TEST(RichText, TableRowsBecomeParagraphsWithTheirCellsSideBySide) {
+  std::string error;
+  EXPECT_EQ(RichTextToHtml("{\\rtf1\\trowd\\cellx100 Day\\cell Time\\cell\\row\\trowd Mon\\cell 9\\cell\\row}", error),
+            "<p>Day&emsp;Time&emsp;</p><p>Mon&emsp;9&emsp;</p>");
+}
+
+TEST(RichText, AReadingViewShowsFormattedDocumentsInItsFontAndPlainTextWithItsSpaces) {
+  const std::string font = "font-family:Tahoma";
+  EXPECT_EQ(ReadingViewHtml("{\\rtf1 {\\b A}\\par}", font), "<div style=\"font-family:Tahoma\"><p><span style=\"font-weight:bold;\">A</span></p></div>");
+  EXPECT_EQ(ReadingViewHtml("<p>x</p><script>y</script>", font), "<div style=\"font-family:Tahoma\"><p>x</p></div>");
+  EXPECT_EQ(ReadingViewHtml("A  <B>\r\n1  2", font), "<pre style=\"font-family:Tahoma; white-space:pre-wrap\">A  &lt;B&gt;\n1  2</pre>");
+  const std::string refused = ReadingViewHtml("{\\rtf1" + std::string(100, '{'), font);
+  EXPECT_EQ(refused.rfind("<p>内容无法显示：", 0), 0u) << refused;
+}
+
 TEST(RichText, PlainTextOfADocument) {
   EXPECT_EQ(RichTextPlain("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\b A\\b0 b\\par c}"), "Ab\nc");
   EXPECT_EQ(RichTextPlain("<p>a<b>b</b></p>"), "ab");

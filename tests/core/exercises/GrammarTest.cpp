@@ -10,6 +10,8 @@
 #include "exercises/session/NewTestStrategy.h"
 #include "exercises/session/TestSession.h"
 #include "learners/ScreenNames.h"
+#include "learners/SetupModel.h"
+#include "learners/UserConfig.h"
 
 namespace zidezo::testing {
 namespace {
@@ -107,6 +109,57 @@ TEST_F(GrammarMode, ASmallViewCutsTheArticleIntoPagesThatPagingWalks) {
   for (const char* line : {"She goes to school every day.", "always, usually"}) EXPECT_NE(seen.find(line), std::string::npos) << line;
   Grammar()->GoTo(1, 0);
   EXPECT_NE(Grammar()->Shown().find("现在进行时"), std::string::npos) << "the next article follows";
+}
+
+// A book below a test below an article: what the setup dialog changed resets exactly the modes
+// that show it, each when it comes to the top again.
+TEST_F(GrammarMode, ASetupChangeResetsExactlyTheModesItNamesWhenEachIsUncovered) {
+  SetListHeight(120);  // the article takes several pages
+  StartWorld();
+  TUserBook& book = MakeBook("书", 5);
+  EngineFixture::Open(book);
+  TTestStart start;
+  start.bankFile = paths.GrammarDatabase().string();
+  start.source.id = 3;
+  ASSERT_TRUE(StartTest(*world, start, nullptr));
+  Open("1");
+  ASSERT_EQ(world->ModeCount(), 3);
+  struct TChange {
+    const char* what;
+    int mask;
+    std::vector<bool> reset;  // book, test, grammar
+  };
+  const TChange changes[] = {
+      {"the reading font", ChangeBit::kReading, {false, false, true}},
+      {"the layout", ChangeBit::kLayout, {true, true, true}},
+      {"the recite state", ChangeBit::kReciteState, {false, false, false}},
+      {"the voice", ChangeBit::kVoice, {false, false, false}},
+  };
+  for (const TChange& change : changes) {
+    SCOPED_TRACE(change.what);
+    world->RequestReset(change.mask);
+    std::vector<bool> reset;
+    for (int i = 0; i < world->ModeCount(); ++i) reset.push_back(world->ModeAt(i)->ResetRequested());
+    EXPECT_EQ(reset, change.reset);
+    for (int i = 0; i < world->ModeCount(); ++i) world->ModeAt(i)->ClearResetRequest();
+  }
+  // A new reading font cuts the article anew when it is shown again, from its first page.
+  ASSERT_GT(Grammar()->PartCount(0), 1);
+  Grammar()->GoTo(0, 1);
+  ASSERT_TRUE(learner->Config().SetKey(UserKey::kReadingFontSize, 28));
+  world->RequestReset(ChangeBit::kReading);
+  world->ActivateTop();
+  EXPECT_FALSE(Grammar()->ResetRequested());
+  EXPECT_EQ(Grammar()->Page(), 0) << "the reader stays in his article";
+  EXPECT_EQ(Grammar()->Part(), 0);
+  EXPECT_NE(Grammar()->Shown().find("font-size:28pt"), std::string::npos);
+  // The test below is reset only when it is uncovered.
+  world->RequestReset(ChangeBit::kLayout);
+  Press(vk::kEscape);
+  auto* test = dynamic_cast<TNewTestStrategy*>(world->TopMode());
+  ASSERT_NE(test, nullptr);
+  EXPECT_FALSE(test->ResetRequested());
+  EXPECT_TRUE(world->ModeAt(0)->ResetRequested()) << "the book waits until it is uncovered";
 }
 
 TEST_F(GrammarMode, LinksStartTheArticlesPaperAndListOnlyTheLearnersSheets) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/FixedWidthMetrics.h"
+#include "base/RichText.h"
+
 #include "exercises/bank/Question.h"
 #include "exercises/bank/Vocabulary.h"
 #include "exercises/session/LayoutTools.h"
@@ -92,6 +95,99 @@ TEST(LayoutToolsTest, ToolsFollowTheTypeAndThePageMode) {
   }
   EXPECT_EQ(ToolForType(16), nullptr);
 }
+
+std::unique_ptr<TQuestion> Material(const std::string& content) {
+  auto material = Choice({}, kReading);
+  material->QuestionSuiteFlag = 0;
+  material->Text = content;
+  return material;
+}
+
+// The rows a material makes on pages of the geometry, in order.
+std::vector<TPageRow> MaterialRows(const TQuestion& material, const TPageGeometry& geometry) {
+  const TFixedWidthMetrics metrics(8, 16);
+  TPageBuilder pages(metrics, geometry, TPageMode::Answering);
+  material.Tool()->AddRows(pages);
+  std::vector<TPageRow> rows;
+  for (const TPage& page : pages.Pages()) rows.insert(rows.end(), page.rows.begin(), page.rows.end());
+  return rows;
+}
+
+TEST(LayoutToolsTest, ARichTextMaterialKeepsItsFormattingAndPicturesAndItsRowIsAsHighAsBoth) {
+  auto material = Material(
+      "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}{\\b Bold} {\\i it} {\\ul under} {\\cf1 red} {\\fs40 big}\\par "
+      "Second paragraph\\par{\\pict\\pngblip 89504E470D0A1A0A}\\par}");
+  const auto rows = MaterialRows(*material, TPageGeometry{});
+  ASSERT_EQ(rows.size(), 1u);
+  const TPageRow& row = rows[0];
+  EXPECT_EQ(row.kind, TRowKind::Text);
+  for (const char* shown : {"font-weight:bold", "font-style:italic", "text-decoration:underline", "color:#ff0000", "font-size:20pt",
+                            "<img src=\"data:image/png;base64,iVBORw0KGgo=\">"}) {
+    EXPECT_NE(row.html.find(shown), std::string::npos) << shown;
+  }
+  EXPECT_EQ(row.text, "Bold it under red big\nSecond paragraph\n") << "the cell keeps the plain text, a line per paragraph";
+  EXPECT_EQ(row.height, 3 * 16 + kRichTextPictureHeight + 3) << "three paragraphs of a line, one picture";
+}
+
+TEST(LayoutToolsTest, ALongRichTextMaterialContinuesOnTheNextPagesAtParagraphs) {
+  std::string document = "{\\rtf1 ";
+  for (int i = 1; i <= 12; ++i) document += "{\\b Paragraph} " + std::to_string(i) + "\\par ";
+  document += "}";
+  auto material = Material(document);
+  TPageGeometry geometry;
+  geometry.page_height = 100;  // room for four lines of 16 pixels on an empty page
+  const auto rows = MaterialRows(*material, geometry);
+  ASSERT_GE(rows.size(), 3u);
+  std::string joined;
+  for (const TPageRow& row : rows) {
+    EXPECT_EQ(row.html.substr(0, 3), "<p>");
+    EXPECT_EQ(row.html.substr(row.html.size() - 4), "</p>") << "rows break between paragraphs";
+    EXPECT_LE(row.height, 100 - 15);
+    joined += row.html;
+  }
+  std::string error;
+  EXPECT_EQ(joined, RichTextToHtml(document, error).value_or("")) << "nothing lost or repeated";
+}
+
+// How a material shows: as HTML keeping one piece and dropping another, as the notice of a
+// document the reader refused, or as plain text in the grid.
+struct TMaterialCase {
+  const char* name;
+  std::string content;
+  TRowKind kind;
+  std::string kept;     // in the row's HTML (plain: its text)
+  std::string dropped;  // nowhere in it
+};
+
+class RichMaterial : public ::testing::TestWithParam<TMaterialCase> {};
+
+TEST_P(RichMaterial, IsReadThroughTheBoundedReader) {
+  const TMaterialCase& shown = GetParam();
+  auto material = Material(shown.content);
+  const auto rows = MaterialRows(*material, TPageGeometry{});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].kind, shown.kind);
+  if (shown.kind == TRowKind::Notice) {
+    EXPECT_TRUE(rows[0].html.empty());
+    EXPECT_EQ(rows[0].text.rfind("材料无法显示：", 0), 0u) << rows[0].text;
+    return;
+  }
+  const std::string& where = rows[0].html.empty() ? rows[0].text : rows[0].html;
+  EXPECT_NE(where.find(shown.kept), std::string::npos) << where;
+  if (!shown.dropped.empty()) {
+    EXPECT_EQ(where.find(shown.dropped), std::string::npos) << where;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LayoutToolsTest, RichMaterial,
+    ::testing::Values(
+        TMaterialCase{"Html", "<p>One <b>two</b></p><script>alert(1)</script>", TRowKind::Text, "<b>two</b>", "script"},
+        TMaterialCase{"HtmlPictureFromOutside", "<p>x<img src='http://example.org/x.png'></p>", TRowKind::Text, "<img src=''>", "example.org"},
+        TMaterialCase{"RtfTable", "{\\rtf1\\trowd A\\cell B\\cell\\row C\\cell D\\cell\\row}", TRowKind::Text, "A&emsp;B&emsp;</p><p>C", "cell"},
+        TMaterialCase{"NestedTooDeep", "{\\rtf1 " + std::string(100, '{') + "deep", TRowKind::Notice, "", ""},
+        TMaterialCase{"PlainTextStaysInTheGrid", "plain <b> text", TRowKind::Text, "plain <b> text", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zidezo::exercises

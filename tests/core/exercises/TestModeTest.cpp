@@ -4,6 +4,7 @@
 
 #include "../reciting/engine/EngineFixture.h"
 #include "base/Clock.h"
+#include "base/Text.h"
 #include "exercises/bank/ExerciseBank.h"
 #include "exercises/bank/SuiteStore.h"
 #include "exercises/bank/Vocabulary.h"
@@ -14,6 +15,7 @@
 #include "exercises/session/TestAudio.h"
 #include "reciting/help/HelpStore.h"
 #include "reciting/modes/LookupModes.h"
+#include "reciting/modes/WordModes.h"
 #include "reciting/help/HelpStrategy.h"
 #include "learners/User.h"
 
@@ -127,6 +129,13 @@ class TestMode : public EngineFixture {
   }
 
   int Sheets() { return BankCount("select count(*) from AnswerSuite"); }
+  // The sample bank's material holds tables or pictures: it is read in the table reader.
+  void MarkAsTableMaterial(int material) {
+    TAdoChannel bank;
+    std::string error;
+    ASSERT_TRUE(OpenBank(bank, paths.ExerciseDatabase().string(), error)) << error;
+    ASSERT_TRUE(bank.ExecSql("update Question set Versatile = 1 where QuestionID = ?", {Int(material)}));
+  }
   // A figure read from the exercise bank.
   int BankCount(const std::string& sql, const SqlParams& params = {}) {
     TAdoChannel channel;
@@ -506,12 +515,7 @@ TEST_F(TestMode, AFileThatIsNotABankIsRefusedWithItsMessage) {
 }
 
 TEST_F(TestMode, TAtAMaterialWithTablesOpensTheTableReaderWhichEscLeaves) {
-  {
-    TAdoChannel bank;
-    std::string error;
-    ASSERT_TRUE(OpenBank(bank, paths.ExerciseDatabase().string(), error)) << error;
-    ASSERT_TRUE(bank.ExecSql("update Question set Versatile = 1 where QuestionID = 7"));
-  }
+  MarkAsTableMaterial(7);
   Start(1);
   TQuestion* reading = nullptr;
   for (TQuestion* question : Test()->Session().Answerable()) {
@@ -535,12 +539,142 @@ TEST_F(TestMode, TAtAMaterialWithTablesOpensTheTableReaderWhichEscLeaves) {
   EXPECT_EQ(reader->Title(), "原译");
   const TScreenElement& view = *screen.Find(screen::Element(screen::kReading));
   EXPECT_TRUE(view.visible);
-  EXPECT_NE(view.text.find("<pre style=\"font-family:Tahoma; font-size:12pt"), std::string::npos);
+  // The sample material is rich text: its formatting shows in Tahoma 12; plain tables keep their spaces.
+  EXPECT_EQ(view.text.rfind("<div style=\"font-family:Tahoma; font-size:12pt\">", 0), 0u) << view.text;
+  EXPECT_NE(view.text.find("font-weight:bold"), std::string::npos);
+  EXPECT_EQ(TTableTextStrategy(*world, "A   B\r\n1   2").Document(),
+            "<pre style=\"font-family:Tahoma; font-size:12pt; white-space:pre-wrap\">A   B\n1   2</pre>");
   EXPECT_TRUE(screen.rowControls.empty());
   Press(vk::kEscape);
   ASSERT_NE(Test(), nullptr);
   EXPECT_FALSE(screen.Find(screen::Element(screen::kReading))->visible);
   EXPECT_FALSE(screen.rowControls.empty());
+}
+
+TEST_F(TestMode, TheTableReaderLooksWordsUpAsEveryReadingViewDoes) {
+  MarkAsTableMaterial(7);
+  Start(1);
+  for (TQuestion* question : Test()->Session().Answerable()) {
+    if (question->MaterialID == 7) {
+      Select(*question);
+      break;
+    }
+  }
+  Press('T');
+  ASSERT_NE(dynamic_cast<TTableTextStrategy*>(world->TopMode()), nullptr);
+  struct TPress {
+    const char* what;
+    bool speak_on_click, examination;
+    TReadingMouse mouse;
+    std::string spoken, looked_up;  // empty: none
+    int closed;                     // pop-ups closed by the press
+  };
+  const TPress presses[] = {
+      {"a left press speaks the word with 点读", true, false, {false, "library", ""}, "library", "", 1},
+      {"without 点读 it only closes the pop-up", false, false, {false, "library", ""}, "", "", 1},
+      {"a right press looks up the selection", true, false, {true, "library", " city library "}, "", "city library", 0},
+      {"else the word under the mouse", true, false, {true, "adult", ""}, "", "adult", 0},
+      {"nothing in an examination", true, true, {true, "adult", ""}, "", "", 0},
+      {"nor on no word", true, false, {true, " ", ""}, "", "", 0},
+  };
+  for (const TPress& press : presses) {
+    SCOPED_TRACE(press.what);
+    ASSERT_TRUE(learner->Config().SetKey(UserKey::kSpeakOnClick, press.speak_on_click ? 1 : 0));
+    ASSERT_TRUE(learner->Config().SetKey(UserKey::kExaminationMode, press.examination ? 1 : 0));
+    const std::size_t spoken = host.pronounced.size(), popups = host.popups.size();
+    const int closed = host.popups_closed;
+    world->ReadingMouse(press.mouse);
+    EXPECT_EQ(host.pronounced.size(), spoken + (press.spoken.empty() ? 0 : 1));
+    if (!press.spoken.empty() && !host.pronounced.empty()) {
+      EXPECT_EQ(host.pronounced.back(), press.spoken);
+    }
+    EXPECT_EQ(host.popups.size(), popups + (press.looked_up.empty() ? 0 : 1));
+    if (!press.looked_up.empty() && !host.popups.empty()) {
+      EXPECT_EQ(host.popups.back().text, press.looked_up);
+    }
+    EXPECT_EQ(host.popups_closed, closed + press.closed);
+  }
+}
+
+TEST_F(TestMode, YShowsTheExplanationOfAQuestionOrTheTextOfAMaterialAndNothingForAHeading) {
+  Start(1);
+  TQuestion* explained = nullptr;
+  for (TQuestion* question : Test()->Session().Answerable()) {
+    if (!question->Explain.empty() && explained == nullptr) explained = question;
+  }
+  ASSERT_NE(explained, nullptr);
+  const TQuestion* material = nullptr;
+  for (const auto& question : Test()->Session().Questions()) {
+    if (question->QuestionID == 7) material = question.get();
+  }
+  ASSERT_NE(material, nullptr);
+  const auto origin = [&]() -> std::string {
+    Press('Y');
+    auto* shown = dynamic_cast<TOriginStrategy*>(world->TopMode());
+    if (shown == nullptr) return {};
+    const std::string text = screen.Find(screen::Element(screen::kReading))->text;
+    Press(vk::kEscape);
+    EXPECT_NE(Test(), nullptr) << "Esc returns to the test";
+    return text;
+  };
+  Select(*explained);
+  const std::string explanation = origin();
+  EXPECT_NE(explanation.find(EscapeHtml(ReplaceAll(explained->Explain, "\r", ""))), std::string::npos) << explanation;
+  Select(*material);
+  const std::string text = origin();
+  EXPECT_EQ(text.rfind("<div style=\"font-family:Tahoma\">", 0), 0u) << text;
+  EXPECT_NE(text.find("<span style=\"font-weight:bold;font-size:14pt;\">City Library</span>"), std::string::npos);
+  Test()->GoTo(0, 0);
+  Test()->SelectRow(1);  // the first section heading
+  EXPECT_EQ(origin(), "");
+  EXPECT_EQ(world->ModeCount(), 1);
+  // A material of tables and pictures opens in the table reader.
+  for (const auto& question : Test()->Session().Questions()) {
+    if (question->QuestionID == 7) question->Versatile = 1;
+  }
+  Select(*material);
+  Press('Y');
+  EXPECT_NE(dynamic_cast<TTableTextStrategy*>(world->TopMode()), nullptr);
+}
+
+TEST_F(TestMode, ARichTextMaterialShowsInAPaneOverItsRowsWithItsFormattingAndItsPlainTextInTheCell) {
+  Start(1);
+  const TQuestion* material = nullptr;
+  for (const auto& question : Test()->Session().Questions()) {
+    if (question->QuestionID == 7) material = question.get();
+  }
+  ASSERT_NE(material, nullptr);
+  ASSERT_EQ(material->Text.rfind("{\\rtf1", 0), 0u) << "the sample's reading material is rich text";
+  Select(*material);
+  const int row = Test()->SelectedRow();
+  const TRowControl* pane = nullptr;
+  for (const TRowControl& control : screen.rowControls) {
+    if (control.kind == TRowControlKind::RichText && control.row == row) pane = &control;
+  }
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->name, TNewTestStrategy::ControlName("RichEdit", row));
+  EXPECT_FALSE(pane->enabled);
+  EXPECT_NE(pane->text.find("<span style=\"font-weight:bold;font-size:14pt;\">City Library</span>"), std::string::npos) << pane->text;
+  // A material longer than the room left goes on over the next page, a paragraph at a time.
+  std::string whole;
+  for (const TPage& page : Test()->Pages()) {
+    for (const TPageRow& shown : page.rows) {
+      if (shown.question == material) whole += shown.html;
+    }
+  }
+  for (const char* shown : {"color:#c00000", "font-style:italic", "text-decoration:underline;color:#0000a0"}) {
+    EXPECT_NE(whole.find(shown), std::string::npos) << shown << " in " << whole;
+  }
+  EXPECT_EQ(screen.Grid().Cells(1, row).rfind("City Library\nThe city library opens at nine in the morning", 0), 0u)
+      << screen.Grid().Cells(1, row);
+  EXPECT_EQ(screen.Grid().Cells(0, row), "*");
+  // The questions on the material are answered as ever, and the pane stays after hand-in.
+  AnswerAllRight();
+  dialogs.answers = {true};
+  HandIn();
+  Select(*material);
+  EXPECT_TRUE(std::any_of(screen.rowControls.begin(), screen.rowControls.end(),
+                          [](const TRowControl& control) { return control.kind == TRowControlKind::RichText; }));
 }
 
 TEST_F(TestMode, OutputAnswersExportsTheSheetAsAnAnswerFileOnceTheLearnerHasANameAndNumber) {

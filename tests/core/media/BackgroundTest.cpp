@@ -111,6 +111,26 @@ TEST_F(MusicFixture, RandomFilesFollowOneAnotherWithoutRepeat) {
   EXPECT_EQ(Playing(), "one.wav");
 }
 
+TEST_F(MusicFixture, AReloadPlaysTheChosenFileFromItsStartAndDrawsANewRandomFile) {
+  Tick(1, "one.wav");
+  output.Advance(500);
+  Tick(1, "one.wav");
+  EXPECT_EQ(output.starts, 1) << "a playing file goes on";
+  music.Reload();
+  Tick(1, "one.wav");
+  EXPECT_EQ(output.starts, 2);
+  EXPECT_EQ(Playing(), "one.wav");
+  next = 1;
+  Tick(2);
+  EXPECT_EQ(Playing(), "one.wav");
+  next = 2;
+  Tick(2);
+  EXPECT_EQ(Playing(), "one.wav") << "random files change only when one ends";
+  music.Reload();
+  Tick(2);
+  EXPECT_EQ(Playing(), "two.wav");
+}
+
 TEST_F(MusicFixture, AFileThatCannotBePlayedIsReportedOnceAndNotRetriedUntilTheSettingsChange) {
   EXPECT_NE(Tick(1, "bad.mp3"), "");
   EXPECT_EQ(Tick(1, "bad.mp3"), "");

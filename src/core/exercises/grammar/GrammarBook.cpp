@@ -14,7 +14,6 @@ constexpr std::string_view kSuiteLink = "$GrammarSuite$:";
 constexpr std::string_view kAnswersLink = "$GrammarAnswers$:";
 constexpr std::string_view kSheetLink = "$GrammarSheet$:";
 constexpr std::string_view kBackLink = "$GrammarBack$";
-constexpr int kPictureHeight = 200;  // what a picture of an article takes on a page, in pixels
 
 bool IsHash(std::string_view text) {
   if (text.size() != 32) return false;
@@ -22,12 +21,6 @@ bool IsHash(std::string_view text) {
     if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
   }
   return true;
-}
-
-int Pictures(std::string_view html) {
-  int count = 0;
-  for (std::size_t at = html.find("<img"); at != std::string_view::npos; at = html.find("<img", at + 4)) ++count;
-  return count;
 }
 
 }  // namespace
@@ -145,20 +138,13 @@ TGrammarLink ParseGrammarLink(std::string_view target) {
 
 std::vector<std::string> PaginateArticle(const std::string& html, const ITextMetrics& metrics, const TFontSpec& font, int width,
                                          int height) {
-  std::vector<std::string> paragraphs;
-  std::size_t start = 0;
-  while (start < html.size()) {
-    const std::size_t end = html.find("</p>", start);
-    const std::size_t stop = end == std::string::npos ? html.size() : end + 4;
-    paragraphs.push_back(html.substr(start, stop - start));
-    start = stop;
-  }
   std::vector<std::string> pages;
   std::string page;
   int used = 0;
   const int line = std::max(1, metrics.LineHeight(font));
-  for (const std::string& paragraph : paragraphs) {
-    const int needed = metrics.LineCount(font, std::max(1, width), HtmlVisibleText(paragraph)) * line + Pictures(paragraph) * kPictureHeight;
+  for (const std::string& paragraph : HtmlParagraphs(html)) {
+    const int needed =
+        metrics.LineCount(font, std::max(1, width), HtmlVisibleText(paragraph)) * line + HtmlPictureCount(paragraph) * kRichTextPictureHeight;
     if (!page.empty() && used + needed > height) {
       pages.push_back(std::move(page));
       page.clear();
@@ -167,7 +153,7 @@ std::vector<std::string> PaginateArticle(const std::string& html, const ITextMet
     page += paragraph;
     used += needed;
   }
-  if (!Trim(HtmlVisibleText(page)).empty() || Pictures(page) > 0 || pages.empty()) pages.push_back(std::move(page));
+  if (!Trim(HtmlVisibleText(page)).empty() || HtmlPictureCount(page) > 0 || pages.empty()) pages.push_back(std::move(page));
   return pages;
 }
 

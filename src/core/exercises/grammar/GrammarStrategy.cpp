@@ -18,7 +18,8 @@ namespace zidezo::exercises {
 namespace {
 
 constexpr const char* kCaption = "提醒";
-constexpr int kGrammarFlags = 16;
+// A new layout or reading font cuts the articles again.
+constexpr int kGrammarFlags = ModeFlag::kFirstUse | ModeFlag::kLayoutChanged | ModeFlag::kReadingChanged;
 
 // The reading font of the learner's settings, for cutting pages as the view shows them.
 TFontSpec ReadingFont(const TUser& user) {
@@ -72,6 +73,13 @@ void TGrammarStrategy::Layout() {
   cut_height_ = height;
   for (TEntry& entry : articles_) entry.pages.clear();
   part_ = 0;
+}
+
+void TGrammarStrategy::Reset() {
+  TQueueStrategy::Reset();
+  // The next layout cuts again, in the font the settings now name; the reader stays in his article.
+  cut_width_ = 0;
+  cut_height_ = 0;
 }
 
 bool TGrammarStrategy::Cut(TEntry& entry) {

@@ -31,6 +31,7 @@ class TGrammarStrategy : public TQueueStrategy {
   ~TGrammarStrategy() override;
 
   void Command(int code) override;
+  void Reset() override;
   void Layout() override;
   void TakeLink(const std::shared_ptr<TNoteBookLink>& /*link*/) override {}
   int PageCount() override { return static_cast<int>(articles_.size()); }

@@ -1,7 +1,9 @@
 #include "exercises/session/LayoutTools.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "base/RichText.h"
 #include "base/Text.h"
 #include "exercises/bank/Question.h"
 #include "exercises/bank/Vocabulary.h"
@@ -37,10 +39,62 @@ void TPageBuilder::AddText(TRowKind kind, TQuestion* question, const std::string
   Add(std::move(row));
 }
 
+int TPageBuilder::RichHeight(const std::vector<std::string>& paragraphs) const {
+  const TFontSpec& font = geometry_.text_font;
+  int lines = 0, pictures = 0;
+  for (const std::string& paragraph : paragraphs) {
+    lines += std::max(1, metrics_.LineCount(font, geometry_.width, HtmlVisibleText(paragraph)));
+    pictures += HtmlPictureCount(paragraph);
+  }
+  return lines * metrics_.LineHeight(font) + pictures * kRichTextPictureHeight + 3;
+}
+
+void TPageBuilder::AddRich(TQuestion* question, const std::vector<std::string>& paragraphs) {
+  TPageRow row;
+  row.kind = TRowKind::Text;
+  row.question = question;
+  row.lines = 0;
+  for (const std::string& paragraph : paragraphs) {
+    row.html += paragraph;
+    row.text += (row.text.empty() ? "" : "\n") + HtmlVisibleText(paragraph);
+    row.lines += std::max(1, metrics_.LineCount(geometry_.text_font, geometry_.width, HtmlVisibleText(paragraph)));
+  }
+  row.lines = std::max(1, row.lines);
+  row.height = RichHeight(paragraphs);
+  Add(std::move(row));
+}
+
+void TLayoutTool::AddRichMaterial(TPageBuilder& pages) const {
+  std::string error;
+  const std::optional<std::string> html = RichTextToHtml(question_->Text, error);
+  if (!html) {
+    // A damaged or oversized material says so in its place; the questions stay answerable.
+    pages.AddText(TRowKind::Notice, question_, "材料无法显示：" + error);
+    return;
+  }
+  // A long material continues on the next pages paragraph by paragraph.
+  std::vector<std::string> chunk;
+  for (std::string& paragraph : HtmlParagraphs(*html)) {
+    chunk.push_back(std::move(paragraph));
+    if (chunk.size() > 1 && pages.RichHeight(chunk) > pages.RoomLeft()) {
+      std::string next = std::move(chunk.back());
+      chunk.pop_back();
+      pages.AddRich(question_, chunk);
+      chunk.assign(1, std::move(next));
+    }
+  }
+  if (!chunk.empty()) pages.AddRich(question_, chunk);
+}
+
 bool TLayoutTool::AddMaterial(TPageBuilder& pages) const {
   if (!question_->IsMaterial()) return false;
   if (question_->Versatile == 1) {
     pages.AddText(TRowKind::Notice, question_, "因为包含表格或图片,请按T键阅读材料。");
+    return true;
+  }
+  if (IsFormattedDocument(question_->Text)) {
+    AddRichMaterial(pages);
+    AddExplanation(pages);
     return true;
   }
   // A long material continues on the next pages line by line.

@@ -25,6 +25,8 @@ struct TPageRow {
   TRowKind kind = TRowKind::Text;
   TQuestion* question = nullptr;
   std::string text;
+  // A material in rich text: the HTML the row shows (text then holds what it shows as plain text).
+  std::string html;
   int height = 0;
   int lines = 1;
   std::vector<TPlacedOption> options;
@@ -58,6 +60,10 @@ class TPageBuilder {
   void Add(TPageRow row);
   // A text row wrapped to the column width.
   void AddText(TRowKind kind, TQuestion* question, const std::string& text);
+  // A row of rich-text paragraphs (HTML, each ending with "</p>"), as high as their lines and pictures.
+  void AddRich(TQuestion* question, const std::vector<std::string>& paragraphs);
+  // The height the paragraphs of rich text take in the column.
+  int RichHeight(const std::vector<std::string>& paragraphs) const;
   const ITextMetrics& Metrics() const { return metrics_; }
   const TPageGeometry& Geometry() const { return geometry_; }
   TPageMode Mode() const { return mode_; }
@@ -84,6 +90,8 @@ class TLayoutTool {
  protected:
   // The common rules: materials (notice for tables and pictures), explanations in analysis mode.
   bool AddMaterial(TPageBuilder& pages) const;
+  // A material in rich text or HTML, through the bounded reader, paragraph by paragraph.
+  void AddRichMaterial(TPageBuilder& pages) const;
   void AddExplanation(TPageBuilder& pages) const;
   void AddOptions(TPageBuilder& pages, bool multiple) const;
   void AddWritten(TPageBuilder& pages) const;

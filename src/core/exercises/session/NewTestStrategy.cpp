@@ -26,7 +26,8 @@ namespace zidezo::exercises {
 namespace {
 
 constexpr int kHeaderWidth = 40;
-constexpr int kTestModeFlags = 16;
+// A new list size or font lays the pages out again.
+constexpr int kTestModeFlags = ModeFlag::kFirstUse | ModeFlag::kLayoutChanged;
 // Study time of tests goes to the learner's counters 55 (today) and 56 (in all).
 constexpr int kTestStudyCounter = 55;
 constexpr int kButtonWidth = 120;
@@ -53,7 +54,7 @@ TNewTestStrategy::TNewTestStrategy(TQueueWorld& world, std::unique_ptr<TAdoChann
       session_(*bank_, world.User().Number(), key_, world.User().QuestionOrder()) {
   title_ = start_.title.empty() ? "习题" : start_.title;
   layer_ = kTestLayer;
-  flags_ = kTestModeFlags | ModeFlag::kFirstUse;
+  flags_ = kTestModeFlags;
   help_topic_ = kTestModeTopic;
   link_->todayCounter = kTestStudyCounter;
   link_->totalCounter = kTestStudyCounter + 1;
@@ -271,6 +272,18 @@ void TNewTestStrategy::WriteControls(int row, const TPageRow& line, const TRowSt
   std::vector<TRowControl>& controls = Screen().rowControls;
   TQuestion* question = line.question;
   const bool answering = session_.Mode() == TPageMode::Answering;
+  if (!line.html.empty()) {
+    // The pane covers the row's cell, which keeps the plain text for searching and dumps.
+    TRowControl pane;
+    pane.kind = TRowControlKind::RichText;
+    pane.name = ControlName("RichEdit", row);
+    pane.row = row;
+    pane.width = geometry_.width;
+    pane.text = line.html;
+    pane.enabled = false;
+    controls.push_back(std::move(pane));
+    return;
+  }
   if (IsOptionRow(line.kind) && question != nullptr) {
     const bool multiple = question->QuestionType == kMultiChoice;
     for (const TPlacedOption& placed : line.options) {
@@ -409,6 +422,22 @@ bool TNewTestStrategy::HasUnsavedAnswers() const {
   return false;
 }
 
+std::string TNewTestStrategy::OriginText() {
+  const TQuestion* question = CurrentQuestion();
+  if (question == nullptr || question->QuestionID <= 0) return {};
+  if (question->IsAnswerable()) return question->Explain;
+  if (!question->IsMaterial()) return {};
+  switch (question->QuestionType) {
+    case kListeningMaterial:
+    case kReading:
+    case kCloze:
+    case kInformationMatch:
+    case kOrdering: return question->Text;
+    case kComprehensive: return question->SubType == kComprehensiveWritten ? std::string() : question->Text;
+    default: return {};
+  }
+}
+
 bool TNewTestStrategy::MayClose() {
   if (start_.source.record || !HasUnsavedAnswers()) return true;
   return world_.WhileCommandRuns([&] { return world_.Dialogs().Question(kLeaveQuestion, kCaption, false); });
@@ -449,6 +478,14 @@ void TNewTestStrategy::Command(int code) {
     case 'W': PlayAudio(); return;
     case 'H': OpenRecord(); return;
     case 'T': OpenTableReader(); return;
+    case 'Y':
+      // A material of tables and pictures is read in the table reader; other rows go to the origin view.
+      if (const TQuestion* question = CurrentQuestion();
+          !CtrlHeld() && question != nullptr && question->IsMaterial() && question->Versatile == 1 && !OriginText().empty()) {
+        OpenTableReader();
+        return;
+      }
+      break;
     case 'G': OpenGrammar(); return;
     case kF2: Mark(true); return;
     case kF3: Mark(false); return;

@@ -60,6 +60,10 @@ class TNewTestStrategy : public TQueueStrategy {
   void RowControlClicked(const std::string& name, int value) override;
   void RowControlEdited(const std::string& name, const std::string& text) override;
   bool MayClose() override;
+  // What Y shows for the current row: a question's explanation, or the text of a material of a
+  // listening, reading, cloze, matching, ordering or comprehensive task (one of tables and
+  // pictures opens the table reader instead); nothing else.
+  std::string OriginText() override;
 
   // The hand-in button (page mode 0) or the analysis button (page mode 1).
   void PressButton();

@@ -1,5 +1,6 @@
 #include "exercises/session/TableTextStrategy.h"
 
+#include "base/RichText.h"
 #include "base/Text.h"
 #include "learners/User.h"
 #include "reciting/engine/QueueWorld.h"
@@ -30,10 +31,7 @@ TTableTextStrategy::~TTableTextStrategy() {
   }
 }
 
-std::string TTableTextStrategy::Document() const {
-  // Tables of the material are laid out with spaces: the text keeps every space and line.
-  return "<pre style=\"font-family:Tahoma; font-size:12pt; white-space:pre-wrap\">" + EscapeHtml(ReplaceAll(content_, "\r", "")) + "</pre>";
-}
+std::string TTableTextStrategy::Document() const { return ReadingViewHtml(content_, "font-family:Tahoma; font-size:12pt"); }
 
 void TTableTextStrategy::Layout() {
   TQueueStrategy::Layout();

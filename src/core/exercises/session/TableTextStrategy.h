@@ -10,7 +10,8 @@ inline constexpr const char* kTableTextTopic = "0E50BF83D6D73D82EB3147E939973D34
 inline constexpr int kTableTextLayer = 14;
 
 // The table reader: one page showing a material that holds tables or pictures, read-only and
-// scrolled, in the reading view over the list's place. Leaving it frees the content.
+// scrolled, in the reading view over the list's place. Presses on its words look them up as in
+// every reading view. Leaving it frees the content.
 class TTableTextStrategy : public TQueueStrategy {
  public:
   TTableTextStrategy(TQueueWorld& world, std::string content);
@@ -23,7 +24,8 @@ class TTableTextStrategy : public TQueueStrategy {
   bool PartExists(int page, int part) override { return page == 0 && part == 0; }
   void Display(int page, int part) override;
 
-  // The document the reading view shows (the content as plain text in Tahoma 12).
+  // The document the reading view shows in Tahoma 12: rich text or HTML through the bounded
+  // reader, plain text with every space and line kept.
   std::string Document() const;
 
  private:

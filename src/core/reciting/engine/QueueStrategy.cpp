@@ -368,6 +368,18 @@ void TQueueStrategy::AddExampleSentence() {
   world_.Flash(screen::kWordMarkers);
 }
 
+void TQueueStrategy::ReadingMouse(const TReadingMouse& mouse) {
+  const std::string word = Trim(mouse.word);
+  if (!mouse.right) {
+    world_.Host().CloseWordPopup();
+    if (!word.empty() && UserKeyValue(UserKey::kSpeakOnClick) == 1) world_.Host().Pronounce(word);
+    return;
+  }
+  const std::string selection = Trim(mouse.selection);
+  const std::string text = selection.empty() ? word : selection;
+  if (!text.empty()) world_.OpenWordPopup(text);
+}
+
 void TQueueStrategy::EditTranslation() {
   TWord* item = SelectedItem();
   if (item == nullptr || Trim(item->translation).empty()) return;

@@ -25,11 +25,20 @@ struct TGridMouse {
   int y = 0;
 };
 
+// A mouse press in the reading view: the button, the word under the mouse and the selected text.
+struct TReadingMouse {
+  bool right = false;
+  std::string word;
+  std::string selection;
+};
+
 // The reset reasons a mode answers to, and its first-use flag.
 namespace ModeFlag {
 inline constexpr int kFirstUse = 0x10;
 inline constexpr int kInitial = 0x13;
 inline constexpr int kLayoutChanged = 0x01;
+// The reading view's font changed (the setup dialog's reading font and size).
+inline constexpr int kReadingChanged = 0x20;
 }  // namespace ModeFlag
 
 // A reciting mode of the world's stack: lays out the shared screen elements, pages through its
@@ -81,6 +90,10 @@ class TQueueStrategy : public TStrategy {
   virtual bool MayClose() { return true; }
   // A link of the reading view was followed; its target as the document writes it.
   virtual void FollowLink(const std::string& /*target*/) {}
+  // A press in the reading view, as in the word list's texts: a left press closes the word pop-up
+  // and, with "点读", speaks the word under the mouse; a right press looks up the selected text,
+  // else that word, in the word pop-up.
+  virtual void ReadingMouse(const TReadingMouse& mouse);
   virtual void Previous();
   virtual void Next();
   virtual void First();

@@ -171,15 +171,30 @@ void TQueueWorld::ShowHelp(const std::string& code) {
   screen_.Changed();
 }
 
-void TQueueWorld::ReadingLink(const std::string& target) {
-  ResetIdle();
-  if (TQueueStrategy* top = TopMode()) {
-    WhileCommandRuns([&] {
-      top->FollowLink(target);
+namespace {
+
+// A press or click of the learner for the top mode: study time goes on, the mode acts as a
+// command (modal dialogs included) and the screen shows the result. Nothing without a mode.
+template <typename Act>
+void ToTopMode(TQueueWorld& world, Act act) {
+  world.ResetIdle();
+  if (TQueueStrategy* top = world.TopMode()) {
+    world.WhileCommandRuns([&] {
+      act(top);
       return 0;
     });
-    screen_.Changed();
+    world.Screen().Changed();
   }
+}
+
+}  // namespace
+
+void TQueueWorld::ReadingLink(const std::string& target) {
+  ToTopMode(*this, [&](TQueueStrategy* top) { top->FollowLink(target); });
+}
+
+void TQueueWorld::ReadingMouse(const TReadingMouse& mouse) {
+  ToTopMode(*this, [&](TQueueStrategy* top) { top->ReadingMouse(mouse); });
 }
 
 void TQueueWorld::TipsChanged() {
@@ -191,25 +206,11 @@ void TQueueWorld::TipsChanged() {
 }
 
 void TQueueWorld::GridMouse(const TGridMouse& mouse) {
-  ResetIdle();
-  if (TQueueStrategy* top = TopMode()) {
-    WhileCommandRuns([&] {
-      top->GridCellEvent(mouse);
-      return 0;
-    });
-    screen_.Changed();
-  }
+  ToTopMode(*this, [&](TQueueStrategy* top) { top->GridCellEvent(mouse); });
 }
 
 void TQueueWorld::RowControlClicked(const std::string& name, int value) {
-  ResetIdle();
-  if (TQueueStrategy* top = TopMode()) {
-    WhileCommandRuns([&] {
-      top->RowControlClicked(name, value);
-      return 0;
-    });
-    screen_.Changed();
-  }
+  ToTopMode(*this, [&](TQueueStrategy* top) { top->RowControlClicked(name, value); });
 }
 
 void TQueueWorld::RowControlEdited(const std::string& name, const std::string& text) {
@@ -235,14 +236,7 @@ bool TQueueWorld::TypeText(const std::string& text) {
 }
 
 void TQueueWorld::ElementClicked(const std::string& name) {
-  ResetIdle();
-  if (TQueueStrategy* top = TopMode()) {
-    WhileCommandRuns([&] {
-      top->ElementClicked(name);
-      return 0;
-    });
-    screen_.Changed();
-  }
+  ToTopMode(*this, [&](TQueueStrategy* top) { top->ElementClicked(name); });
 }
 
 void TQueueWorld::FocusLost() {

@@ -51,6 +51,8 @@ class TQueueWorld : public TStrategy {
   void ShowAllRelations(bool categories);
   // A link of the reading view was followed.
   void ReadingLink(const std::string& target);
+  // A press in the reading view that followed no link.
+  void ReadingMouse(const TReadingMouse& mouse);
   // The learner's shown or hidden tips changed: every cached tip list goes, the top mode shows again.
   void TipsChanged();
   // A mouse press on the word list.

@@ -92,9 +92,9 @@ struct TCommandBar {
 };
 
 // A control placed on a row of the word list (the pages of a test): option boxes, answer memos,
-// letter menus, order labels and buttons. The app draws them over the row's content cell and
-// reports clicks and edits back by name.
-enum class TRowControlKind { Option, MultiOption, Memo, Letter, Order, Button };
+// letter menus, order labels, buttons and read-only rich-text panes (text: HTML) of materials. The
+// app draws them over the row's content cell and reports clicks and edits back by name.
+enum class TRowControlKind { Option, MultiOption, Memo, Letter, Order, Button, RichText };
 
 struct TRowControl {
   TRowControlKind kind = TRowControlKind::Option;

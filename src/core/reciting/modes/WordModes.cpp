@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/Clock.h"
+#include "base/RichText.h"
 #include "base/Text.h"
 #include "crypto/CompressedBlob.h"
 #include "data/AdoChannel.h"
@@ -470,9 +471,7 @@ TOriginStrategy::TOriginStrategy(TQueueWorld& world, TQueueStrategy& below, std:
   help_topic_ = kOriginTopic;
 }
 
-std::string TOriginStrategy::LoadDocument() {
-  return "<pre style=\"font-family:Tahoma; white-space:pre-wrap\">" + EscapeHtml(ReplaceAll(origin_, "\r", "")) + "</pre>";
-}
+std::string TOriginStrategy::LoadDocument() { return ReadingViewHtml(origin_, "font-family:Tahoma"); }
 
 void TOriginStrategy::Command(int code) {
   const int key = code - vk::kCommandBase;

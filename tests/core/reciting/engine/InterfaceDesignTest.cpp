@@ -45,6 +45,27 @@ TEST_F(InterfaceDesignTest, TheWindowKeepsItsLeastSizeAndTheWordListNeverMoves) 
   EXPECT_EQ(screen.Grid().Colour, 0x123456) << "the list takes colour";
 }
 
+TEST_F(InterfaceDesignTest, AcceptingANewWindowSizeResetsTheCoveredModesWhenUncoveredAndAMoveResetsNone) {
+  Open(MakeBook("上面", 5));
+  ASSERT_EQ(world->ModeCount(), 2);
+  for (bool resized : {false, true}) {
+    SCOPED_TRACE(resized ? "resized" : "moved");
+    TInterfaceDesign change(*world);
+    const std::size_t window = [&] {
+      for (std::size_t i = 0; i < change.Entries().size(); ++i) {
+        if (change.Entries()[i].shown == screen::kMainWindow) return i;
+      }
+      return std::size_t{0};
+    }();
+    change.Set({window}, resized ? kAttrWidth : kAttrLeft, resized ? 900 : 20);
+    std::string error;
+    ASSERT_TRUE(change.Accept(error)) << error;
+    EXPECT_EQ(world->ModeAt(0)->ResetRequested(), resized) << "the covered book";
+    EXPECT_FALSE(world->TopMode()->ResetRequested()) << "the top was laid out again at once";
+    EXPECT_EQ(learner->LoadLayouts(0).empty(), false);
+  }
+}
+
 TEST_F(InterfaceDesignTest, SeveralEntriesMoveTogetherAndStatusLabelsTakeNoColourOnTheScreen) {
   const std::size_t page = Entry(std::string(screen::kStatusRole) + screen::kPageNumber);
   const std::size_t count = Entry(std::string(screen::kStatusRole) + screen::kPageCount);
