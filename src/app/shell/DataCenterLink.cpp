@@ -345,6 +345,8 @@ void ShootMail(TfrmZavoDuzade& window, const QString& shots) {
   settle();
   SaveShot(choice, QDir(shots).filePath("mail-receive.png"));
   choice.close();
+}
+
 // "设计界面" over the reciting screen (design.png): two status labels selected and moved, shown
 // opaque as the dialog shows them; closed with "取消", so nothing is stored.
 void ShootDesign(TfrmZavoDuzade& window, const QString& shots) {
