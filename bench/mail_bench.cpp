@@ -59,7 +59,7 @@ void MeasureScan(benchmark::State& state, IMailTransport& transport, const TMail
   std::size_t offered = 0;
   int total = 0;
   for (auto _ : state) {
-    const TScanResult scan = ScanMailbox(transport, account, store.get(), request, key, 46000, nullptr);
+    const TScanResult scan = ScanMailbox(transport, account, store.get(), request, key, nullptr);
     if (!scan.error.empty()) {
       state.SkipWithError(scan.error.c_str());
       return;

@@ -261,7 +261,7 @@ int Receive(const Arguments& arguments) {
   }
   const auto transport = MakeCurlTransport();
   const std::string& key = context.center->Keys().mailTag;
-  const TScanResult scan = ScanMailbox(*transport, account, store.get(), *request, key, Now(), nullptr);
+  const TScanResult scan = ScanMailbox(*transport, account, store.get(), *request, key, nullptr);
   if (!scan.error.empty()) {
     std::cerr << "无法接收邮件：" << scan.error << "\n";
     return 1;

@@ -94,7 +94,7 @@ std::optional<TReceiveReport> TMailWindows::ReceivePapers(const TMailImport& imp
       parent, QString::fromUtf8(kReceiveWindowCaption),
       [&](TMailWork& work) {
         const auto transport = services_.transport();
-        scan = ScanMailbox(*transport, account, store.get(), request, *key, Now(), work.Progress());
+        scan = ScanMailbox(*transport, account, store.get(), request, *key, work.Progress());
       },
       services_.progressShown);
   if (!failure.empty() || !scan.error.empty()) {

@@ -193,9 +193,7 @@ TSendReport SendMails(IMailTransport& transport, const TMailAccount& account, co
 }
 
 TScanResult ScanMailbox(IMailTransport& transport, const TMailAccount& account, TMailStore* store,
-                        const TReceiveRequest& request, std::string_view tagKey, double today,
-                        const TMailProgress& progress) {
-  (void)today;
+                        const TReceiveRequest& request, std::string_view tagKey, const TMailProgress& progress) {
   TScanResult result;
   if (!Report(progress, kConnectingText, 0, 0)) {
     result.cancelled = true;

@@ -104,8 +104,7 @@ struct TScanResult {
 // Reads the mailbox by headers only (UIDL, LIST, TOP n 0) and offers the tagged mails of the
 // accepted kinds in the range; mails over kMaxMailBytes and those without a valid tag are left.
 TScanResult ScanMailbox(IMailTransport& transport, const TMailAccount& account, TMailStore* store,
-                        const TReceiveRequest& request, std::string_view tagKey, double today,
-                        const TMailProgress& progress);
+                        const TReceiveRequest& request, std::string_view tagKey, const TMailProgress& progress);
 
 // Imports received files; the caller binds it to ImportFiles with its bank and context.
 using TMailImport = std::function<TImportReport(const std::vector<std::filesystem::path>& files)>;

@@ -79,7 +79,7 @@ class MailExchangeTest : public ::testing::Test {
     TReceiveRequest request;
     request.range = range;
     request.acceptedKinds = kinds;
-    return ScanMailbox(server, account, store.get(), request, key, 46000, nullptr);
+    return ScanMailbox(server, account, store.get(), request, key, nullptr);
   }
 
   // Receives every offered mail; the import accepts all files unless told to fail.
@@ -206,11 +206,11 @@ TEST_F(MailExchangeTest, TheScanOffersOnlyTaggedMailsOfTheAcceptedKindsInRangeAn
   period.range = TReceiveRange::Period;
   period.firstDay = DayOf(DayNumberOfTime(1796637600));
   period.lastDay = period.firstDay;
-  const TScanResult dated = ScanMailbox(server, account, store.get(), period, key, 46000, nullptr);
+  const TScanResult dated = ScanMailbox(server, account, store.get(), period, key, nullptr);
   EXPECT_EQ(dated.offered.size(), 1u);
   period.firstDay += 1;
   period.lastDay += 1;
-  EXPECT_TRUE(ScanMailbox(server, account, store.get(), period, key, 46000, nullptr).offered.empty());
+  EXPECT_TRUE(ScanMailbox(server, account, store.get(), period, key, nullptr).offered.empty());
   // A teacher receiving answers takes kind 2 only.
   const TScanResult answers = Scan(TReceiveRange::All, "2");
   ASSERT_EQ(answers.offered.size(), 1u);
@@ -300,7 +300,7 @@ TEST_F(MailExchangeTest, TheScanShowsItsProgressAndStopsWhenCancelled) {
   std::vector<std::string> texts;
   TReceiveRequest request;
   request.range = TReceiveRange::All;
-  const TScanResult scan = ScanMailbox(server, account, store.get(), request, key, 46000,
+  const TScanResult scan = ScanMailbox(server, account, store.get(), request, key,
                                        [&](const std::string& text, int step, int total) {
                                          texts.push_back(text + "|" + std::to_string(step) + "/" + std::to_string(total));
                                          return texts.size() < 4;

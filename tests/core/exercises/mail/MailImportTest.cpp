@@ -37,7 +37,7 @@ class MailImportTest : public BankFixture {
 
   TReceiveReport ReceiveNew(std::size_t expectedOffers) {
     TReceiveRequest request;
-    const TScanResult scan = ScanMailbox(server, account, store.get(), request, key, 46000, nullptr);
+    const TScanResult scan = ScanMailbox(server, account, store.get(), request, key, nullptr);
     EXPECT_EQ(scan.offered.size(), expectedOffers);
     const TImportContext context{kLearner, kKey, 46000, temp.Path()};
     return ReceiveMails(server, account, *store, scan.offered, true, folder.Path() / "Attachment",
@@ -104,7 +104,7 @@ TEST_F(MailImportTest, AnAnswerSheetReachesEachTeacherAsAnAnswerFile) {
 
   TReceiveRequest answers;
   answers.acceptedKinds = "2";
-  const TScanResult scan = ScanMailbox(server, account, store.get(), answers, key, 46000, nullptr);
+  const TScanResult scan = ScanMailbox(server, account, store.get(), answers, key, nullptr);
   ASSERT_EQ(scan.offered.size(), 2u);
   EXPECT_EQ(scan.offered[0].title, "paper 1答题信息(王明)");
   const TReceiveReport report =
