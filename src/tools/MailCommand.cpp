@@ -49,6 +49,12 @@ std::string ServerText(const TMailServer& server) {
   return server.host + ":" + std::to_string(server.port) + "（" + MailSecurityName(server.security) + "）";
 }
 
+// Mail progress as lines on the terminal; a command is never cancelled.
+bool PrintProgress(const std::string& text, int, int) {
+  if (!text.empty()) std::cout << text << "\n";
+  return true;
+}
+
 // The password from a file ("-" for standard input), without its line end.
 bool ReadPassword(const std::string& file, std::string& password) {
   try {
@@ -146,8 +152,9 @@ int Account(const Arguments& arguments) {
             << "证书文件：" << (account.caFile.empty() ? "（系统证书）" : account.caFile) << "\n";
   if (!arguments.HasFlag("test")) return 0;
   const auto transport = MakeCurlTransport();
-  const std::string smtp = transport->TestSmtp(AccountOf(arguments, *context.learner));
-  const std::string pop3 = transport->TestPop3(AccountOf(arguments, *context.learner));
+  const TMailAccount tested = AccountOf(arguments, *context.learner);
+  const std::string smtp = transport->TestSmtp(tested);
+  const std::string pop3 = transport->TestPop3(tested);
   std::cout << "SMTP连接：" << (smtp.empty() ? "成功" : "失败：" + smtp) << "\n"
             << "POP3连接：" << (pop3.empty() ? "成功" : "失败：" + pop3) << "\n";
   return smtp.empty() && pop3.empty() ? 0 : 1;
@@ -207,11 +214,8 @@ int Send(const Arguments& arguments) {
   std::vector<int> everyone;
   for (int i = 0; i < static_cast<int>(job.recipients.size()); ++i) everyone.push_back(i);
   const auto transport = MakeCurlTransport();
-  const TSendReport report = SendMails(*transport, account, job, everyone, context.center->Keys().mailTag,
-                                       [](const std::string& text, int, int) {
-                                         if (!text.empty()) std::cout << text << "\n";
-                                         return true;
-                                       });
+  const TSendReport report =
+      SendMails(*transport, account, job, everyone, context.center->Keys().mailTag, PrintProgress);
   if (!report.Message().empty()) {
     std::cerr << report.Message() << "\n";
     return 1;
@@ -250,11 +254,7 @@ int Receive(const Arguments& arguments) {
     return 1;
   }
   const DataPaths& paths = context.center->Paths();
-  // Without a store nothing was received yet: every mail is new.
-  if (!TMailStore::Exists(paths.MailDatabase()) && request->range == TReceiveRange::NotYetReceived) {
-    request->range = TReceiveRange::All;
-  }
-  const auto store = TMailStore::Open(paths.MailDatabase(), true, error);
+  const auto store = OpenReceiveStore(paths.MailDatabase(), *request, error);
   if (!store) {
     std::cerr << error << "\n";
     return 1;
@@ -296,10 +296,7 @@ int Receive(const Arguments& arguments) {
     return report;
   };
   const TReceiveReport report =
-      ReceiveMails(*transport, account, *store, chosen, !only, folder, import, [](const std::string& text, int, int) {
-        if (!text.empty()) std::cout << text << "\n";
-        return true;
-      });
+      ReceiveMails(*transport, account, *store, chosen, !only, folder, import, PrintProgress);
   for (const std::string& line : report.import.lines) std::cout << line << "\n";
   if (!report.error.empty()) {
     std::cerr << "接收中断：" << report.error << "\n";

@@ -79,11 +79,8 @@ std::optional<TReceiveReport> TMailWindows::ReceivePapers(const TMailImport& imp
   if (Run(range) != QDialog::Accepted) return std::nullopt;
   TReceiveRequest request = range.Request();
 
-  const std::filesystem::path file = services_.paths.MailDatabase();
-  // Without a store nothing was ever received here: every mail is new.
-  if (!TMailStore::Exists(file) && request.range == TReceiveRange::NotYetReceived) request.range = TReceiveRange::All;
   std::string error;
-  const auto store = TMailStore::Open(file, true, error);
+  const auto store = OpenReceiveStore(services_.paths.MailDatabase(), request, error);
   if (!store) {
     Tell(error);
     return std::nullopt;

@@ -165,6 +165,11 @@ TUser* EditUser(TDataCenter& center, TUser* user, bool view_only, IDialogs& dial
 
 namespace {
 
+// Lets the windows of a screenshot lay themselves out and paint before they are grabbed.
+void Settle(int rounds = 20) {
+  for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+}
+
 // Messages of an unattended run go to the error stream instead of waiting for a click.
 class TPrintedMessages : public IDialogs {
  public:
@@ -218,7 +223,7 @@ void SaveFormatShots(TfrmZavoDuzade& window, TReciteWorld& world, const QString&
     QCoreApplication::processEvents();
     if (shot.typed != nullptr) engine.TypeText(shot.typed);
     for (int key : shot.keys) window.HandleKey(key, Qt::NoModifier);
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    Settle(10);
     SaveShot(window, QDir(shots).filePath(QStringLiteral("mode-%1.png").arg(shot.name)));
   }
   book->Config().SetKey(user, book->Number(), before, BookKey::kReciteFormat);
@@ -238,7 +243,7 @@ void ShootExercises(TfrmZavoDuzade& window, const QString& shots) {
     auto& dialog = static_cast<TfrmNewTest&>(shown);
     dialog.SetIncludeBelow(true);
     dialog.show();
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    Settle();
     SaveShot(dialog, QDir(shots).filePath("test-dialog.png"));
     dialog.ShowPapers(true);
     dialog.PaperManager()->Select(TFmeQuestionSuite::kPaper, 1);
@@ -255,7 +260,7 @@ void ShootExercises(TfrmZavoDuzade& window, const QString& shots) {
         if (wanted(row)) {
           test->GoTo(page, 0);
           world->Screen().Changed();
-          for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+          Settle();
           return;
         }
       }
@@ -278,7 +283,7 @@ void ShootExercises(TfrmZavoDuzade& window, const QString& shots) {
   }
   test->PressButton();
   world->Screen().Changed();
-  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  Settle();
   shoot("test-result.png");
   test->PressButton();
   show_page([](const exercises::TPageRow& row) { return row.kind == exercises::TRowKind::Explanation; });
@@ -287,7 +292,7 @@ void ShootExercises(TfrmZavoDuzade& window, const QString& shots) {
   const std::string grammar = world->Engine().Center().Paths().GrammarDatabase().string();
   if (exercises::JumpToGrammar(world->Engine(), grammar, exercises::TestContentKey(world->Engine().Center().Paths()), nullptr, 1)) {
     world->Screen().Changed();
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    Settle();
     shoot("grammar.png");
   }
 }
@@ -297,9 +302,6 @@ void ShootExercises(TfrmZavoDuzade& window, const QString& shots) {
 void ShootMail(TfrmZavoDuzade& window, const QString& shots) {
   auto* world = dynamic_cast<TReciteWorld*>(window.World());
   if (world == nullptr) return;
-  const auto settle = [] {
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-  };
   exercises::TSendJob job;
   const std::string answers = "示例试卷一：听力、词汇和阅读答题信息(学生)";
   for (const char* teacher : {"wang.laoshi@school.example", "li.laoshi@school.example"}) {
@@ -308,14 +310,14 @@ void ShootMail(TfrmZavoDuzade& window, const QString& shots) {
   TfrmSendMail send(job, world->Engine().Dialogs(), &window);
   send.Body()->setPlainText(QStringLiteral("王老师好：\n这是我第一单元测验的答案，请批改。"));
   send.show();
-  settle();
+  Settle();
   SaveShot(send, QDir(shots).filePath("mail-send.png"));
   send.close();
 
   TfrmReceiveRange range(DayOf(Now()), &window);
   range.Period()->setChecked(true);
   range.show();
-  settle();
+  Settle();
   SaveShot(range, QDir(shots).filePath("mail-range.png"));
   range.close();
 
@@ -342,7 +344,7 @@ void ShootMail(TfrmZavoDuzade& window, const QString& shots) {
   TfrmReceiveChoice choice(offered, &window);
   choice.show();
   choice.List()->setCurrentItem(choice.List()->topLevelItem(0));
-  settle();
+  Settle();
   SaveShot(choice, QDir(shots).filePath("mail-receive.png"));
   choice.close();
 }
@@ -363,7 +365,7 @@ void ShootDesign(TfrmZavoDuzade& window, const QString& shots) {
       }
     }
     design.Box(kAttrTop)->setValue(600);
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    Settle();
     // One picture of both windows: the screen behind, the dialog where it stands over it.
     QImage shot = window.grab().toImage();
     QPainter painter(&shot);
@@ -374,7 +376,7 @@ void ShootDesign(TfrmZavoDuzade& window, const QString& shots) {
   };
   window.HandleKey(Qt::Key_I, Qt::NoModifier);
   world->RunDialog = nullptr;
-  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  Settle(10);
 }
 
 // The speaking practice on the learner's library sentence book: the model's waveform, and the
@@ -400,7 +402,7 @@ void ShootSpeaking(TfrmZavoDuzade& window, TDataCenter& center, TFakeAudioInput*
   }
   microphone->Deliver(voice);
   window.HandleKey(Qt::Key_Return, Qt::NoModifier);
-  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  Settle();
   SaveShot(window, QDir(shots).filePath("speaking.png"));
   window.HandleKey(Qt::Key_Space, Qt::NoModifier);  // quiet for the shots after it
 }
@@ -420,19 +422,19 @@ void SavePrintShots(TDataCenter& center, const std::string& learner, IDialogs& d
   TfrmPrintList list(TfrmPrintList::TKind::kWords, *user, book, dialogs, &window);
   list.Comparison()->setCurrentIndex(1);  // " <=": every new word
   list.show();
-  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  Settle();
   SaveShot(list, QDir(shots).filePath("print-words.png"));
   const TWordPrintSettings settings = TWordPrintSettings::Load(user->Config());
   const auto rows = BuildWordPrintTable(list.Shown(), settings, TReportMetrics());
   auto preview = TdmReport::WordsPreview(rows, ReportOptions(settings.layout), &window);
   preview->resize(900, 720);
   preview->show();
-  for (int i = 0; i < 40; ++i) QCoreApplication::processEvents();
+  Settle(40);
   SaveShot(*preview, QDir(shots).filePath("print-preview.png"));
   TfrmListenMaterial listening(TListeningOptions{}, list.ListeningRun().RememberedFolder(), &list);
   listening.WordTrans()->setChecked(true);
   listening.show();
-  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  Settle();
   SaveShot(listening, QDir(shots).filePath("listening-material.png"));
 }
 
@@ -444,7 +446,7 @@ void SaveSetupShots(TDataCenter& center, TUser& user, QWidget& window, const QSt
   for (int page = 0; page < setup.Pages()->count(); ++page) {
     if (!setup.Pages()->isTabVisible(page)) continue;
     setup.Pages()->setCurrentIndex(page);
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    Settle();
     SaveShot(setup, QDir(shots).filePath(QStringLiteral("setup-%1.png").arg(++shown)));
   }
   setup.reject();
@@ -458,7 +460,7 @@ void SaveLookupShots(TfrmZavoDuzade& window, const QString& shots) {
   auto shoot = [&](const char* file, const std::function<void()>& open) {
     const int depth = engine.ModeCount();
     open();
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    Settle(10);
     SaveShot(window, QDir(shots).filePath(file));
     while (engine.ModeCount() > depth && engine.PopMode()) {
     }
@@ -518,7 +520,7 @@ int RunProgram(int argc, char** argv) {
     options.use_hot_key = false;
     options.run_login = [shots](TfrmLogin& login) {
       login.show();
-      for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+      Settle();
       SaveShot(login, QDir(shots).filePath("login.png"));
       login.TryLogin();
       return !login.Cancelled();
@@ -548,7 +550,7 @@ int RunProgram(int argc, char** argv) {
         if (auto* world = dynamic_cast<TReciteWorld*>(window.World())) {
           QCursor::setPos(window.mapToGlobal(window.rect().center()));
           world->Engine().OpenWordPopup("the");
-          for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+          Settle();
           SaveShot(world->WordPopup(), QDir(shots).filePath("word-popup.png"));
           world->WordPopup().hide();
           SaveFormatShots(window, *world, shots);
@@ -563,7 +565,7 @@ int RunProgram(int argc, char** argv) {
           TfrmManageHelp tips(data.Center().Channel(), user->Number(), &window);
           tips.show();
           tips.Tips()->selectRow(1);
-          for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+          Settle();
           SaveShot(tips, QDir(shots).filePath("tips-manager.png"));
           SavePrintShots(data.Center(), user->Name(), dialogs_for_shots, window, shots);
           SaveBookSetupShots(data.Center(), *data.Center().CurrentUser(), &window, shots, SaveShot);

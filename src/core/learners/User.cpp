@@ -53,6 +53,14 @@ std::filesystem::path TUser::DesktopFolder() const { return center_.Paths().User
 std::filesystem::path TUser::BookFolder() const { return center_.Paths().UserFolder(number_) / "Book"; }
 std::filesystem::path TUser::MusicFolder() const { return center_.Paths().UserFolder(number_) / "Music"; }
 
+const TUserFields& TUser::Fields() const {
+  if (!mail_password_read_ && !new_) {
+    fields_.email_password = LoadMailPassword(center_.Paths(), number_);
+    mail_password_read_ = true;
+  }
+  return fields_;
+}
+
 void TUser::FillFromRow(const TResultSet& row) {
   new_ = false;
   number_ = row.AsInt("User_ID");
@@ -72,7 +80,7 @@ void TUser::FillFromRow(const TResultSet& row) {
   fields_.pop3_host = row.AsText("Pop3Host");
   // A database of older versions kept the password in USERS; it moves out on the next store.
   fields_.email_password = row.AsText("LoginPassword");
-  if (fields_.email_password.empty()) fields_.email_password = LoadMailPassword(center_.Paths(), number_);
+  mail_password_read_ = !fields_.email_password.empty();
   if (auto mail = channel_.Query("select SmtpPort, SmtpSecurity, Pop3Port, Pop3Security, CaFile from UserMail where User_ID = ?",
                                  {Int(number_)});
       mail && !mail->Eof()) {
@@ -154,6 +162,7 @@ bool TUser::Save(const TUserFields& input, std::string* error) {
   fields.password.clear();
   fields.change_password = false;
   fields_ = fields;
+  mail_password_read_ = true;
   password_hash_ = hash;
   new_ = false;
   return true;

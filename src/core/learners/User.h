@@ -74,7 +74,9 @@ class TUser {
   // The installation the learner belongs to (its folders, voices, settings file).
   TDataCenter& Center() const { return center_; }
   const std::string& Name() const { return fields_.name; }
-  const TUserFields& Fields() const { return fields_; }
+  // The mail password is read from the keyring or its file on the first call, not when the users
+  // are loaded: most starts never mail, and a keyring may ask to be unlocked.
+  const TUserFields& Fields() const;
   bool IsAdministrator() const { return fields_.administrator; }
   bool MayEditDictionary() const { return fields_.may_edit_dictionary; }
   bool IsTemplate() const { return number_ == kTemplateUser || number_ == kCounterUser; }
@@ -193,7 +195,8 @@ class TUser {
   TDataCenter& center_;
   bool new_ = true;
   int number_ = 0;
-  TUserFields fields_;
+  mutable TUserFields fields_;
+  mutable bool mail_password_read_ = false;
   std::string password_hash_;
   std::string desktop_picture_, book_picture_, music_file_;
   int active_sequence_ = 0;

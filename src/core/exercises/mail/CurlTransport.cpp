@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "exercises/mail/MailExchange.h"
+#include "exercises/mail/MailOptions.h"
 
 namespace zidezo::exercises {
 namespace {
@@ -88,15 +89,6 @@ bool IsHostName(const std::string& host) {
   if (host.empty() || host.size() > 253) return false;
   for (unsigned char c : host) {
     if (!(std::isalnum(c) || c == '.' || c == '-' || c == ':')) return false;
-  }
-  return true;
-}
-
-// An address may not carry anything that would end or extend an SMTP command.
-bool IsMailAddress(const std::string& address) {
-  if (address.empty() || address.size() > 320 || address.find('@') == std::string::npos) return false;
-  for (unsigned char c : address) {
-    if (c <= ' ' || c == 0x7f || c == '<' || c == '>') return false;
   }
   return true;
 }
@@ -355,8 +347,8 @@ class TCurlMailbox final : public IMailbox {
 class TCurlTransport final : public IMailTransport {
  public:
   void Send(const TMailAccount& account, const std::string& recipient, const std::string& message) override {
-    if (!IsMailAddress(account.address)) throw std::runtime_error("发信地址“" + account.address + "”不正确。");
-    if (!IsMailAddress(recipient)) throw std::runtime_error("收信地址“" + recipient + "”不正确。");
+    if (!PlausibleMailAddress(account.address)) throw std::runtime_error("发信地址“" + account.address + "”不正确。");
+    if (!PlausibleMailAddress(recipient)) throw std::runtime_error("收信地址“" + recipient + "”不正确。");
     // Declared before the handle, which may still use them while it closes.
     TExchange exchange;
     TSlist resolve;

@@ -1,7 +1,6 @@
 #include "exercises/mail/MailExchange.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <system_error>
@@ -9,7 +8,9 @@
 #include "base/Clock.h"
 #include "base/Text.h"
 #include "exercises/files/AnswerFile.h"
+#include "exercises/files/CorrectionFile.h"
 #include "exercises/files/FileNames.h"
+#include "exercises/files/PaperFile.h"
 #include "exercises/mail/MailMessage.h"
 #include "exercises/mail/MailOptions.h"
 #include "exercises/mail/MailStore.h"
@@ -44,21 +45,14 @@ std::uint64_t TotalSize(const std::vector<std::filesystem::path>& files, std::st
 std::string KindExtension(int kind) {
   switch (kind) {
     case kPaperMailKind:
-      return ".crs";
+      return kPaperFileExtension;
     case kAnswerMailKind:
       return kAnswerFileExtension;
     case kCorrectionMailKind:
-      return ".Key";
+      return kCorrectionFileExtension;
     default:
       return ".zip";
   }
-}
-
-bool WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
 }
 
 bool InRange(const TReceiveRequest& request, const std::optional<double>& date) {
@@ -83,10 +77,7 @@ bool SaveAttachments(const TReceivedMail& mail, int kind, const std::filesystem:
     const std::string stem = std::filesystem::path(CleanFileName(attachment.name)).stem().string();
     const auto path = CreateFreeFile(folder, (stem.empty() ? std::string("未命名") : stem) + KindExtension(kind), error);
     if (!path) return false;
-    if (!WriteBytes(*path, attachment.bytes)) {
-      error = "无法写入附件：" + path->string();
-      return false;
-    }
+    if (!WriteFileWhole(*path, attachment.bytes, error)) return false;
     saved.push_back(*path);
   }
   return true;
@@ -190,6 +181,12 @@ TSendReport SendMails(IMailTransport& transport, const TMailAccount& account, co
   }
   if (!report.cancelled) Report(progress, {}, total, total);
   return report;
+}
+
+std::unique_ptr<TMailStore> OpenReceiveStore(const std::filesystem::path& file, TReceiveRequest& request,
+                                             std::string& error) {
+  if (request.range == TReceiveRange::NotYetReceived && !TMailStore::Exists(file)) request.range = TReceiveRange::All;
+  return TMailStore::Open(file, true, error);
 }
 
 TScanResult ScanMailbox(IMailTransport& transport, const TMailAccount& account, TMailStore* store,

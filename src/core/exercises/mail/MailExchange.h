@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,6 +101,11 @@ struct TScanResult {
   bool cancelled = false;
   std::string error;
 };
+
+// Opens (creating it when missing) the mail store a receive reads and records. Without a store
+// nothing was ever received here, so "not yet received" becomes every mail.
+std::unique_ptr<TMailStore> OpenReceiveStore(const std::filesystem::path& file, TReceiveRequest& request,
+                                             std::string& error);
 
 // Reads the mailbox by headers only (UIDL, LIST, TOP n 0) and offers the tagged mails of the
 // accepted kinds in the range; mails over kMaxMailBytes and those without a valid tag are left.

@@ -3,13 +3,12 @@
 #include <gmime/gmime.h>
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <mutex>
+#include <stdexcept>
 
 #include "base/Clock.h"
 #include "base/CodePage.h"
+#include "base/Files.h"
 #include "base/Text.h"
 #include "exercises/mail/MailTag.h"
 
@@ -99,13 +98,6 @@ void SetSubject(GMimeMessage* message, const std::string& subject) {
 std::string DomainOf(const std::string& address) {
   const auto at = address.rfind('@');
   return at == std::string::npos || at + 1 == address.size() ? std::string("localhost") : address.substr(at + 1);
-}
-
-bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 TGObject<GMimeMessage> ParseMessage(std::string_view raw) {
@@ -308,7 +300,9 @@ std::optional<std::string> BuildMailMessage(const std::string& from, const std::
 
   for (const std::filesystem::path& file : attachments) {
     std::string bytes;
-    if (!ReadFileBytes(file, bytes)) {
+    try {
+      bytes = ReadWholeFile(file);
+    } catch (const std::runtime_error&) {
       error = "无法读取附件：" + file.string();
       return std::nullopt;
     }

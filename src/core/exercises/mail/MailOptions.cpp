@@ -1,6 +1,8 @@
 #include "exercises/mail/MailOptions.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string_view>
 
 #include "base/Clock.h"
 #include "base/Text.h"
@@ -33,8 +35,15 @@ std::optional<int> ParseDay(std::string_view text) {
 
 bool PlausibleMailAddress(const std::string& address) {
   const auto at = address.find('@');
-  return at != std::string::npos && at > 0 && at + 1 < address.size() && address.find('@', at + 1) == std::string::npos &&
-         address.find_first_of(" \t<>,;\"()") == std::string::npos;
+  if (at == std::string::npos || at == 0 || at + 1 >= address.size() || address.find('@', at + 1) != std::string::npos ||
+      address.size() > 320) {
+    return false;
+  }
+  // Nothing that could end or extend a header or an SMTP command.
+  return std::none_of(address.begin(), address.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' || byte == 0x7F || std::string_view("<>,;\"()").find(c) != std::string_view::npos;
+  });
 }
 
 std::optional<THostPort> ParseHostPort(std::string_view text, std::string& error) {

@@ -27,7 +27,8 @@ std::optional<int> ParseMailKind(std::string_view text, std::string& error);
 // Comma-separated whole numbers ("1,3"), at least one.
 std::optional<std::vector<int>> ParseNumberList(std::string_view text, std::string& error);
 
-// One address as a mail header may carry it: a single token with one at sign inside.
+// One address as a mail header and an SMTP command may carry it: a single token of at most 320
+// bytes with one at sign inside, no blanks, controls or delimiters.
 bool PlausibleMailAddress(const std::string& address);
 
 // Comma- or line-separated addresses, each made header-safe and checked to be one address.

@@ -39,25 +39,33 @@ void TPageBuilder::AddText(TRowKind kind, TQuestion* question, const std::string
   Add(std::move(row));
 }
 
-int TPageBuilder::RichHeight(const std::vector<std::string>& paragraphs) const {
-  const TFontSpec& font = geometry_.text_font;
-  int lines = 0, pictures = 0;
-  for (const std::string& paragraph : paragraphs) {
-    lines += std::max(1, metrics_.LineCount(font, geometry_.width, HtmlVisibleText(paragraph)));
-    pictures += HtmlPictureCount(paragraph);
-  }
-  return lines * metrics_.LineHeight(font) + pictures * kRichTextPictureHeight + 3;
+TPageBuilder::TRichParagraph TPageBuilder::MeasureRich(std::string html) const {
+  TRichParagraph paragraph;
+  paragraph.text = HtmlVisibleText(html);
+  paragraph.lines = std::max(1, metrics_.LineCount(geometry_.text_font, geometry_.width, paragraph.text));
+  paragraph.pictures = HtmlPictureCount(html);
+  paragraph.html = std::move(html);
+  return paragraph;
 }
 
-void TPageBuilder::AddRich(TQuestion* question, const std::vector<std::string>& paragraphs) {
+int TPageBuilder::RichHeight(const std::vector<TRichParagraph>& paragraphs) const {
+  int lines = 0, pictures = 0;
+  for (const TRichParagraph& paragraph : paragraphs) {
+    lines += paragraph.lines;
+    pictures += paragraph.pictures;
+  }
+  return lines * metrics_.LineHeight(geometry_.text_font) + pictures * kRichTextPictureHeight + 3;
+}
+
+void TPageBuilder::AddRich(TQuestion* question, const std::vector<TRichParagraph>& paragraphs) {
   TPageRow row;
   row.kind = TRowKind::Text;
   row.question = question;
   row.lines = 0;
-  for (const std::string& paragraph : paragraphs) {
-    row.html += paragraph;
-    row.text += (row.text.empty() ? "" : "\n") + HtmlVisibleText(paragraph);
-    row.lines += std::max(1, metrics_.LineCount(geometry_.text_font, geometry_.width, HtmlVisibleText(paragraph)));
+  for (const TRichParagraph& paragraph : paragraphs) {
+    row.html += paragraph.html;
+    row.text += (row.text.empty() ? "" : "\n") + paragraph.text;
+    row.lines += paragraph.lines;
   }
   row.lines = std::max(1, row.lines);
   row.height = RichHeight(paragraphs);
@@ -73,11 +81,11 @@ void TLayoutTool::AddRichMaterial(TPageBuilder& pages) const {
     return;
   }
   // A long material continues on the next pages paragraph by paragraph.
-  std::vector<std::string> chunk;
+  std::vector<TPageBuilder::TRichParagraph> chunk;
   for (std::string& paragraph : HtmlParagraphs(*html)) {
-    chunk.push_back(std::move(paragraph));
+    chunk.push_back(pages.MeasureRich(std::move(paragraph)));
     if (chunk.size() > 1 && pages.RichHeight(chunk) > pages.RoomLeft()) {
-      std::string next = std::move(chunk.back());
+      TPageBuilder::TRichParagraph next = std::move(chunk.back());
       chunk.pop_back();
       pages.AddRich(question_, chunk);
       chunk.assign(1, std::move(next));

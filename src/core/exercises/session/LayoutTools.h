@@ -60,10 +60,18 @@ class TPageBuilder {
   void Add(TPageRow row);
   // A text row wrapped to the column width.
   void AddText(TRowKind kind, TQuestion* question, const std::string& text);
-  // A row of rich-text paragraphs (HTML, each ending with "</p>"), as high as their lines and pictures.
-  void AddRich(TQuestion* question, const std::vector<std::string>& paragraphs);
+  // One paragraph of rich text (HTML ending with "</p>") measured once in the column.
+  struct TRichParagraph {
+    std::string html;
+    std::string text;  // its visible text
+    int lines = 1;
+    int pictures = 0;
+  };
+  TRichParagraph MeasureRich(std::string html) const;
+  // A row of rich-text paragraphs, as high as their lines and pictures.
+  void AddRich(TQuestion* question, const std::vector<TRichParagraph>& paragraphs);
   // The height the paragraphs of rich text take in the column.
-  int RichHeight(const std::vector<std::string>& paragraphs) const;
+  int RichHeight(const std::vector<TRichParagraph>& paragraphs) const;
   const ITextMetrics& Metrics() const { return metrics_; }
   const TPageGeometry& Geometry() const { return geometry_; }
   TPageMode Mode() const { return mode_; }
