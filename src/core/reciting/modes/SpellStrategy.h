@@ -94,10 +94,6 @@ class TDictateStrategy : public TSpellStrategy {
   void Command(int code) override;
   void Reset() override;
   bool RemoveRow(int row) override;
-  void SetState(int state) override;
-  // Only rows the learner spelled, or gave a state, are recorded by Enter, Backspace and K.
-  bool MayRecordByKey(const TShownItem& item) const override;
-  bool PassedByScreenKey(const TShownItem& item) const override;
   int RepeatInterval() const;
 
   static constexpr int kShortestRepeat = 2000;

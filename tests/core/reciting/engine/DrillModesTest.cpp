@@ -172,12 +172,14 @@ TEST_F(DrillModes, KeysAfterAWrongSpellingRecordedUnspelledRowsFaultKeepTheBoxFo
   Press(vk::kF3);
   Press(vk::kDown);
   Press(vk::kReturn);
-  Press(vk::kBack);
   EXPECT_EQ(recorded(), 0);
-  Press('K');
+  Press(vk::kBack);
   EXPECT_EQ(recorded(), 1);
   EXPECT_EQ(Round(book, names[0]), 1);
   EXPECT_EQ(StoredState(book, names[0]), 4) << "never spelled right: forgotten";
+  EXPECT_EQ(Names().size(), 19u);
+  Press('K');
+  EXPECT_EQ(recorded(), 1);
   EXPECT_EQ(Names().size(), 19u);
 }
 

@@ -280,7 +280,7 @@ TEST_F(LookupModeTest, CategoryEditedInACoveringModeNotReReadFaultShowsOnTheBook
   ASSERT_EQ(screen.Grid().Cells(0, 0), "zzcategory");
   Find("zzcategory");
   ASSERT_NE(TopAs<TSearchStrategy>(), nullptr);
-  dialogs.texts = {"7"};
+  dialogs.texts = {",7,"};
   Press('G');
   Press(vk::kEscape);
   ASSERT_EQ(world->ModeCount(), 1);
