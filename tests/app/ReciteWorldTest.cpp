@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +24,9 @@
 #include "TestSupport.h"
 #include "controls/KorvanaStringGrid.h"
 #include "data/AdoChannel.h"
+#include "dialogs/BookSetupDialog.h"
+#include "dialogs/SetupDialog.h"
+#include "dialogs/UserBooksPanel.h"
 #include "dialogs/DesignInterfaceDialog.h"
 #include "dialogs/ManageHelpDialog.h"
 #include "dialogs/NewTestDialog.h"
@@ -187,6 +191,46 @@ TEST_F(ReciteWorldTest, TheSpellingBoxTakesTypingAndEnterShowsTheWrongPartInRed)
   ASSERT_NE(result, nullptr);
   EXPECT_TRUE(result->isVisible());
   EXPECT_TRUE(result->text().contains("color:#ff0000")) << result->text().toStdString();
+}
+
+// Regression: "确定" in the book setup after a change of "背记方式" only reset the open mode, which
+// kept its old format until the program was started again.
+TEST_F(ReciteWorldTest, ANewFormatInTheBookSetupNeededARestartFaultShowsAtOnce) {
+  TUserBook* book = world->Engine().CurrentBook();
+  ASSERT_NE(book, nullptr);
+  ASSERT_EQ(dynamic_cast<TSpellStrategy*>(world->Engine().TopMode()), nullptr);
+  world->BookSetupHooks.run = [](QDialog& shown) {
+    auto& setup = dynamic_cast<TfrmBookSetup&>(shown);
+    setup.show();
+    auto* format = qobject_cast<QComboBox*>(setup.Control(BookKey::kReciteFormat));
+    EXPECT_NE(format, nullptr);
+    if (format == nullptr) return static_cast<int>(QDialog::Rejected);
+    format->setFocus();
+    QTest::keyClick(format, Qt::Key_End);  // the last way, "单词拼写"
+    EXPECT_EQ(format->currentText(), "单词拼写");
+    QTest::mouseClick(setup.OkButton(), Qt::LeftButton);
+    return setup.result();
+  };
+  // "设置当前用户", the book in the word books, "书本设置…", then the setup is left.
+  QTimer::singleShot(0, [&] {
+    auto* setup = qobject_cast<TfrmSetup*>(QApplication::activeModalWidget());
+    ASSERT_NE(setup, nullptr);
+    TfmeUserBooks* panel = setup->WordBooks();
+    for (int row = 0; row < panel->Books()->count(); ++row) {
+      panel->Books()->item(row)->setSelected(panel->Books()->item(row)->text().toStdString() == book->Name());
+    }
+    panel->findChild<QAction*>("actBookSetup")->trigger();
+    setup->reject();
+  });
+  world->SetupUser();
+  QApplication::processEvents();
+  auto* mode = dynamic_cast<TSpellStrategy*>(world->Engine().TopMode());
+  ASSERT_NE(mode, nullptr) << "the spelling mode shows at once";
+  EXPECT_EQ(world->Engine().ModeCount(), 1);
+  EXPECT_EQ(book->OpenCount(), 1);
+  auto* box = qobject_cast<QLineEdit*>(world->Renderer().WidgetOf(mode->BoxName()));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisible());
 }
 
 TEST_F(ReciteWorldTest, TheCardButtonsTurnTheCard) {

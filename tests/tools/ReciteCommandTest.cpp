@@ -52,6 +52,38 @@ TEST_F(ReciteCommand, TheBookNumberNamesTheBookAndKPassesTheScreen) {
   EXPECT_GT(std::stoi(count), 1);
 }
 
+struct TSpellingKeysCase {
+  const char* test;
+  const char* keys;
+  friend void PrintTo(const TSpellingKeysCase& row, std::ostream* out) { *out << row.test; }
+};
+
+class ReciteSpelling : public ReciteCommand, public ::testing::WithParamInterface<TSpellingKeysCase> {};
+
+// Regression: after a wrong spelling the list took the keys, and Enter or K recorded rows never
+// spelled as remembered.
+TEST_P(ReciteSpelling, KeysAfterAWrongSpellingRecordedUnspelledRowsFaultRecordNothing) {
+  {
+    TAdoChannel channel;
+    ASSERT_TRUE(channel.OpenDatabase(paths.ConfigDatabase().string()));
+    ASSERT_TRUE(channel.ExecSql("update UserBookConfig set NUMBEREX = 9 where USERBOOK_ID = 5 and SEQUENCE = 6"));
+    ASSERT_EQ(channel.QueryInteger("select count(*) from UserBookConfig where USERBOOK_ID = 5 and SEQUENCE = 6 and "
+                                   "NUMBEREX = 9"),
+              1)
+        << "the library book recites by spelling";
+  }
+  const TRun run = Admin({"recite", "学生", "5", "--keys", GetParam().keys, "--dump"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("书本状态: 计划1"));
+  EXPECT_THAT(run.out, HasSubstr("：发送 3 个按键，记录 0 个答案\n"));
+  EXPECT_EQ(Stored(), "0 0.0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ReciteSpelling,
+                         ::testing::Values(TSpellingKeysCase{"enter_twice", "Text:teh Enter Enter"},
+                                           TSpellingKeysCase{"enter_then_k", "Text:teh Enter K"}),
+                         [](const auto& info) { return std::string(info.param.test); });
+
 struct TRefusalCase {
   const char* test;
   std::vector<std::string> arguments;

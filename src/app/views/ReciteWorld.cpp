@@ -217,12 +217,7 @@ void TReciteWorld::OpenBookSetup(TUserBook& book, int focus_group) {
   TfrmBookSetup dialog(center_, book, BookSetupHooks, &window_);
   dialog.SetFocusGroup(focus_group);
   engine_->WhileCommandRuns([&] { return BookSetupHooks.run(dialog); });
-  if (!dialog.BookChanged()) return;
-  TQueueStrategy* top = engine_->TopMode();
-  for (int i = 0; i < engine_->ModeCount(); ++i) {
-    if (engine_->ModeAt(i)->CurrentBook() == &book) engine_->ModeAt(i)->RequestReset();
-  }
-  if (top != nullptr && top->CurrentBook() == &book) engine_->ActivateTop();
+  if (dialog.BookChanged()) engine_->BookSettingsChanged(book);
 }
 
 void TReciteWorld::SyncPageButtons() {

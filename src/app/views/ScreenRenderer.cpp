@@ -69,6 +69,11 @@ bool IsBoxCommand(const QKeyEvent& key, const QLineEdit& box) {
     return true;
   }
   if (code == Qt::Key_Space) return box.text().isEmpty();
+  // The arrows and Home and End move the caret inside the text; from its ends they page.
+  if (code == Qt::Key_Left || code == Qt::Key_Home) return box.cursorPosition() == 0 && !box.hasSelectedText();
+  if (code == Qt::Key_Right || code == Qt::Key_End) {
+    return box.cursorPosition() == box.text().size() && !box.hasSelectedText();
+  }
   const bool state_digit = (code >= Qt::Key_1 && code <= Qt::Key_4) || code == Qt::Key_8;
   return state_digit && !box.property("digitsAreText").toBool();
 }
@@ -169,6 +174,7 @@ QWidget* TScreenRenderer::Create(const TScreenElement& element) {
       box->setFrame(false);
       box->installEventFilter(this);
       const std::string name = element.name;
+      box->setProperty("element", ToQt(name));
       connect(box, &QLineEdit::textEdited, this, [this, name](const QString& text) {
         if (OnInputEdit) OnInputEdit(name, text.toStdString());
       });
@@ -575,6 +581,10 @@ bool TScreenRenderer::eventFilter(QObject* watched, QEvent* event) {
     if (auto* box = qobject_cast<QLineEdit*>(watched)) {
       const auto* key = static_cast<QKeyEvent*>(event);
       if (IsBoxCommand(*key, *box)) {
+        // The mode learns where the caret was when the key left the box.
+        if (TScreenElement* element = model_.Find(box->property("element").toString().toStdString())) {
+          element->caret = box->cursorPosition();
+        }
         QCoreApplication::postEvent(window_, new TForwardedKeyEvent(key->key(), key->modifiers(), key->text()));
         return true;
       }

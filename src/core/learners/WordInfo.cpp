@@ -459,7 +459,8 @@ bool TWordInformation::FindWordsByNames(const std::string& queryName, std::strin
   std::replace(separated.begin(), separated.end(), ',', ' ');
   for (const auto& piece : Split(separated, ' ')) {
     const std::string entry = ReplaceAll(Trim(piece), "_", " ");
-    if (entry.empty() || EqualsNoCase(entry, "a") || entry.find_first_of("'\"") != std::string::npos) continue;
+    // The names travel as parameters: an apostrophe ("I'm", "o'clock") is part of the name.
+    if (entry.empty() || EqualsNoCase(entry, "a") || entry.find('"') != std::string::npos) continue;
     if (exact) {
       names.push_back(entry);
     } else {

@@ -375,6 +375,26 @@ TEST_F(TestMode, EscWithAnswersNotHandedInAsksAndCancelKeepsTheTest) {
   EXPECT_TRUE(screen.rowControls.empty()) << "the book's list has no test controls";
 }
 
+// Regression: reopening the book under a test closed the modes above the test before the test
+// refused, and the world was left without them.
+TEST_F(TestMode, ReopeningTheBookUnderARefusingTestClosedModesFirstFaultChangesNothing) {
+  TUserBook& book = MakeBook("书", 5);
+  Open(book);
+  Start(1);
+  Select(*Test()->Session().Answerable().front());
+  Press('1');
+  Press(vk::kF1);  // the manual over the test
+  ASSERT_EQ(world->ModeCount(), 3);
+  TQueueStrategy* manual = world->TopMode();
+  dialogs.answers = {false};
+  EXPECT_FALSE(world->OpenBook(book));
+  EXPECT_EQ(dialogs.messages.back(), TNewTestStrategy::kLeaveQuestion);
+  EXPECT_EQ(world->ModeCount(), 3);
+  EXPECT_EQ(world->TopMode(), manual);
+  EXPECT_NE(dynamic_cast<TNewTestStrategy*>(world->ModeAt(1)), nullptr);
+  EXPECT_EQ(book.OpenCount(), 1);
+}
+
 TEST_F(TestMode, APaperWithoutQuestionsOpensItsHelpPage) {
   TAdoChannel bank;
   std::string error;

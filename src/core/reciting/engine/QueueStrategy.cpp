@@ -99,7 +99,9 @@ void TQueueStrategy::RememberShownLink() {
     ++link.idleSeconds;
     StudySecond();
   };
-  link_->Timer().Start();
+  // Every key shows the mode again; restarting a running timer would begin its second afresh, and
+  // a learner quicker than a second would never be counted.
+  if (!link_->Timer().Active()) link_->Timer().Start();
 }
 
 void TQueueStrategy::Show() {

@@ -507,17 +507,13 @@ bool TQueueWorld::OpenBook(TUserBook& book) {
   return WhileCommandRuns([&] {
     const int open = FindModeOfBook(book);
     if (open >= 0) {
-      // One mode per book: close what covers it, then select its items afresh.
-      while (ModeCount() - 1 > open) {
-        if (!modes_.back()->MayClose()) return false;
-        DestroyTop();
+      // One mode per book. Every mode above it is asked before any closes: a test that will not
+      // close keeps the world as it was.
+      for (int i = ModeCount() - 1; i > open; --i) {
+        if (!modes_[i]->MayClose()) return false;
       }
-      TQueueStrategy* mode = TopMode();
-      mode->Deactivate();
-      mode->RequestReset();
-      user_.MarkBookActive(book.Number());
-      ActivateTop();
-      return true;
+      // The book's mode is made anew, so that the format the book names now (key 6) opens.
+      while (ModeCount() > open) DestroyTop();
     }
     std::string error;
     if (!book.OpenForReciting(error)) {
@@ -528,6 +524,18 @@ bool TQueueWorld::OpenBook(TUserBook& book) {
     PushMode(CreateBookMode(*this, book));
     return true;
   });
+}
+
+void TQueueWorld::BookSettingsChanged(TUserBook& book) {
+  const int open = FindModeOfBook(book);
+  if (open >= 0 && AsBookMode(modes_[open].get())->RequestedFormat() != book.Config().Key(BookKey::kReciteFormat)) {
+    OpenBook(book);
+    return;
+  }
+  for (const auto& mode : modes_) {
+    if (mode->CurrentBook() == &book) mode->RequestReset();
+  }
+  if (TQueueStrategy* top = TopMode(); top && top->CurrentBook() == &book) ActivateTop();
 }
 
 std::vector<TUserBook*> TQueueWorld::ChoosableBooks() const {

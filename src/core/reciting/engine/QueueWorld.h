@@ -86,6 +86,9 @@ class TQueueWorld : public TStrategy {
   void ActivateTop();
   // Opens the book in the mode its book key 6 names (or reopens it when it is open already).
   bool OpenBook(TUserBook& book);
+  // The book setup changed the book: a new format (book key 6) opens the book's new mode at once;
+  // the book's modes otherwise select afresh when they next come to the top.
+  void BookSettingsChanged(TUserBook& book);
   // The learner's last opened book, else his first word book with records; false when none.
   bool OpenStartBook();
   // The word and sentence books a learner can choose from the tool bar.

@@ -49,9 +49,10 @@ struct TScreenElement {
   // A label drawn in coloured pieces instead of its text, when there are any.
   std::vector<TTextSegment> segments;
   // Input boxes (the spelling box): the characters it takes, whether it has the keyboard focus,
-  // and whether digits are typed as text (otherwise the box hands them to the mode as keys).
+  // where its caret is, and whether digits are typed as text (otherwise the box hands them to the mode as keys).
   int maxLength = 0;
   bool focused = false;
+  int caret = -1;  // the caret's character position; -1 at the end of the text
   bool digitsAreText = false;
   // Waveforms: the columns to draw (text is the caption), and whether the sound is being recorded
   // (the view then shows the input's level).

@@ -1,7 +1,9 @@
 #include "reciting/modes/LookupModes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <utility>
 
 #include "base/Text.h"
 #include "data/AdoChannel.h"
@@ -24,6 +26,56 @@ std::string FirstCharacters(const std::string& text, std::size_t count) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == count) return text.substr(0, i);
   }
   return text;
+}
+
+// The words of a sentence for the word search, separated by blanks. Punctuation next to a word
+// goes ("morning." is "morning"); a contraction is looked up whole and by its parts ("don't" also
+// as "do" and "not", "I'm" as "I" and "am").
+std::string SentenceSearchWords(std::string text) {
+  for (const char* quote : {"\u2019", "\u2018", "\u2032"}) text = ReplaceAll(std::move(text), quote, "'");
+  for (const char* mark : {"\u201C", "\u201D", "\uFF0C", "\u3002", "\uFF01", "\uFF1F", "\uFF1B", "\uFF1A", "\u3001",
+                           "\uFF08", "\uFF09", "\u300A", "\u300B", "\u2026", "\u2014", "\u3000"}) {
+    text = ReplaceAll(std::move(text), mark, " ");
+  }
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80 && std::ispunct(byte) && c != '\'' && c != '-') c = ' ';
+  }
+  struct TContraction {
+    const char* ending;
+    const char* part;
+  };
+  static constexpr TContraction kContractions[] = {{"n't", "not"}, {"'m", "am"},  {"'re", "are"}, {"'ve", "have"},
+                                                   {"'ll", "will"}, {"'d", "would"}, {"'s", "is"}};
+  static constexpr std::pair<const char*, const char*> kIrregularStems[] = {{"can't", "can"}, {"won't", "will"},
+                                                                          {"shan't", "shall"}};
+  std::string words;
+  const auto add = [&words](const std::string& word) {
+    if (!word.empty()) words += (words.empty() ? "" : " ") + word;
+  };
+  for (const std::string& piece : Split(text, ' ')) {
+    const std::size_t first = piece.find_first_not_of("'-");
+    if (first == std::string::npos) continue;
+    const std::string word = piece.substr(first, piece.find_last_not_of("'-") - first + 1);
+    add(word);
+    if (word.find('\'') == std::string::npos) continue;
+    const std::string lower = ToLowerAscii(word);
+    for (const auto& [whole, stem] : kIrregularStems) {
+      if (lower == whole) {
+        add(stem);
+        add("not");
+      }
+    }
+    for (const TContraction& contraction : kContractions) {
+      const std::string ending = contraction.ending;
+      if (lower.size() > ending.size() && lower.ends_with(ending)) {
+        add(word.substr(0, word.size() - ending.size()));
+        add(contraction.part);
+        break;
+      }
+    }
+  }
+  return words;
 }
 
 // Ctrl+1 to Ctrl+5: the difficulty the key sets, else 0.
@@ -133,9 +185,7 @@ void TSearchStrategy::Reset() {
       information.FindWordsByNames(result_name_, request_.wordName + "," + request_.wordList, true);
       break;
     case TSearchKind::kSentence: {
-      std::string text = request_.text;
-      for (const char* mark : {"：：", "：", "::", "<>", ":", "=", "/"}) text = ReplaceAll(std::move(text), mark, " ");
-      information.FindWordsByNames(result_name_, text, false);
+      information.FindWordsByNames(result_name_, SentenceSearchWords(request_.text), false);
       break;
     }
   }

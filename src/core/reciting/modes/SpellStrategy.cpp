@@ -21,6 +21,11 @@ bool HasDigit(const std::string& word) {
   return std::any_of(word.begin(), word.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
+int CharacterCount(const std::string& text) {
+  return static_cast<int>(std::count_if(text.begin(), text.end(),
+                                        [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 // The first `count` characters of a UTF-8 text.
 std::string FirstCharacters(const std::string& text, int count) {
   std::size_t i = 0;
@@ -77,14 +82,19 @@ bool TSpellStrategy::BoxFocused() const { return box_->visible && box_->focused;
 void TSpellStrategy::Reset() {
   TReverseStrategy::Reset();
   reveal_item_ = box_item_ = nullptr;
-  showing_wrong_ = false;
   typed_.clear();
 }
 
 bool TSpellStrategy::RemoveRow(int row) {
   const TShownItem* leaving =
       screen_ && row >= 0 && row < static_cast<int>(screen_->items.size()) ? screen_->items[row] : nullptr;
-  if (!TReverseStrategy::RemoveRow(row)) return false;
+  // A row spelled wrong and never right is recorded as forgotten, not with the screen's default.
+  const bool never_right = leaving && leaving->attempted && leaving->word->grade == 0;
+  if (never_right) leaving->word->grade = StateCount();
+  if (!TReverseStrategy::RemoveRow(row)) {
+    if (never_right) leaving->word->grade = 0;
+    return false;
+  }
   if (leaving == reveal_item_) reveal_item_ = nullptr;
   if (leaving == box_item_) box_item_ = nullptr;
   return true;
@@ -129,15 +139,34 @@ void TSpellStrategy::Layout() {
   caption_->fontSize = 14;
 }
 
+int TSpellStrategy::StateCount() const { return book_ref_.Config().Key(BookKey::kGradesInUse) + 2; }
+
+bool TSpellStrategy::MayRecordByKey(const TShownItem& item) const { return item.attempted; }
+
+// Every row the learner spelled has its answer: K records those, whatever the book says for the
+// rows of the standard mode; a row never attempted waits for its spelling.
+bool TSpellStrategy::PassedByScreenKey(const TShownItem& item) const { return item.attempted; }
+
+void TSpellStrategy::SetState(int state) {
+  if (TShownItem* item = SelectedShownItem(); item && !CtrlHeld() && ValidState(state)) item->attempted = true;
+  TReverseStrategy::SetState(state);
+}
+
+bool TSpellStrategy::CaretAtStart() const { return typed_.empty() || box_->caret == 0; }
+
+bool TSpellStrategy::CaretAtEnd() const {
+  return box_->caret < 0 || box_->caret >= CharacterCount(typed_);
+}
+
 void TSpellStrategy::UpdateInputStatus() { SetStatus(screen::kItemsOnScreen, BoxFocused() ? "输入" : "浏览"); }
 
 void TSpellStrategy::PrepareBox(TShownItem& item) {
   if (browse_ || (BoxFocused() && box_item_ == &item)) return;
-  showing_wrong_ = false;
   caption_->visible = word_label_->visible = result_->visible = false;
   word_label_->text.clear();
   typed_.clear();
   box_->text.clear();
+  box_->caret = -1;
   box_->maxLength = SpellingBoxLength(item.word->name);
   box_->digitsAreText = HasDigit(item.word->name);
   box_->visible = box_->focused = true;
@@ -152,6 +181,9 @@ void TSpellStrategy::InputEdited(const std::string& name, const std::string& tex
   if (name != box_->name || !BoxFocused()) return;
   typed_ = FirstCharacters(text, box_->maxLength > 0 ? box_->maxLength : 20);
   box_->text = typed_;
+  box_->caret = -1;
+  // The marked spelling of the last try shows until the learner types again.
+  result_->visible = false;
 }
 
 void TSpellStrategy::Display(int page, int part) {
@@ -182,40 +214,41 @@ void TSpellStrategy::RowSelected(int row) {
     ShowMemoryStatus(item);
     word.grade = 0;
   }
-  const bool not_this_round = word.grade != screen_->targetState ||
+  const bool not_this_round = word.grade != screen_->targetState || item->respelled ||
                               (screen_->lowestState != 0 && screen_->targetState == screen_->lowestState);
   if (not_this_round) {
     box_->visible = box_->focused = false;
     box_item_ = nullptr;
     Screen().gridFocused = true;
-  } else if (!showing_wrong_) {
+  } else {
     PrepareBox(*item);
   }
 }
 
-void TSpellStrategy::ChooseNextRow(int from, bool open_box) {
+void TSpellStrategy::ChooseNextRow(int from) {
   if (screen_ == nullptr) return;
   const int count = static_cast<int>(screen_->items.size());
   if (count < 2) return;
-  const int states = book_ref_.Config().Key(BookKey::kGradesInUse) + 2;
+  const int states = StateCount();
+  const auto row_at = [&](int k) { return (std::max(from, -1) + k) % count; };
   int found = -1;
-  for (int row = from + 1; row < count && found < 0; ++row) {
-    if (screen_->items[row]->word->grade == 0) found = row;
+  // First the rows not spelled yet, after this one and then from the top.
+  for (int k = 1; k <= count && found < 0; ++k) {
+    const TShownItem& item = *screen_->items[row_at(k)];
+    if (item.word->grade == 0 && !item.spelledRight) found = row_at(k);
   }
-  for (int row = 0; row < std::min(from, count) && found < 0; ++row) {
-    if (screen_->items[row]->word->grade == 0) found = row;
-  }
-  // Every row has a state: the rows of the most tries come first.
+  // Every row has a state: the rows of the most tries are spelled once more, until each is right.
+  // The rows of the lowest state given need no second round.
   for (int i = 0; i < states && found < 0; ++i) {
     for (int k = 1; k <= count && found < 0; ++k) {
-      const int row = (std::max(from, -1) + k) % count;
-      if (screen_->items[row]->word->grade + i == states) found = row;
+      const TShownItem& item = *screen_->items[row_at(k)];
+      if (item.word->grade + i == states && !item.respelled && item.word->grade != screen_->lowestState) {
+        found = row_at(k);
+      }
     }
   }
   if (found < 0) return;
   screen_->targetState = screen_->items[found]->word->grade;
-  // A wrong spelling stays on show: the next row waits for Space before its box opens.
-  if (!open_box) showing_wrong_ = true;
   Grid().FocusCell(0, found, true);
   RowSelected(found);
 }
@@ -223,13 +256,14 @@ void TSpellStrategy::ChooseNextRow(int from, bool open_box) {
 void TSpellStrategy::CheckSelectedSpelling() {
   TShownItem* item = SelectedShownItem();
   if (item == nullptr || screen_ == nullptr) return;
+  // Enter on an empty box is no try.
+  if (NormaliseSpelling(typed_).empty()) return;
   TWord& word = *item->word;
-  Screen().gridFocused = true;
-  box_->visible = box_->focused = false;
-  box_item_ = nullptr;
   last_typed_ = typed_;
   last_result_ = CheckSpelling(typed_, word.name);
   typed_.clear();
+  box_->text.clear();
+  box_->caret = -1;
   word_label_->text = NeutraliseMarks(word.name);
   word_label_->visible = caption_->visible = result_->visible = true;
   result_->segments.clear();
@@ -241,28 +275,37 @@ void TSpellStrategy::CheckSelectedSpelling() {
   }
   result_->text = last_result_.shown;
   item->revealed = true;
-  if (word.grade == 0) ++word.presentations;
+  item->attempted = true;
+  // Every try counts until the row is spelled right, whatever state a digit gave it meanwhile.
+  if (!item->spelledRight) ++word.presentations;
   const int row = item->row;
   if (!last_result_.correct) {
+    // The box stays open on the row for another try: the list's keys stay out of reach.
     ShowRow(*item, row);
-    clicked_answer_ = true;  // the word is not pronounced for the next row by itself
-    showing_wrong_ = true;
-    ChooseNextRow(row, false);
+    clicked_answer_ = true;  // the word is not pronounced again by itself
     return;
   }
-  showing_wrong_ = false;
-  const int states = book_ref_.Config().Key(BookKey::kGradesInUse) + 2;
-  word.grade = StateOfTries(word.presentations, states);
-  item->stateGiven = true;
-  if (screen_->lowestState == 0 || word.grade < screen_->lowestState) screen_->lowestState = word.grade;
+  Screen().gridFocused = true;
+  box_->visible = box_->focused = false;
+  box_item_ = nullptr;
+  if (item->spelledRight) {
+    // Spelled right in the second round: the row keeps the state of its first round and is done.
+    item->respelled = true;
+  } else {
+    item->spelledRight = true;
+    // A state given before with a digit never makes a right spelling worse.
+    word.grade = StateOfTries(word.presentations, StateCount());
+    item->stateGiven = true;
+    if (screen_->lowestState == 0 || word.grade < screen_->lowestState) screen_->lowestState = word.grade;
+  }
   ShowMemoryStatus(item);
   ShowRow(*item, row);
   const TUserBookConfig& config = book_ref_.Config();
   if (config.Flag(BookKey::kDropOnHighlighter)) {
     RemoveRowAndRefresh(row);
-    if (config.Flag(BookKey::kFixedBook)) ChooseNextRow(row, true);
+    if (config.Flag(BookKey::kFixedBook)) ChooseNextRow(row);
   } else {
-    ChooseNextRow(row, true);
+    ChooseNextRow(row);
   }
 }
 
@@ -286,7 +329,8 @@ void TSpellStrategy::ToggleBrowse() {
   Screen().BringToFront(*lock_);
 }
 
-// Keys inside the spelling box; true when the key was the box's.
+// Keys inside the spelling box; true when the key was the box's. Keys the box does not use (the
+// function keys, paging from the ends of the text) reach the mode.
 bool TSpellStrategy::BoxKey(int key) {
   switch (key) {
     case vk::kReturn:
@@ -297,18 +341,18 @@ bool TSpellStrategy::BoxKey(int key) {
       reveal_item_ = SelectedShownItem();
       reveal_timer_->Start();
       return true;
+    case vk::kLeft:
+    case vk::kHome: return !CaretAtStart();  // elsewhere the caret moves in the text
+    case vk::kRight:
+    case vk::kEnd: return !CaretAtEnd();
     case vk::kPrior:
     case vk::kNext:
-    case vk::kHome:
-    case vk::kEnd:
-      if (!typed_.empty() && (key == vk::kHome || key == vk::kEnd)) return true;  // caret moves in the text
-      return false;
     case vk::kUp:
     case vk::kDown:
-    case vk::kEscape:
-    case vk::kF1: return false;
+    case vk::kEscape: return false;
     default: break;
   }
+  if (key >= vk::kF1 && key <= vk::kF12) return false;
   const bool state_digit = (key >= '1' && key <= '4') || key == '8';
   if (state_digit && !box_->digitsAreText) {
     SetState(key - '0');
@@ -319,7 +363,6 @@ bool TSpellStrategy::BoxKey(int key) {
 
 void TSpellStrategy::Command(int code) {
   const int key = code - vk::kCommandBase;
-  if (key != vk::kReturn) showing_wrong_ = false;
   if (BoxFocused()) {
     if (!BoxKey(key)) TReverseStrategy::Command(code);
     UpdateInputStatus();

@@ -12,8 +12,10 @@ namespace zidezo {
 struct TScreenElement;
 
 // Spelling: the learner reads the prompt and types the word into the spelling box; Enter judges
-// the spelling as text, shows it with the wrong part marked and gives a right answer the state of
-// its number of tries. F3 switches to browsing the list (the box is off, a lock shows).
+// the spelling as text, shows it with the wrong part marked and keeps the box open for another
+// try; a right answer gets the state of its number of tries. Once every row has a state, the rows
+// of the most tries are spelled once more, each until it is right. F3 switches to browsing the
+// list (the box is off, a lock shows).
 class TSpellStrategy : public TReverseStrategy {
  public:
   TSpellStrategy(TQueueWorld& world, TUserBook& book);
@@ -27,6 +29,10 @@ class TSpellStrategy : public TReverseStrategy {
   void InputEdited(const std::string& name, const std::string& text) override;
   void Reset() override;
   bool RemoveRow(int row) override;
+  void SetState(int state) override;
+  // Only rows the learner spelled, or gave a state, are recorded by Enter, Backspace and K.
+  bool MayRecordByKey(const TShownItem& item) const override;
+  bool PassedByScreenKey(const TShownItem& item) const override;
 
   // Enter in the spelling box, for the selected row.
   void CheckSelectedSpelling();
@@ -46,7 +52,8 @@ class TSpellStrategy : public TReverseStrategy {
  protected:
   // The box is cleared, shown and focused for the row, whose answer is hidden.
   virtual void PrepareBox(TShownItem& item);
-  void ChooseNextRow(int from, bool open_box);
+  // After a right spelling: the next row to spell, and its box open; none when the round is over.
+  void ChooseNextRow(int from);
   void HideSpellingElements();
   TScreenElement& Box() const { return *box_; }
 
@@ -55,6 +62,10 @@ class TSpellStrategy : public TReverseStrategy {
  private:
   void UpdateInputStatus();
   bool BoxKey(int key);
+  int StateCount() const;
+  // The box's caret at the start or the end of the text (the keys there page instead).
+  bool CaretAtStart() const;
+  bool CaretAtEnd() const;
 
   TScreenElement* box_ = nullptr;
   TScreenElement* result_ = nullptr;
@@ -65,7 +76,6 @@ class TSpellStrategy : public TReverseStrategy {
   const TShownItem* reveal_item_ = nullptr;
   const TShownItem* box_item_ = nullptr;
   bool browse_ = false;
-  bool showing_wrong_ = false;
   std::string typed_;
   std::string last_typed_;
   TSpellingResult last_result_;

@@ -106,7 +106,8 @@ std::string NormaliseSpelling(std::string_view typed) {
 
 TSpellingResult CheckSpelling(std::string_view typed, std::string_view word) {
   const std::vector<char32_t> t = Normalised(typed);
-  const std::vector<char32_t> w = Decode(Trim(word));
+  // The stored word goes through the same normalisation as the typed text.
+  const std::vector<char32_t> w = Normalised(word);
   TSpellingResult result;
   const auto same = [&](std::size_t i, std::size_t j) { return Folded(t[i]) == Folded(w[j]); };
   result.correct = t.size() == w.size();

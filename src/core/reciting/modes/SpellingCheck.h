@@ -22,7 +22,8 @@ struct TSpellingResult {
 // as ASCII, the ideographic space as a blank, runs of blanks as one, typographic apostrophes as "'".
 std::string NormaliseSpelling(std::string_view typed);
 
-// Compares the typed text with the stored word (not its display form), ignoring ASCII letter case.
+// Compares the typed text with the stored word (not its display form), both normalised alike,
+// ignoring ASCII letter case.
 // A wrong spelling marks what lies between the common prefix and the common suffix; the suffix
 // never reaches into the prefix of either text, so "appple" for "apple" marks one letter.
 TSpellingResult CheckSpelling(std::string_view typed, std::string_view word);

@@ -396,13 +396,19 @@ bool TStandardStrategy::RemoveRow(int row) {
   return TTwoLineStrategy::RemoveRow(row);
 }
 
+bool TStandardStrategy::PassedByScreenKey(const TShownItem& item) const {
+  const bool graded_only = book_ref_.Config().Key(BookKey::kMarkingActsOn) == 1;
+  return (item.word->grade != 0) == graded_only;
+}
+
 void TStandardStrategy::PassScreen() {
   if (screen_ == nullptr || (screen_->items.empty() && page_ < PageCount())) return;
-  const bool graded_only = book_ref_.Config().Key(BookKey::kMarkingActsOn) == 1;
+  // The lock book keeps its rows, and the cursor stays on the learner's row.
+  if (book_ref_.Config().Flag(BookKey::kFixedBook)) RememberCursor();
   Screen().busy = true;
   for (int row = static_cast<int>(screen_->items.size()) - 1; row >= 0; --row) {
-    const bool graded = screen_->items[row]->word->grade != 0;
-    if (graded != graded_only) continue;
+    const TShownItem& item = *screen_->items[row];
+    if (!PassedByScreenKey(item) || !MayRecordByKey(item)) continue;
     if (!RemoveRow(row)) break;  // the first failure stops the pass; its message was shown
   }
   Screen().busy = false;
@@ -431,7 +437,7 @@ void TStandardStrategy::CycleBookMode() {
   if (mode == kSpecificMode) {
     next = kPlanMode;
   } else if (mode == kAllMode) {
-    next = book_ref_.ChosenItems().empty() ? kPlanMode : kSpecificMode;
+    next = !book_ref_.ChosenItems().empty() || ChooseSpecificList() ? kSpecificMode : kPlanMode;
   } else if (mode < 0 || mode >= kBookModeCount) {
     next = kPlanMode;
   }
@@ -440,6 +446,35 @@ void TStandardStrategy::CycleBookMode() {
   title_ = BookModeName(next);
   Reset();
   Show();
+}
+
+bool TStandardStrategy::ChooseSpecificList() {
+  TAdoChannel& channel = User().Channel();
+  const int user = User().Number();
+  // The notebook lists that hold words of this book.
+  auto lists = channel.Query(
+      "select Link_ID, count(*) as Words from LinkWords where User_ID = ? and Word_ID in "
+      "(select REFERENCE_ID from Zidezo where User_ID = ? and BOOK_ID = ?) group by Link_ID order by Link_ID",
+      {Int(user), Int(user), Int(book_ref_.Number())});
+  if (!lists) return false;
+  std::vector<int> numbers;
+  std::vector<std::string> ways;
+  for (lists->First(); !lists->Eof(); lists->Next()) {
+    numbers.push_back(lists->AsInt("Link_ID"));
+    ways.push_back("笔记 " + std::to_string(numbers.back()) + "（" + std::to_string(lists->AsInt("Words")) + " 个单词）");
+  }
+  if (numbers.empty()) return false;
+  const auto chosen = world_.WhileCommandRuns([&] { return world_.Dialogs().Choice("选择特定单词", ways, 0); });
+  if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(numbers.size())) return false;
+  auto words = channel.Query("select Word_ID from LinkWords where User_ID = ? and Link_ID = ? order by Word_ID",
+                             {Int(user), Int(numbers[*chosen])});
+  if (!words) return false;
+  std::vector<int>& items = book_ref_.ChosenItems();
+  items.clear();
+  for (words->First(); !words->Eof(); words->Next()) items.push_back(words->AsInt("Word_ID"));
+  // N forgets this list, Ctrl+S stores a new one.
+  link_->listNumber = numbers[*chosen];
+  return !items.empty();
 }
 
 void TStandardStrategy::DeleteItem() {

@@ -43,6 +43,8 @@ class TStandardStrategy : public TTwoLineStrategy {
   virtual void ToggleGradedAnswers();
 
   void PassScreen();
+  // Whether K records the row: by book key 31 the rows without a state, or those with one.
+  virtual bool PassedByScreenKey(const TShownItem& item) const;
   void CycleBookMode();
   void DeleteItem();
   TColour StateColour(int state) const;
@@ -54,6 +56,9 @@ class TStandardStrategy : public TTwoLineStrategy {
   void RecordGivenStates();
 
   int BookModeNow() const;
+  // M from "全部": the learner chooses one of his notebook lists with words of the book, which
+  // becomes the book's specific list; false when there is none or he cancels.
+  bool ChooseSpecificList();
   // N in the specific book mode: the notebook list and the book's specific list are emptied.
   void ForgetSpecificList();
   // Ctrl+S in the specific book mode: the words of every page shown so far become a new notebook list.

@@ -364,6 +364,7 @@ void TTwoLineStrategy::RemoveAllRows() {
   }
   Screen().busy = true;
   for (int row = static_cast<int>(screen_->items.size()) - 1; row >= 0; --row) {
+    if (!MayRecordByKey(*screen_->items[row])) continue;
     if (!RemoveRow(row)) break;  // a failure was reported once; the remaining rows stay
   }
   Screen().busy = false;
@@ -383,8 +384,8 @@ void TTwoLineStrategy::Command(int code) {
     case vk::kReturn:
       if (screen_ == nullptr || screen_->items.empty()) {
         AdvanceAfterEmpty();
-      } else {
-        RemoveRowAndRefresh(Grid().Row());
+      } else if (const TShownItem* item = SelectedShownItem(); item && MayRecordByKey(*item)) {
+        RemoveRowAndRefresh(item->row);
       }
       return;
     case vk::kSpace:
@@ -462,7 +463,10 @@ void TTwoLineStrategy::RefreshChangedItems() {
   if (!world_.relationsChanged.empty()) {
     for (auto& [number, page] : pages_) {
       for (const auto& item : page.items) {
-        if (world_.relationsChanged.count(item->word->number)) item->word->relationCount = item->word->RelationCount();
+        if (!world_.relationsChanged.count(item->word->number)) continue;
+        // Relations and the learner's own categories (the "." mark, the C tip) are read again.
+        item->word->relationCount = item->word->RelationCount();
+        item->word->ownCategories = CategoryList(item->word->OwnCategories());
       }
     }
     if (alone) world_.relationsChanged.clear();

@@ -24,6 +24,11 @@ struct TShownItem {
   int pictureHeight = 0;
   // A digit key gave the pending state, and it is not recorded yet.
   bool stateGiven = false;
+  // The spelling modes: the learner spelled the row or gave it a state; it was spelled right; it
+  // was spelled right again in the round that repeats the hardest rows.
+  bool attempted = false;
+  bool spelledRight = false;
+  bool respelled = false;
 };
 
 // One screen ("part") of a page: the items that fit the list's height.
@@ -80,6 +85,8 @@ class TTwoLineStrategy : public TQueueStrategy {
   virtual void RemoveRowAndRefresh(int row);
   virtual void RowSelected(int row);
   virtual void ItemChanged(TWord& /*item*/) {}
+  // Whether Enter, Backspace or K may record the row (a mode may ask for an answer first).
+  virtual bool MayRecordByKey(const TShownItem& /*item*/) const { return true; }
   virtual int FirstColumnWidth();
 
   const std::string& ResultName() const { return result_name_; }

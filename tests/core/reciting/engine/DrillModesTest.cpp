@@ -133,8 +133,8 @@ TEST_P(SpellingTries, ARightSpellingGetsTheStateOfItsTries) {
     Spell(word + "x");
     EXPECT_FALSE(Spelling().LastResult().correct);
     EXPECT_EQ(Spelling().LastResult().Marked(), "x");
-    EXPECT_FALSE(Spelling().BoxFocused()) << "the wrong spelling stays on show";
-    Press(vk::kSpace);
+    EXPECT_TRUE(Spelling().BoxFocused()) << "the box stays open for another try";
+    EXPECT_TRUE(screen.Find(Spelling().ResultName())->visible) << "the wrong spelling stays on show";
   }
   Spell(word);
   EXPECT_EQ(world->CurrentItem()->grade, GetParam().state);
@@ -146,6 +146,131 @@ INSTANTIATE_TEST_SUITE_P(
                       TTriesRow{"three_state_book_three_wrong_tries", 0, 3, 2},
                       TTriesRow{"right_at_once", 3, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Regression: after a wrong spelling the box closed and the list took the keys, so a second Enter
+// or K recorded rows never spelled as remembered, and letters typed for a retry ran commands.
+TEST_F(DrillModes, KeysAfterAWrongSpellingRecordedUnspelledRowsFaultKeepTheBoxForARetry) {
+  TUserBook& book = MakeDrillBook("重拼", 20, kSpellingFormat);
+  book.Config().Set(BookKey::kGradesInUse, 2);
+  Open(book);
+  const auto names = LibraryNames(20);
+  const auto recorded = [&] {
+    return Count("select count(*) from Zidezo where User_ID = ? and BOOK_ID = ? and WORD_ROUND > 0",
+                 {Int(learner->Number()), Int(book.Number())});
+  };
+  Spell("teh");
+  Press(vk::kReturn);
+  Spell("teh");
+  Press('K');  // typing: the box has the keys
+  EXPECT_EQ(recorded(), 0);
+  EXPECT_EQ(SelectedRow(), 0);
+  EXPECT_TRUE(Spelling().BoxFocused());
+  EXPECT_TRUE(screen.Find(Spelling().ResultName())->visible);
+  ASSERT_TRUE(world->TypeText("t"));
+  EXPECT_FALSE(screen.Find(Spelling().ResultName())->visible) << "the mark goes once the learner types";
+  // Browsing, the list's keys record only the row the learner tried, and not as remembered.
+  Press(vk::kF3);
+  Press(vk::kDown);
+  Press(vk::kReturn);
+  EXPECT_EQ(recorded(), 0);
+  Press(vk::kBack);
+  EXPECT_EQ(recorded(), 1);
+  EXPECT_EQ(Round(book, names[0]), 1);
+  EXPECT_EQ(StoredState(book, names[0]), 4) << "never spelled right: forgotten";
+  EXPECT_EQ(Names().size(), 19u);
+  Press('K');
+  EXPECT_EQ(recorded(), 1);
+  EXPECT_EQ(Names().size(), 19u);
+}
+
+struct TDigitCase {
+  const char* name;
+  int digit;
+  friend void PrintTo(const TDigitCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class DigitThenRightSpelling : public DrillModes, public ::testing::WithParamInterface<TDigitCase> {};
+
+// Regression: a digit gave the row a pending state, the try was then not counted, and a right
+// first spelling was stored as the book's last state.
+TEST_P(DigitThenRightSpelling, StoredAsForgottenFaultGetsTheStateOfItsTries) {
+  TUserBook& book = MakeDrillBook("数字后拼写", 3, kSpellingFormat);
+  book.Config().Set(BookKey::kGradesInUse, 2);
+  Open(book);
+  const std::string word = LibraryNames(1)[0];
+  Press('0' + GetParam().digit);
+  Spell(word);
+  world.reset();
+  EXPECT_EQ(StoredState(book, word), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Digits, DigitThenRightSpelling,
+                         ::testing::Values(TDigitCase{"one", 1}, TDigitCase{"four", 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Regression: once every row had a state, a row spelled right again was chosen again for ever and
+// K was typed into the box.
+TEST_F(DrillModes, RespellingRoundNeverEndedFaultEndsWhenEveryRowIsRight) {
+  TUserBook& book = MakeDrillBook("再拼", 3, kSpellingFormat);
+  book.Config().Set(BookKey::kGradesInUse, 2);
+  Open(book);
+  const auto names = LibraryNames(3);
+  Spell(names[0] + "x");
+  Spell(names[0]);
+  Spell(names[1]);
+  Spell(names[2]);
+  ASSERT_EQ(SelectedRow(), 0) << "the row of the most tries is spelled again";
+  ASSERT_TRUE(Spelling().BoxFocused());
+  Spell(names[0]);
+  EXPECT_FALSE(Spelling().BoxFocused()) << "the round is over";
+  Press('K');
+  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(StoredState(book, names[0]), 2);
+  EXPECT_EQ(StoredState(book, names[1]), 1);
+}
+
+struct TBoxKeyCase {
+  const char* name;
+  const char* typed;
+  int key;
+  int part;  // the part shown afterwards, from the second one
+  friend void PrintTo(const TBoxKeyCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class KeysTheBoxDoesNotUse : public DrillModes, public ::testing::WithParamInterface<TBoxKeyCase> {};
+
+// Regression: the box swallowed every key it did not know, so arrows at its ends did not page.
+TEST_P(KeysTheBoxDoesNotUse, SwallowedByTheBoxFaultReachTheMode) {
+  SetListHeight(160);
+  TUserBook& book = MakeDrillBook("翻页", 12, kSpellingFormat);
+  Open(book);
+  ASSERT_GE(Top().PartCount(0), 3);
+  Press(vk::kNext);
+  ASSERT_EQ(Top().Part(), 1);
+  ASSERT_TRUE(world->TypeText(GetParam().typed));
+  Press(GetParam().key);
+  EXPECT_EQ(Top().Part(), GetParam().part);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeysTheBoxDoesNotUse,
+    ::testing::Values(TBoxKeyCase{"left_at_the_first_position", "", vk::kLeft, 0},
+                      TBoxKeyCase{"home_at_the_first_position", "", vk::kHome, 0},
+                      TBoxKeyCase{"right_at_the_end", "ab", vk::kRight, 2},
+                      TBoxKeyCase{"left_inside_the_text_moves_the_caret", "ab", vk::kLeft, 1},
+                      TBoxKeyCase{"home_inside_the_text_moves_the_caret", "ab", vk::kHome, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Regression: F5 in the spelling box was typing; it reloads the mode, recording the states given.
+TEST_F(DrillModes, F5SwallowedByTheSpellingBoxFaultReloadsTheMode) {
+  TUserBook& book = MakeDrillBook("刷新", 3, kSpellingFormat);
+  Open(book);
+  const std::string word = LibraryNames(1)[0];
+  Spell(word);
+  ASSERT_EQ(Round(book, word), 0);
+  Press(vk::kF5);
+  EXPECT_EQ(Round(book, word), 1);
+}
 
 TEST_F(DrillModes, DigitsInTheSpellingBoxGiveStatesAndLettersAreTyping) {
   TUserBook& book = MakeDrillBook("数字", 3, kSpellingFormat);

@@ -2,6 +2,7 @@
 // information and dictionary entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "EngineFixture.h"
@@ -236,6 +237,55 @@ TEST_F(LookupModeTest, NextAppearanceOfScoreFourAndRateTwelveIsWhenTheSelectionF
   std::map<std::string, std::string> never(info->Table().begin(), info->Table().end());
   EXPECT_EQ(never["下次出现"], "从未");
   EXPECT_EQ(never["上次时间"], "从未");
+}
+
+struct TSentenceSearchCase {
+  const char* name;
+  const char* sentence;
+  std::vector<std::string> found;  // sorted
+  friend void PrintTo(const TSentenceSearchCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class SentenceWordSearch : public LookupModeTest, public ::testing::WithParamInterface<TSentenceSearchCase> {};
+
+// Regression: the words of a sentence kept the punctuation next to them, and every contraction was
+// dropped, so "Good morning." found only "good" and "I'm sorry." nothing.
+TEST_P(SentenceWordSearch, PunctuationAndContractionsMissedFaultFindTheWords) {
+  // The library has the other words.
+  TUserBook& book = BookOf("句子词", {{"am", "是"}, {"I'm", "我是"}});
+  Open(book);
+  TSearchRequest request;
+  request.kind = TSearchKind::kSentence;
+  request.text = GetParam().sentence;
+  world->PushMode(std::make_unique<TSearchStrategy>(*world, &book, request));
+  std::vector<std::string> found = Names();
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sentences, SentenceWordSearch,
+    ::testing::Values(TSentenceSearchCase{"full_stop", "Good morning.", {"good", "morning"}},
+                      TSentenceSearchCase{"contraction_whole_and_parts", "I'm sorry.", {"I", "I'm", "am", "sorry"}},
+                      TSentenceSearchCase{"typographic_apostrophe_and_negation", "Don\u2019t!", {"do", "not"}},
+                      TSentenceSearchCase{"chinese_punctuation", "\u201CSorry\u201D\uFF0C", {"sorry"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Regression: categories given in a covering mode were not read again by the book's mode, whose
+// "." mark and C tip stayed as they were.
+TEST_F(LookupModeTest, CategoryEditedInACoveringModeNotReReadFaultShowsOnTheBooksRow) {
+  ASSERT_TRUE(learner->Config().SetKey(UserKey::kShowCategories, 1));
+  TUserBook& book = BookOf("分类", {{"zzcategory", "分类"}});
+  Open(book);
+  ASSERT_EQ(screen.Grid().Cells(0, 0), "zzcategory");
+  Find("zzcategory");
+  ASSERT_NE(TopAs<TSearchStrategy>(), nullptr);
+  dialogs.texts = {",7,"};
+  Press('G');
+  Press(vk::kEscape);
+  ASSERT_EQ(world->ModeCount(), 1);
+  EXPECT_EQ(screen.Grid().Cells(0, 0), "zzcategory.");
+  EXPECT_EQ(world->CurrentItem()->CategoryCount(), 1) << "the C tip needs the category";
 }
 
 TEST_F(LookupModeTest, EnterOnAnExampleWithoutTheEditRightStoresNothing) {

@@ -101,6 +101,19 @@ TEST_F(Standard, UnderTheLockBookEnterRecordsTheRowAndItStaysWithItsColour) {
   EXPECT_EQ(Round(book, names[0]), 2) << "a locked row can be recorded again";
 }
 
+// Regression: K under the lock book sent the cursor back to the first row.
+TEST_F(Standard, KUnderTheLockBookMovedTheCursorToTheFirstRowFaultKeepsItsRow) {
+  TUserBook& book = MakeBook("锁定K", 5);
+  book.Config().Set(BookKey::kFixedBook, 1);
+  Open(book);
+  Press(vk::kDown);
+  Press(vk::kDown);
+  Press('K');
+  EXPECT_EQ(Round(book, LibraryNames(5)[4]), 1);
+  EXPECT_EQ(Names().size(), 5u);
+  EXPECT_EQ(SelectedRow(), 2);
+}
+
 TEST_F(Standard, AFailedRecordShowsOneMessageAndTheRowsStay) {
   TUserBook& book = MakeBook("失败", 5);
   Open(book);
@@ -167,6 +180,29 @@ TEST_F(Standard, MCyclesTheBookModeInMemoryOnly) {
                   {Int(learner->Number()), Int(book.Number())}),
             0)
       << "the stored key is not written";
+}
+
+// Regression: nothing filled the specific list, so M never reached "特定".
+TEST_F(Standard, SpecificListNeverFilledFaultMInAllOffersTheNotebookLists) {
+  TUserBook& book = MakeBook("特定列表", 6);
+  const auto names = LibraryNames(6);
+  ASSERT_TRUE(center->Channel().ExecSql(
+      "insert into LinkWords (User_ID, Link_ID, Word_ID) select ?, 7, REFERENCE_ID from Zidezo "
+      "where User_ID = ? and BOOK_ID = ? and WORD_NAME in (?, ?)",
+      {Int(learner->Number()), Int(learner->Number()), Int(book.Number()), Text(names[1]), Text(names[4])}));
+  book.Config().Set(BookKey::kBookMode, kAllMode);
+  Open(book);
+  dialogs.choices = {0};
+  Press('M');
+  EXPECT_EQ(book.BookMode(), kSpecificMode);
+  EXPECT_EQ(Names(), (std::vector<std::string>{names[1], names[4]}));
+  EXPECT_EQ(world->TopMode()->Link()->listNumber, 7);
+  // Cancelling the choice goes to "计划", as without lists.
+  Press('M');
+  book.Config().Set(BookKey::kBookMode, kAllMode);
+  book.ChosenItems().clear();
+  Press('M');
+  EXPECT_EQ(book.BookMode(), kPlanMode);
 }
 
 TEST_F(Standard, AStateColourEqualToTheListColourIsDrawnOneUnitDifferent) {

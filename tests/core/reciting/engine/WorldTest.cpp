@@ -1,9 +1,114 @@
 #include "EngineFixture.h"
 
+#include <algorithm>
+
+#include "reciting/modes/BookModes.h"
+#include "reciting/modes/SpellStrategy.h"
+
 namespace zidezo::testing {
 namespace {
 
 using World = EngineFixture;
+
+// Timers on a clock the test moves, behaving like the toolkit's: starting a running timer (or
+// changing its interval) begins its interval afresh.
+class TPhasedTimers final : public ITimerFactory {
+ public:
+  class TPhasedTimer final : public ITimer {
+   public:
+    explicit TPhasedTimer(TPhasedTimers& owner) : owner_(owner) {}
+    ~TPhasedTimer() override { std::erase(owner_.timers_, this); }
+    void SetInterval(int milliseconds) override {
+      interval_ = milliseconds;
+      if (active_) due_ = owner_.now_ + interval_;
+    }
+    int Interval() const override { return interval_; }
+    void Start() override {
+      active_ = true;
+      due_ = owner_.now_ + interval_;
+    }
+    void Stop() override { active_ = false; }
+    bool Active() const override { return active_; }
+
+   private:
+    friend class TPhasedTimers;
+    TPhasedTimers& owner_;
+    int interval_ = 1000;
+    long due_ = 0;
+    bool active_ = false;
+  };
+
+  std::unique_ptr<ITimer> CreateTimer() override {
+    auto timer = std::make_unique<TPhasedTimer>(*this);
+    timers_.push_back(timer.get());
+    return timer;
+  }
+  // Moves the clock, firing every timer that falls due on the way, in time order.
+  void Advance(long milliseconds) {
+    const long end = now_ + milliseconds;
+    for (;;) {
+      TPhasedTimer* next = nullptr;
+      for (TPhasedTimer* timer : timers_) {
+        if (timer->active_ && timer->due_ <= end && (next == nullptr || timer->due_ < next->due_)) next = timer;
+      }
+      if (next == nullptr) break;
+      now_ = next->due_;
+      next->due_ += std::max(1, next->interval_);
+      if (next->OnTimer) next->OnTimer();
+    }
+    now_ = end;
+  }
+
+ private:
+  long now_ = 0;
+  std::vector<TPhasedTimer*> timers_;
+};
+
+struct TBriskCase {
+  const char* name;
+  int keyEveryMs;
+  friend void PrintTo(const TBriskCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class BriskLearner : public World, public ::testing::WithParamInterface<TBriskCase> {
+ protected:
+  TPhasedTimers phased;  // outlives the world, which the fixture frees in TearDown
+};
+
+// Regression: every Enter showed the mode again and restarted the one-second study timer, so a
+// learner quicker than a second was hardly counted (10 s of Enter every 0.7 s counted 1 s).
+TEST_P(BriskLearner, StudyTimeRestartedByEveryKeyFaultCountsEverySecond) {
+  TUserBook& book = MakeBook("勤快", 30);
+  world = std::make_unique<TQueueWorld>(*center, *learner, screen,
+                                        TEngineServices{&metrics, &phased, &dialogs, &host, paths.root});
+  ASSERT_TRUE(world->OpenBook(book));
+  long elapsed = 0;
+  while (elapsed + GetParam().keyEveryMs <= 10000) {
+    Press(vk::kReturn);
+    phased.Advance(GetParam().keyEveryMs);
+    elapsed += GetParam().keyEveryMs;
+  }
+  phased.Advance(10000 - elapsed);
+  EXPECT_EQ(world->TopMode()->Link()->seconds, 10);
+  EXPECT_EQ(book.Config().Key(BookKey::kStudySecondsToday), 10);
+  EXPECT_EQ(StudyCounter(UserKey::kFirstStudyTime), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, BriskLearner,
+                         ::testing::Values(TBriskCase{"enter_every_0_7_s", 700}, TBriskCase{"enter_every_1_5_s", 1500}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Regression: reopening a book reset the mode already open, which kept its old format.
+TEST_F(World, ReopeningABookWithANewFormatKeptTheOldModeFaultOpensTheNewOne) {
+  TUserBook& book = MakeBook("换方式", 5);
+  Open(book);
+  ASSERT_EQ(dynamic_cast<TSpellStrategy*>(world->TopMode()), nullptr);
+  book.Config().Set(BookKey::kReciteFormat, kSpellingFormat);
+  Open(book);
+  EXPECT_NE(dynamic_cast<TSpellStrategy*>(world->TopMode()), nullptr);
+  EXPECT_EQ(world->ModeCount(), 1);
+  EXPECT_EQ(book.OpenCount(), 1);
+}
 
 TEST_F(World, OpeningTheSameBookTwiceKeepsOneModeAndOneOpenCount) {
   TUserBook& book = MakeBook("两次打开", 10);

@@ -48,7 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "apple", ""},
         TSpellingCase{"phrase_with_double_blanks", "look  \xE3\x80\x80 after", "look after", true, "look after", ""},
         TSpellingCase{"typographic_apostrophe", "don\xE2\x80\x99t", "don't", true, "don't", ""},
-        TSpellingCase{"chinese_typed_for_word", "苹果", "apple", false, "苹果???", "苹果???"}),
+        TSpellingCase{"chinese_typed_for_word", "苹果", "apple", false, "苹果???", "苹果???"},
+        // Regression: stored words are normalised like typed ones, or they could never be spelled right.
+        TSpellingCase{"stored_typographic_apostrophe_fault", "o'clock", "o\xE2\x80\x99" "clock", true, "o'clock", ""},
+        TSpellingCase{"stored_double_blank_fault", "ice cream", "ice  cream", true, "ice cream", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpellingBox, TakesTwentyCharactersOrTenMoreThanTheWord) {
