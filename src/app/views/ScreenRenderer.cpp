@@ -468,11 +468,22 @@ void TScreenRenderer::SyncRowControls(bool shown) {
   row_widgets_ = std::move(kept);
 }
 
+bool TScreenRenderer::AnswerBoxFocused() const {
+  // The window's focus child: the box keeps it while another window is active too.
+  const QWidget* focused = grid_->window()->focusWidget();
+  if (focused == nullptr || !focused->isVisible()) return false;
+  for (const auto& [name, widget] : row_widgets_) {
+    if (widget == focused && qobject_cast<const QPlainTextEdit*>(focused) != nullptr) return true;
+  }
+  return false;
+}
+
 void TScreenRenderer::SyncGrid(const TScreenElement& list) {
   grid_->setGeometry(list.left, list.top, list.width, list.height);
   grid_->setVisible(list.visible);
   SyncRowControls(list.visible);
-  if (model_.gridFocused && list.visible && window_ && window_->isVisible() && !grid_->hasFocus()) {
+  // An answer box the learner is typing into keeps the focus: the list takes it back only from elsewhere.
+  if (model_.gridFocused && list.visible && window_ && window_->isVisible() && !grid_->hasFocus() && !AnswerBoxFocused()) {
     grid_->setFocus(Qt::OtherFocusReason);
   }
   grid_->update();
