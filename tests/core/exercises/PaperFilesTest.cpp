@@ -103,6 +103,21 @@ TEST_F(PaperFilesTest, APackedPaperImportsOnceWithItsMaterialInTheTreeOfTheLearn
   EXPECT_EQ(Snapshot(), before);
 }
 
+// A paper file once brought a title of 2,000,000 characters into the bank; an imported title is
+// bounded as a typed one is, and never cut inside a character.
+TEST_F(PaperFilesTest, AnImportedTitleIsCutAt120Characters) {
+  std::string title;
+  for (int i = 0; i < 1000; ++i) title += "长";
+  const TFileOutcome imported = Import(PaperBytes([&](TAdoChannel& paper) {
+    NewVersionPaper(paper);
+    ASSERT_TRUE(paper.ExecSql("update Suite set Title = ?", {Text(title)}));
+  }));
+  ASSERT_EQ(imported.result, TFileResult::Imported) << imported.reason;
+  std::string expected;
+  for (std::size_t i = 0; i < kMaxPaperTitle; ++i) expected += "长";
+  EXPECT_EQ(bank.QueryText("select Title from Suite where SuiteID = ? and UserID = ?", {Int(imported.paperID), Int(kLearner)}), expected);
+}
+
 TEST_F(PaperFilesTest, AHigherVersionReplacesOptionsAndAudioAndKeepsTheNumberAndSubject) {
   AddQuestion({.id = 5, .version = 1}, 2);
   ASSERT_TRUE(bank.ExecScript("update Question set QuestionGUID = '{Q}' where QuestionID = 5;"
