@@ -1,6 +1,8 @@
 #include "base/HtmlFilter.h"
 
 #include <cctype>
+#include <initializer_list>
+#include <optional>
 
 #include "base/Text.h"
 
@@ -61,7 +63,7 @@ std::optional<std::size_t> PictureDataSize(std::string_view value) {
 
 class THtmlFilter {
  public:
-  THtmlFilter(std::string_view html) : html_(html) { out_.reserve(html.size()); }
+  explicit THtmlFilter(std::string_view html) : html_(html) { out_.reserve(html.size()); }
 
   std::string Run(THtmlContents* contents) {
     while (at_ < html_.size()) {
@@ -143,11 +145,13 @@ class THtmlFilter {
       while (look < size && IsBlank(html_[look])) ++look;
       std::string_view value;
       bool has_value = false;
+      char quote = '"';
       if (look < size && html_[look] == '=') {
         has_value = true;
         ++look;
         while (look < size && IsBlank(html_[look])) ++look;
         if (look < size && (html_[look] == '"' || html_[look] == '\'')) {
+          quote = html_[look];
           const std::size_t end = html_.find(html_[look], look + 1);
           if (end == std::string_view::npos) return false;
           value = html_.substr(look + 1, end - look - 1);
@@ -168,7 +172,8 @@ class THtmlFilter {
           contents_.picture_bytes += *picture;
           ++contents_.pictures;
         } else {
-          tag += name + "=\"\"";
+          // Emptied in the quotes it was written with.
+          tag += name + "=" + quote + quote;
         }
       } else if (name == "style" && has_value && StyleMayLoad(value)) {
         // The whole style goes: its other rules are not worth the risk.

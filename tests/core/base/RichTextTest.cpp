@@ -97,7 +97,9 @@ TEST(RichText, MaterialsBeyondAPapersNeedsAreRefusedAndOthersShown) {
     std::string error;
     const std::optional<std::string> html = RichTextToHtml(c.document, error);
     EXPECT_EQ(html.has_value(), c.shown) << error;
-    if (!c.shown) EXPECT_FALSE(error.empty());
+    if (!c.shown) {
+      EXPECT_FALSE(error.empty());
+    }
   }
 }
 

@@ -178,7 +178,7 @@ TEST_F(CompositionTest, APapersTitleIsOneLineProposedWithItsNumberBoundedAndNeve
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{kBlankPaperTitle});
 
   TTitleAnswers cancelled;
-  EXPECT_EQ(AskPaperTitle(cancelled, bank, "试卷"), std::nullopt);
+  EXPECT_FALSE(AskPaperTitle(cancelled, bank, "试卷").has_value());
   EXPECT_TRUE(cancelled.messages.empty());
 
   TTitleAnswers longer;

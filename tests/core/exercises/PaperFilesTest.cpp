@@ -6,6 +6,7 @@
 
 #include "BankFixture.h"
 #include "crypto/CompressedBlob.h"
+#include "exercises/bank/SuiteStore.h"
 #include "exercises/composition/PaperTree.h"
 #include "exercises/files/AnswerFile.h"
 #include "exercises/files/CorrectionFile.h"
