@@ -696,28 +696,29 @@ TEST_F(ExerciseButtonTest, TheReadyLearnerSeesTheFormattedMaterialHandsInWithThe
 TEST_F(ExerciseButtonTest, TypedLettersGoIntoTheClickedAnswerBoxAndReachTheSheet) {
   struct TTyped {
     const char* row;
+    int paper;
     int question;
     const char* text;
   };
-  const TTyped typed[] = {{"fill-in \"The day after Monday is ____.\"", 17, "Tuesday"},
-                          {"translation of \"谢谢你的帮助。\"", 18, "Thank you for your help."}};
-  TNewTestStrategy* test = testing::TakePaperFromToolBar(*window, *world, 1);
-  ASSERT_NE(test, nullptr);
-  for (TQuestion* question : test->Session().Answerable()) {
-    if (question->QuestionID == 17 || question->QuestionID == 18) continue;
-    if (question->Written()) {
-      ASSERT_TRUE(test->Session().SetWrittenAnswer(*question, "My answer."));
-    } else if (question->QuestionType == kMultiChoice) {
-      for (int bit = 0; bit < 9; ++bit) {
-        if (question->KeyIndex & (1 << bit)) test->Session().ChooseOption(*question, bit + 1);
-      }
-    } else {
-      test->Session().ChooseOption(*question, question->KeyIndex);
-    }
-  }
-  const int modes = world->Engine().ModeCount();
+  const TTyped typed[] = {{"fill-in \"The day after Monday is ____.\" of the first sample paper", 1, 17, "Tuesday"},
+                          {"translation of \"谢谢你的帮助。\" of the second sample paper", 2, 18, "Thank you for your help."}};
   for (const TTyped& row : typed) {
     SCOPED_TRACE(row.row);
+    TNewTestStrategy* test = testing::TakePaperFromToolBar(*window, *world, row.paper);
+    ASSERT_NE(test, nullptr);
+    for (TQuestion* question : test->Session().Answerable()) {
+      if (question->QuestionID == row.question) continue;
+      if (question->Written()) {
+        ASSERT_TRUE(test->Session().SetWrittenAnswer(*question, "My answer."));
+      } else if (question->QuestionType == kMultiChoice) {
+        for (int bit = 0; bit < 9; ++bit) {
+          if (question->KeyIndex & (1 << bit)) test->Session().ChooseOption(*question, bit + 1);
+        }
+      } else {
+        test->Session().ChooseOption(*question, question->KeyIndex);
+      }
+    }
+    const int modes = world->Engine().ModeCount();
     // The page of the question's answer box.
     int page = -1, box_row = -1;
     for (int at = 0; at < test->PageCount() && page < 0; ++at) {
@@ -745,23 +746,24 @@ TEST_F(ExerciseButtonTest, TypedLettersGoIntoTheClickedAnswerBoxAndReachTheSheet
     EXPECT_EQ(memo->toPlainText().toStdString(), row.text);
     EXPECT_EQ(world->Engine().ModeCount(), modes) << "no letter opened anything";
     EXPECT_EQ(test->CurrentQuestion() != nullptr ? test->CurrentQuestion()->QuestionID : 0, row.question) << "its row is selected";
-  }
-  test->GoTo(test->PageCount() - 1, 0);
-  world->Screen().Changed();
-  QApplication::processEvents();
-  auto* hand_in = qobject_cast<QPushButton*>(world->Renderer().RowControl("TestButton0"));
-  ASSERT_NE(hand_in, nullptr);
-  QTest::mouseClick(hand_in, Qt::LeftButton);
-  QApplication::processEvents();
-  ASSERT_EQ(test->Session().Mode(), TPageMode::Marked);
-  TAdoChannel bank;
-  std::string error;
-  ASSERT_TRUE(OpenBank(bank, link.Center().Paths().ExerciseDatabase().string(), error)) << error;
-  for (const TTyped& row : typed) {
+
+    test->GoTo(test->PageCount() - 1, 0);
+    world->Screen().Changed();
+    QApplication::processEvents();
+    auto* hand_in = qobject_cast<QPushButton*>(world->Renderer().RowControl("TestButton0"));
+    ASSERT_NE(hand_in, nullptr);
+    QTest::mouseClick(hand_in, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(test->Session().Mode(), TPageMode::Marked);
+    TAdoChannel bank;
+    std::string error;
+    ASSERT_TRUE(OpenBank(bank, link.Center().Paths().ExerciseDatabase().string(), error)) << error;
     EXPECT_EQ(bank.QueryText("select AnswerContent from Answer where SuiteID = ? and QuestionID = ?",
                              {Int(test->Session().SheetID()), Int(row.question)}),
-              std::optional<std::string>(row.text))
-        << row.row;
+              std::optional<std::string>(row.text));
+    // Back to the reciting mode underneath for the next paper.
+    world->Engine().PopMode();
+    QApplication::processEvents();
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,16 +66,20 @@ class PrintCommandTest : public ::testing::Test {
                                    more);
   }
   QString Pdf(const char* name) { return QString::fromStdString(folder.File(name)); }
-  // The numbers printed in the footer band (the lowest tenth) of a page, left to right.
+  // The numbers printed on the footer's line (the line of "Zidezo") of a page, left to right.
   static QStringList FooterNumbers(const QString& pdf, int page) {
     const QString boxes = RunProcess("pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"}).out;
-    const auto height = QRegularExpression(QStringLiteral("<page width=\"[\\d.]+\" height=\"([\\d.]+)\"")).match(boxes);
-    if (!height.hasMatch()) return {};
-    QStringList numbers;
-    const QRegularExpression word(QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\"[^>]*>(\\d+)</word>"));
+    const QRegularExpression word(QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\"[^>]*>([^<]+)</word>"));
+    double footer = -1;
     for (auto match = word.globalMatch(boxes); match.hasNext();) {
       const auto found = match.next();
-      if (found.captured(1).toDouble() > 0.9 * height.captured(1).toDouble()) numbers << found.captured(2);
+      if (found.captured(2) == "Zidezo") footer = found.captured(1).toDouble();
+    }
+    QStringList numbers;
+    const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    for (auto match = word.globalMatch(boxes); match.hasNext();) {
+      const auto found = match.next();
+      if (std::abs(found.captured(1).toDouble() - footer) < 3 && digits.match(found.captured(2)).hasMatch()) numbers << found.captured(2);
     }
     return numbers;
   }
@@ -143,19 +149,25 @@ TEST_F(PrintCommandTest, APdfThatCannotBeWrittenIsAFailureWithAMessageAndTheOldF
   EXPECT_TRUE(device.err.contains(QStringLiteral("无法写入文件"))) << device.err.toStdString();
   EXPECT_TRUE(QFileInfo("/dev/full").exists() && !QFileInfo("/dev/full").isFile()) << "the device stays a device";
 
-  // A full disk: the file size limit makes every write past 8 KB fail as a full disk does.
+  // A full disk: a file size limit 8 KB short of the list's PDF makes the last writes fail as a
+  // full disk does (the databases need no more than 64 KB of it).
+  ASSERT_EQ(Print("print-words", "基础词汇（一）", Pdf("whole.pdf")).code, 0);
+  const qint64 whole = QFileInfo(Pdf("whole.pdf")).size();
+  ASSERT_GT(whole - 8192, 65536) << "the list's PDF is too small to be cut by the limit";
+  QFile::remove(Pdf("whole.pdf"));
   const QString pdf = Pdf("kept.pdf");
   {
     QFile old(pdf);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("the list printed last week");
   }
-  QStringList arguments{"-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\"", ZIDEZO_PROGRAM, "print-words",
+  const QString limit = QString::number((whole - 8192) / 512);  // in blocks of 512 bytes
+  QStringList arguments{"-c", "trap '' XFSZ; ulimit -f " + limit + "; exec \"$0\" \"$@\"", ZIDEZO_PROGRAM, "print-words",
                         QString::fromUtf8(kReadyLearnerName), "基础词汇（一）", "--home",
                         QString::fromStdString(paths.root.string()), "--pdf", pdf};
   const TRun full = RunProcess("/bin/sh", arguments);
   EXPECT_NE(full.code, 0);
-  EXPECT_TRUE(full.err.contains(QStringLiteral("无法写入文件"))) << full.err.toStdString();
+  EXPECT_TRUE(full.err.contains(QStringLiteral("无法写入"))) << full.err.toStdString();
   QFile kept(pdf);
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), QByteArray("the list printed last week"));

@@ -71,7 +71,9 @@ TEST(SafeTextBrowser, AReceivedPaperNamingLocalFilesOpensNothingOutsideTheDocume
       QApplication::processEvents();
       view.grab();
       EXPECT_FALSE(watch.Touched());
-      if (!filtered && QString(c.name) != "css url") EXPECT_FALSE(view.Requests().isEmpty()) << "the view asked";
+      if (!filtered && QString(c.name) != "css url") {
+        EXPECT_FALSE(view.Requests().isEmpty()) << "the view asked";
+      }
     }
   }
   TSafeTextBrowser view;

@@ -1,6 +1,7 @@
 #include "views/Report.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDate>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,12 +11,12 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QToolBar>
 #include <algorithm>
 #include <cmath>
 
 #include "controls/Fonts.h"
+#include "exercises/files/FileNames.h"
 
 namespace zidezo::app {
 
@@ -187,9 +188,9 @@ QPageSize PageSizeOf(const TPrintLayout& layout) {
 
 const QMarginsF kMargins(12, 12, 12, 12);
 
-// The file appears only complete: the pages go to a temporary file beside it, every write and the
-// close are checked, and only then does it take the file's name. A device or folder of that name
-// is refused rather than replaced.
+// The file appears only complete: the pages are made in memory, then written to a temporary file
+// beside it with every write and the flush to disk checked, and only then take the file's name. A
+// device or folder of that name is refused rather than replaced.
 int ToPdf(const std::vector<TReportLine>& lines, const TReportOptions& options, const TReportKind& kind,
            const QString& file, QString& error) {
   const QFileInfo target(file);
@@ -197,23 +198,25 @@ int ToPdf(const std::vector<TReportLine>& lines, const TReportOptions& options, 
     error = QStringLiteral("无法写入文件：%1 不是普通文件").arg(file);
     return 0;
   }
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) {
-    error = QStringLiteral("无法写入文件：%1（%2）").arg(file, out.errorString());
-    return 0;
-  }
+  QByteArray pdf;
   int pages = 0;
   {
-    QPdfWriter writer(&out);
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setCreator(QStringLiteral("Zidezo"));
     writer.setResolution(300);
     writer.setPageSize(PageSizeOf(options.layout));
     writer.setPageMargins(kMargins, QPageLayout::Millimeter);
     pages = Render(writer, lines, options, kind);
   }
-  if (pages == 0 || out.error() != QFileDevice::NoError || !out.commit()) {
-    error = QStringLiteral("无法写入文件：%1（%2）").arg(file, out.errorString());
-    out.cancelWriting();
+  std::string failure;
+  if (pages == 0) {
+    error = QStringLiteral("无法写入文件：%1").arg(file);
+    return 0;
+  }
+  if (!exercises::WriteFileWhole(file.toStdString(), std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), failure)) {
+    error = QString::fromStdString(failure);
     return 0;
   }
   return pages;
