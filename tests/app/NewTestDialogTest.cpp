@@ -767,6 +767,64 @@ TEST_F(ExerciseButtonTest, TypedLettersGoIntoTheClickedAnswerBoxAndReachTheSheet
   }
 }
 
+// The result showed only the right options, with marks of two sizes, one clipped. A click chooses a
+// wrong option; after hand-in it carries the red mark, the right option the green one, both drawn at
+// one size inside their boxes.
+TEST_F(ExerciseButtonTest, AfterHandInTheWrongChoiceAndTheRightOptionCarryMarksOfOneSizeNeverCut) {
+  TNewTestStrategy* test = testing::TakePaperFromToolBar(*window, *world, 1);
+  ASSERT_NE(test, nullptr);
+  const TRowControl* first = nullptr;
+  for (const TRowControl& control : world->Screen().rowControls) {
+    if (control.kind == TRowControlKind::Option && first == nullptr) first = &control;
+  }
+  ASSERT_NE(first, nullptr);
+  const int row = first->row;
+  TQuestion* question = test->Pages()[test->Page()].rows[row].question;
+  ASSERT_NE(question, nullptr);
+  const int wrong = question->KeyIndex == 1 ? 2 : 1;
+  const std::string wrong_name = TNewTestStrategy::ControlName("Choice", row, wrong - 1);
+  const std::string right_name = TNewTestStrategy::ControlName("Choice", row, question->KeyIndex - 1);
+  auto* box = qobject_cast<QRadioButton*>(world->Renderer().RowControl(wrong_name));
+  ASSERT_NE(box, nullptr);
+  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+  QApplication::processEvents();
+  ASSERT_EQ(question->AnswerKey, wrong);
+  for (TQuestion* other : test->Session().Answerable()) {
+    if (other == question) continue;
+    if (other->Written()) {
+      test->Session().SetWrittenAnswer(*other, "My answer.");
+    } else if (other->QuestionType == kMultiChoice) {
+      for (int bit = 0; bit < 9; ++bit) {
+        if (other->KeyIndex & (1 << bit)) test->Session().ChooseOption(*other, bit + 1);
+      }
+    } else {
+      test->Session().ChooseOption(*other, other->KeyIndex);
+    }
+  }
+  const int page = test->Page();
+  test->GoTo(test->PageCount() - 1, 0);
+  world->Screen().Changed();
+  QApplication::processEvents();
+  QTest::mouseClick(qobject_cast<QPushButton*>(world->Renderer().RowControl("TestButton0")), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(test->Session().Mode(), TPageMode::Marked);
+  test->GoTo(page, 0);
+  world->Screen().Changed();
+  QApplication::processEvents();
+  auto* chosen = qobject_cast<QRadioButton*>(world->Renderer().RowControl(wrong_name));
+  auto* right = qobject_cast<QRadioButton*>(world->Renderer().RowControl(right_name));
+  ASSERT_NE(chosen, nullptr);
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(chosen->palette().color(QPalette::WindowText), QColor(Qt::red));
+  EXPECT_EQ(right->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+  for (QRadioButton* marked : {chosen, right}) {
+    EXPECT_FALSE(marked->icon().isNull()) << marked->text().toStdString();
+    EXPECT_EQ(marked->iconSize(), chosen->iconSize());
+    EXPECT_GE(marked->width(), marked->sizeHint().width()) << "the mark is not cut: " << marked->text().toStdString();
+    EXPECT_FALSE(marked->text().contains(QStringLiteral("✔")));
+  }
+}
+
 // The sample grammar database opened in the test dialog: a question's grammar jump (G) shows its
 // article, whose link "做本节练习" starts the article's paper.
 TEST_F(ExerciseButtonTest, TheSampleGrammarBankLeadsFromAQuestionToItsArticleAndFromThereToItsPaper) {
