@@ -15,6 +15,8 @@
 #include "exercises/session/TestSession.h"
 #include "learners/User.h"
 #include "views/EngineDevices.h"
+#include "controls/SafeTextBrowser.h"
+#include <QTextDocument>
 
 namespace {
 
@@ -92,6 +94,51 @@ void RichTextMaterialsWithRealFonts(benchmark::State& state) {
   state.counters["pages"] = static_cast<double>(pages);
 }
 BENCHMARK(RichTextMaterialsWithRealFonts)->Unit(benchmark::kMillisecond);
+
+// The materials that once held the program for minutes, from reading to the shown pane: refused
+// at once with their reason, or laid out and shown (a page's rows set into the rich pane).
+std::string Repeated(const std::string& piece, std::size_t bytes) {
+  std::string text;
+  text.reserve(bytes + piece.size());
+  while (text.size() < bytes) text += piece;
+  return text;
+}
+
+std::string OversizedMaterial(int which) {
+  const std::string pixel = "data:image/png;base64," + std::string(400, 'A');
+  switch (which) {
+    case 0: return "<html><body>" + Repeated("<p>Some <b>bold</b> words, <i>src</i>=x.</p>\n", 240u << 10) + "</body></html>";
+    case 1: return "{\\rtf1 " + Repeated("The quick brown fox jumps over the lazy dog.\\par ", 11776u << 10) + "}";
+    case 2: return "<p>" + Repeated("<img src=\"" + pixel + "\">", 15u << 20) + "</p>";
+    case 3: return "{\\rtf1\\uc1 " + Repeated("\\u-10000?\\u99999999?", 8u << 20) + "}";
+    case 4: return "{\\rtf1 " + Repeated("A line of a story that goes on.\\par ", 380u << 10) + "}";
+    default: return "<p>" + Repeated("One long paragraph without an end. ", 380u << 10) + "</p>";
+  }
+}
+
+void OversizedMaterialShownOrRefused(benchmark::State& state) {
+  auto material = std::make_unique<TQuestion>();
+  material->QuestionType = kReading;
+  material->QuestionSuiteFlag = 0;
+  material->Text = OversizedMaterial(static_cast<int>(state.range(0)));
+  material->SetTool(ToolForType(kReading));
+  app::TQtTextMetrics metrics;
+  const TPageGeometry geometry = PageOf600By500();
+  app::TSafeTextBrowser pane;
+  pane.resize(geometry.width, geometry.page_height);
+  std::size_t pages = 0;
+  for (auto _ : state) {
+    TPageBuilder builder(metrics, geometry, TPageMode::Answering);
+    material->Tool()->AddRows(builder);
+    pages = builder.Pages().size();
+    const auto& rows = builder.Pages().front().rows;
+    if (!rows.empty()) pane.setHtml(QString::fromStdString(rows.front().html.empty() ? rows.front().text : rows.front().html));
+    pane.document()->size();  // laid out
+  }
+  state.counters["pages"] = static_cast<double>(pages);
+}
+// 240 KB HTML, 11.5 MB rich text, 15 MB pictures, 8 MB invalid escapes, 380 KB of paragraphs, one 380 KB paragraph.
+BENCHMARK(OversizedMaterialShownOrRefused)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

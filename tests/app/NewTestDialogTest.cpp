@@ -14,6 +14,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QHeaderView>
+#include <QToolBar>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QPushButton>
@@ -93,7 +96,7 @@ class NewTestDialogTest : public ::testing::Test {
 };
 
 TEST_F(NewTestDialogTest, OpensTheSampleBankWithItsSubjectsAndEveryQuestionInTheList) {
-  EXPECT_EQ(dialog->windowTitle().toStdString(), dialog->BankPath());
+  EXPECT_EQ(dialog->windowTitle(), "做练习 — Exercise");
   ASSERT_EQ(dialog->Subjects()->topLevelItemCount(), 1);
   EXPECT_EQ(dialog->Subjects()->topLevelItem(0)->text(0), "我的题库");
   EXPECT_EQ(dialog->Subjects()->topLevelItem(0)->childCount(), 5);
@@ -102,6 +105,30 @@ TEST_F(NewTestDialogTest, OpensTheSampleBankWithItsSubjectsAndEveryQuestionInThe
   EXPECT_EQ(dialog->ListModel().data(dialog->ListModel().index(0, TQuestionListModel::kId), Qt::DisplayRole).toString().size(), 7);
   dialog->SetScope(TListScope::Answerable);
   EXPECT_EQ(dialog->ListModel().Count(), BankCount("select count(*) from Question where QuestionSuiteFlag = 1"));
+}
+
+// The dialog was titled with the bank's absolute path, opened on an empty root, hid the import
+// command in the toolbar's overflow and cut the column "最后做题时间".
+TEST_F(NewTestDialogTest, OpensOnAllQuestionsWithTheImportCommandInViewAndNoColumnCut) {
+  EXPECT_EQ(dialog->windowTitle(), "做练习 — Exercise");
+  EXPECT_EQ(dialog->ListModel().Count(), BankCount("select count(*) from Question"));
+  dialog->show();
+  QApplication::processEvents();
+  auto* list = dialog->findChild<QTableView*>("lvQuestion");
+  ASSERT_NE(list, nullptr);
+  QHeaderView* header = list->horizontalHeader();
+  for (int column = 0; column < header->count(); ++column) {
+    const QString title = list->model()->headerData(column, Qt::Horizontal).toString();
+    if (header->isSectionHidden(column) || title.isEmpty()) continue;
+    EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(title)) << title.toStdString();
+  }
+  dialog->ShowPapers(true);
+  QApplication::processEvents();
+  auto* arrivals = dialog->PaperManager()->findChild<QToolBar*>("tbArrivals");
+  ASSERT_NE(arrivals, nullptr);
+  QWidget* import = arrivals->widgetForAction(dialog->PaperManager()->findChild<QAction*>(QStringLiteral("导入试卷和批改信息")));
+  ASSERT_NE(import, nullptr);
+  EXPECT_TRUE(import->isVisible()) << "not folded into the overflow";
 }
 
 TEST_F(NewTestDialogTest, TheRecentlyOpenedBanksAreOfferedAndOpenAgain) {
@@ -583,8 +610,13 @@ TEST_F(ExerciseButtonTest, TheWorldsMailWindowsServeThePaperManagerAndTheTestMod
   world->RunDialog = [&](QDialog& shown) {
     auto& test_dialog = static_cast<TfrmNewTest&>(shown);
     test_dialog.ShowPapers(true);
-    const QAction* receive = test_dialog.PaperManager()->findChild<QAction*>(QStringLiteral("接收试卷和批改信息"));
-    receive_shown = receive != nullptr && receive->isVisible();
+    test_dialog.show();
+    QApplication::processEvents();
+    QAction* receive = test_dialog.PaperManager()->findChild<QAction*>(QStringLiteral("接收试卷和批改信息"));
+    auto* arrivals = test_dialog.PaperManager()->findChild<QToolBar*>("tbArrivals");
+    // In view, not folded into the toolbar's overflow.
+    receive_shown = receive != nullptr && arrivals != nullptr && arrivals->widgetForAction(receive) != nullptr &&
+                    arrivals->widgetForAction(receive)->isVisible();
     return static_cast<int>(QDialog::Rejected);
   };
   world->StartExercise();
@@ -655,6 +687,142 @@ TEST_F(ExerciseButtonTest, TheReadyLearnerSeesTheFormattedMaterialHandsInWithThe
   EXPECT_EQ(score->text().toStdString(), std::to_string(test->Session().StatusFigure()));
   EXPECT_GT(test->Session().StatusFigure(), 0);
   EXPECT_NE(world->Screen().Grid().Cells(1, 1).find("正确率"), std::string::npos) << "the heading carries its figures";
+}
+
+// A learner clicks into the answer box of a written question and types: the letters are his answer,
+// not commands of the page (before, the redraw that followed the click gave the focus back to the
+// list, so "y" showed a hint and the box stayed empty). Everything else is answered, so hand-in
+// asks nothing, and the sheet keeps what was typed.
+TEST_F(ExerciseButtonTest, TypedLettersGoIntoTheClickedAnswerBoxAndReachTheSheet) {
+  struct TTyped {
+    const char* row;
+    int paper;
+    int question;
+    const char* text;
+  };
+  const TTyped typed[] = {{"fill-in \"The day after Monday is ____.\" of the first sample paper", 1, 17, "Tuesday"},
+                          {"translation of \"谢谢你的帮助。\" of the second sample paper", 2, 18, "Thank you for your help."}};
+  for (const TTyped& row : typed) {
+    SCOPED_TRACE(row.row);
+    TNewTestStrategy* test = testing::TakePaperFromToolBar(*window, *world, row.paper);
+    ASSERT_NE(test, nullptr);
+    for (TQuestion* question : test->Session().Answerable()) {
+      if (question->QuestionID == row.question) continue;
+      if (question->Written()) {
+        ASSERT_TRUE(test->Session().SetWrittenAnswer(*question, "My answer."));
+      } else if (question->QuestionType == kMultiChoice) {
+        for (int bit = 0; bit < 9; ++bit) {
+          if (question->KeyIndex & (1 << bit)) test->Session().ChooseOption(*question, bit + 1);
+        }
+      } else {
+        test->Session().ChooseOption(*question, question->KeyIndex);
+      }
+    }
+    const int modes = world->Engine().ModeCount();
+    // The page of the question's answer box.
+    int page = -1, box_row = -1;
+    for (int at = 0; at < test->PageCount() && page < 0; ++at) {
+      const auto& rows = test->Pages()[at].rows;
+      for (std::size_t line = 0; line < rows.size(); ++line) {
+        if (rows[line].kind == TRowKind::AnswerBox && rows[line].question != nullptr && rows[line].question->QuestionID == row.question) {
+          page = at;
+          box_row = static_cast<int>(line);
+          break;
+        }
+      }
+    }
+    ASSERT_GE(page, 0) << "the sample paper has the question";
+    test->GoTo(page, 0);
+    world->Screen().Changed();
+    QApplication::processEvents();
+    auto* memo = qobject_cast<QPlainTextEdit*>(world->Renderer().RowControl(TNewTestStrategy::ControlName("Memo", box_row)));
+    ASSERT_NE(memo, nullptr);
+    ASSERT_TRUE(memo->isVisible());
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QApplication::processEvents();
+    ASSERT_EQ(window->focusWidget(), memo) << "the click leaves the focus in the box";
+    QTest::keyClicks(window->focusWidget(), QString::fromUtf8(row.text));
+    QApplication::processEvents();
+    EXPECT_EQ(memo->toPlainText().toStdString(), row.text);
+    EXPECT_EQ(world->Engine().ModeCount(), modes) << "no letter opened anything";
+    EXPECT_EQ(test->CurrentQuestion() != nullptr ? test->CurrentQuestion()->QuestionID : 0, row.question) << "its row is selected";
+
+    test->GoTo(test->PageCount() - 1, 0);
+    world->Screen().Changed();
+    QApplication::processEvents();
+    auto* hand_in = qobject_cast<QPushButton*>(world->Renderer().RowControl("TestButton0"));
+    ASSERT_NE(hand_in, nullptr);
+    QTest::mouseClick(hand_in, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(test->Session().Mode(), TPageMode::Marked);
+    TAdoChannel bank;
+    std::string error;
+    ASSERT_TRUE(OpenBank(bank, link.Center().Paths().ExerciseDatabase().string(), error)) << error;
+    EXPECT_EQ(bank.QueryText("select AnswerContent from Answer where SuiteID = ? and QuestionID = ?",
+                             {Int(test->Session().SheetID()), Int(row.question)}),
+              std::optional<std::string>(row.text));
+    // Back to the reciting mode underneath for the next paper.
+    world->Engine().PopMode();
+    QApplication::processEvents();
+  }
+}
+
+// The result showed only the right options, with marks of two sizes, one clipped. A click chooses a
+// wrong option; after hand-in it carries the red mark, the right option the green one, both drawn at
+// one size inside their boxes.
+TEST_F(ExerciseButtonTest, AfterHandInTheWrongChoiceAndTheRightOptionCarryMarksOfOneSizeNeverCut) {
+  TNewTestStrategy* test = testing::TakePaperFromToolBar(*window, *world, 1);
+  ASSERT_NE(test, nullptr);
+  const TRowControl* first = nullptr;
+  for (const TRowControl& control : world->Screen().rowControls) {
+    if (control.kind == TRowControlKind::Option && first == nullptr) first = &control;
+  }
+  ASSERT_NE(first, nullptr);
+  const int row = first->row;
+  TQuestion* question = test->Pages()[test->Page()].rows[row].question;
+  ASSERT_NE(question, nullptr);
+  const int wrong = question->KeyIndex == 1 ? 2 : 1;
+  const std::string wrong_name = TNewTestStrategy::ControlName("Choice", row, wrong - 1);
+  const std::string right_name = TNewTestStrategy::ControlName("Choice", row, question->KeyIndex - 1);
+  auto* box = qobject_cast<QRadioButton*>(world->Renderer().RowControl(wrong_name));
+  ASSERT_NE(box, nullptr);
+  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+  QApplication::processEvents();
+  ASSERT_EQ(question->AnswerKey, wrong);
+  for (TQuestion* other : test->Session().Answerable()) {
+    if (other == question) continue;
+    if (other->Written()) {
+      test->Session().SetWrittenAnswer(*other, "My answer.");
+    } else if (other->QuestionType == kMultiChoice) {
+      for (int bit = 0; bit < 9; ++bit) {
+        if (other->KeyIndex & (1 << bit)) test->Session().ChooseOption(*other, bit + 1);
+      }
+    } else {
+      test->Session().ChooseOption(*other, other->KeyIndex);
+    }
+  }
+  const int page = test->Page();
+  test->GoTo(test->PageCount() - 1, 0);
+  world->Screen().Changed();
+  QApplication::processEvents();
+  QTest::mouseClick(qobject_cast<QPushButton*>(world->Renderer().RowControl("TestButton0")), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(test->Session().Mode(), TPageMode::Marked);
+  test->GoTo(page, 0);
+  world->Screen().Changed();
+  QApplication::processEvents();
+  auto* chosen = qobject_cast<QRadioButton*>(world->Renderer().RowControl(wrong_name));
+  auto* right = qobject_cast<QRadioButton*>(world->Renderer().RowControl(right_name));
+  ASSERT_NE(chosen, nullptr);
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(chosen->palette().color(QPalette::WindowText), QColor(Qt::red));
+  EXPECT_EQ(right->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+  for (QRadioButton* marked : {chosen, right}) {
+    EXPECT_FALSE(marked->icon().isNull()) << marked->text().toStdString();
+    EXPECT_EQ(marked->iconSize(), chosen->iconSize());
+    EXPECT_GE(marked->width(), marked->sizeHint().width()) << "the mark is not cut: " << marked->text().toStdString();
+    EXPECT_FALSE(marked->text().contains(QStringLiteral("✔")));
+  }
 }
 
 // The sample grammar database opened in the test dialog: a question's grammar jump (G) shows its

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -62,6 +66,23 @@ class PrintCommandTest : public ::testing::Test {
                                    more);
   }
   QString Pdf(const char* name) { return QString::fromStdString(folder.File(name)); }
+  // The numbers printed on the footer's line (the line of "Zidezo") of a page, left to right.
+  static QStringList FooterNumbers(const QString& pdf, int page) {
+    const QString boxes = RunProcess("pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"}).out;
+    const QRegularExpression word(QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\"[^>]*>([^<]+)</word>"));
+    double footer = -1;
+    for (auto match = word.globalMatch(boxes); match.hasNext();) {
+      const auto found = match.next();
+      if (found.captured(2) == "Zidezo") footer = found.captured(1).toDouble();
+    }
+    QStringList numbers;
+    const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    for (auto match = word.globalMatch(boxes); match.hasNext();) {
+      const auto found = match.next();
+      if (std::abs(found.captured(1).toDouble() - footer) < 3 && digits.match(found.captured(2)).hasMatch()) numbers << found.captured(2);
+    }
+    return numbers;
+  }
   static QString Text(const QString& pdf) { return RunProcess("pdftotext", {"-raw", pdf, "-"}).out; }
   static QString Info(const QString& pdf) { return RunProcess("pdfinfo", {pdf}).out; }
   static int Pages(const QString& pdf) {
@@ -105,6 +126,52 @@ TEST_F(PrintCommandTest, TwoColumnsTakeAboutHalfThePagesAndA5GivesA5Pages) {
   // Page numbers count pages: the last page of the two-column list carries its own number.
   const QString two_text = Text(Pdf("two.pdf"));
   EXPECT_TRUE(two_text.contains(QString::number(two)));
+}
+
+// Two columns used to carry the sheet's number twice ("1 … 1", "2 … 2"); each column counts as a
+// page of its own.
+TEST_F(PrintCommandTest, TwoColumnFootersCountColumnsAcrossSheets) {
+  ASSERT_EQ(Print("print-words", "基础词汇（一）", Pdf("two.pdf"), {"--columns", "2"}).code, 0);
+  ASSERT_GE(Pages(Pdf("two.pdf")), 2);
+  EXPECT_EQ(FooterNumbers(Pdf("two.pdf"), 1), (QStringList{"1", "2"}));
+  EXPECT_EQ(FooterNumbers(Pdf("two.pdf"), 2), (QStringList{"3", "4"}));
+  ASSERT_EQ(Print("print-sentences", "日常句子", Pdf("sentences.pdf"), {"--columns", "2"}).code, 0);
+  EXPECT_EQ(FooterNumbers(Pdf("sentences.pdf"), 1), (QStringList{"1", "2"}));
+  ASSERT_EQ(Print("print-words", "基础词汇（一）", Pdf("one.pdf")).code, 0);
+  EXPECT_EQ(FooterNumbers(Pdf("one.pdf"), 2), (QStringList{"2"}));
+}
+
+// A PDF that could not be written was reported as written (a truncated file, exit 0). Now the
+// command fails with a message, and a file of that name keeps what it held.
+TEST_F(PrintCommandTest, APdfThatCannotBeWrittenIsAFailureWithAMessageAndTheOldFileStays) {
+  const TRun device = Print("print-words", "基础词汇（一）", "/dev/full");
+  EXPECT_NE(device.code, 0);
+  EXPECT_TRUE(device.err.contains(QStringLiteral("无法写入文件"))) << device.err.toStdString();
+  EXPECT_TRUE(QFileInfo("/dev/full").exists() && !QFileInfo("/dev/full").isFile()) << "the device stays a device";
+
+  // A full disk: a file size limit 8 KB short of the list's PDF makes the last writes fail as a
+  // full disk does (the databases need no more than 64 KB of it).
+  ASSERT_EQ(Print("print-words", "基础词汇（一）", Pdf("whole.pdf")).code, 0);
+  const qint64 whole = QFileInfo(Pdf("whole.pdf")).size();
+  ASSERT_GT(whole - 8192, 65536) << "the list's PDF is too small to be cut by the limit";
+  QFile::remove(Pdf("whole.pdf"));
+  const QString pdf = Pdf("kept.pdf");
+  {
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the list printed last week");
+  }
+  const QString limit = QString::number((whole - 8192) / 512);  // in blocks of 512 bytes
+  QStringList arguments{"-c", "trap '' XFSZ; ulimit -f " + limit + "; exec \"$0\" \"$@\"", ZIDEZO_PROGRAM, "print-words",
+                        QString::fromUtf8(kReadyLearnerName), "基础词汇（一）", "--home",
+                        QString::fromStdString(paths.root.string()), "--pdf", pdf};
+  const TRun full = RunProcess("/bin/sh", arguments);
+  EXPECT_NE(full.code, 0);
+  EXPECT_TRUE(full.err.contains(QStringLiteral("无法写入"))) << full.err.toStdString();
+  QFile kept(pdf);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("the list printed last week"));
+  EXPECT_EQ(QDir(QString::fromStdString(folder.Path().string())).entryList(QDir::Files), QStringList{"kept.pdf"}) << "no temporary file is left";
 }
 
 TEST_F(PrintCommandTest, AnEmptySelectionPrintsOnePageThatSaysSo) {

@@ -62,7 +62,7 @@ TEST_F(PrintDialogsTest, TheWordListOpensOnTheBookAndTheFilterNarrowsItWithEachC
   EXPECT_EQ(window.Books()->currentText(), QStringLiteral("基础词汇（一）"));
   EXPECT_EQ(window.Categories()->itemText(0), QStringLiteral("所有分类"));
   EXPECT_EQ(window.Grid()->horizontalHeaderItem(0)->text(), QStringLiteral("单   词"));
-  // The defaults ask for three rounds or more: a new book has none.
+  window.Rounds()->setValue(3);  // " >=": a new book has no word recited three times
   EXPECT_EQ(window.Count()->text(), QStringLiteral("0"));
   window.Comparison()->setCurrentIndex(1);  // " <="
   EXPECT_EQ(window.Count()->text(), QStringLiteral("181"));
@@ -74,6 +74,27 @@ TEST_F(PrintDialogsTest, TheWordListOpensOnTheBookAndTheFilterNarrowsItWithEachC
   EXPECT_EQ(window.Count()->text(), QStringLiteral("181"));
   window.MinAbility()->setValue(1);
   EXPECT_EQ(window.Count()->text(), QStringLiteral("0"));
+}
+
+// The window opened empty for a learner who never printed (its filter asked for three rounds and
+// more), called the score by another name, offered the random number and titled its setup vaguely.
+TEST_F(PrintDialogsTest, ANewLearnerSeesTheWholeBookWithTheScoreByItsNameAndASetupThatSaysWhatItIs) {
+  TfrmPrintList window(TfrmPrintList::TKind::kWords, *learner, words, dialogs);
+  EXPECT_EQ(window.Count()->text(), QStringLiteral("181"));
+  EXPECT_EQ(window.Grid()->horizontalHeaderItem(1)->text(), QStringLiteral("记忆分值"));
+  EXPECT_TRUE(window.Grid()->isColumnHidden(3)) << "随机数";
+  QString setup_title;
+  window.run_setup = [&](TfrmPrintSetup& setup) {
+    setup_title = setup.windowTitle();
+    return false;
+  };
+  window.Print();
+  WaitForBuild(window);
+  EXPECT_EQ(setup_title, QStringLiteral("打印设置"));
+  // A filter the learner chose stays when he picks another category.
+  window.MinAbility()->setValue(1);
+  window.Categories()->setCurrentIndex(window.Categories()->count() - 1);
+  EXPECT_EQ(window.MinAbility()->value(), 1);
 }
 
 TEST_F(PrintDialogsTest, ATitleClickSortsAscendingThenDescending) {
@@ -222,10 +243,11 @@ TEST_F(ListeningFromTheWordList, AnEmptyListOrACancelledDialogExportsNothing) {
   TfrmPrintList window(TfrmPrintList::TKind::kWords, *learner, words, dialogs);
   int asked = 0;
   window.ListeningRun().run_setup = [&](TfrmListenMaterial&) { return ++asked, false; };
-  window.ListeningButton()->click();  // the default filter shows no word of a new book
+  window.MinAbility()->setValue(1);  // no word of a new book scores 1
+  window.ListeningButton()->click();
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("列表中没有单词，无法生成听力材料。"));
-  window.Comparison()->setCurrentIndex(1);
+  window.MinAbility()->setValue(0);
   window.ListeningButton()->click();
   EXPECT_EQ(asked, 1);
   EXPECT_FALSE(window.ListeningRun().Running());

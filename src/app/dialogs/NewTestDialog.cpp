@@ -158,6 +158,8 @@ void TfrmNewTest::BuildWidgets() {
   });
   list_->verticalHeader()->hide();
   list_->verticalHeader()->setDefaultSectionSize(22);
+  // Each column as wide as its widest text, the heading included ("最后做题时间" is never cut).
+  list_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   list_->setContextMenuPolicy(Qt::ActionsContextMenu);
   for (int grade = 1; grade <= 5; ++grade) {
     auto* action = new QAction(ToQt(HardnessTitle(grade)), list_);
@@ -210,7 +212,7 @@ bool TfrmNewTest::OpenBank(const std::string& path) {
   bank_ = std::move(opened);
   bank_path_ = path;
   settings_.RememberBank(path);
-  setWindowTitle(ToQt(path));
+  setWindowTitle(QStringLiteral("做练习 — ") + ToQt(std::filesystem::path(path).stem().string()));
   ReplacePaperManager();
   BuildSubjects();
   UpdateActions();
@@ -251,8 +253,9 @@ void TfrmNewTest::BuildSubjects() {
   top->setExpanded(true);
   subjects_->setCurrentItem(top);
   {
+    // The bank opens on all its questions: its root holds none of its own.
     const QSignalBlocker quiet_box(include_below_);
-    include_below_->setChecked(false);
+    include_below_->setChecked(true);
   }
   RefreshList();
 }
@@ -363,8 +366,8 @@ void TfrmNewTest::TakeTest() {
 
 void TfrmNewTest::ComposeAndTake(const std::vector<TChosenQuestion>& chosen, const std::string& proposal) {
   if (chosen.empty()) return;
-  const auto title = dialogs_.InputText("输入标题", "请输入标题:     ", proposal);
-  if (!title || title->empty()) return;  // a cancelled composition creates no paper
+  const auto title = AskPaperTitle(dialogs_, *bank_, proposal);
+  if (!title) return;  // a cancelled composition creates no paper
   std::string error;
   std::optional<int> paper;
   {
@@ -395,8 +398,8 @@ void TfrmNewTest::Browse() {
 }
 
 void TfrmNewTest::NewEmptyPaper() {
-  const auto title = dialogs_.InputText("输入标题", "请输入标题:     ", "");
-  if (!title || title->empty()) return;
+  const auto title = AskPaperTitle(dialogs_, *bank_, "试卷");
+  if (!title) return;
   const auto paper = TSuiteStore(*bank_).CreatePaper(learner_.Number(), *title);
   if (!paper) {
     dialogs_.Message("试卷没有生成：" + bank_->LastError(), kCaption);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -46,7 +47,7 @@ TfrmPrintSetup::TfrmPrintSetup(const TSentencePrintSettings& settings, QWidget* 
 }
 
 void TfrmPrintSetup::Build(const QStringList& captions, const std::vector<bool>& checked, const TPrintLayout& layout) {
-  setWindowTitle(QStringLiteral("初始化设置"));
+  setWindowTitle(QStringLiteral("打印设置"));
   auto* form = new QFormLayout;
   for (int i = 0; i < captions.size(); ++i) {
     auto* box = new QCheckBox(captions[i], this);
@@ -142,7 +143,7 @@ TfrmPrintList::TfrmPrintList(TKind kind, TUser& user, TUserBook* book, IDialogs&
   comparison_->addItems({QStringLiteral(" >="), QStringLiteral(" <="), QStringLiteral(" ==")});
   rounds_ = new QSpinBox(filter);
   rounds_->setRange(0, 100000);
-  rounds_->setValue(3);
+  rounds_->setValue(0);
   min_ability_ = new QSpinBox(filter);
   min_ability_->setRange(-100000, 100000);
   min_ability_->setValue(0);
@@ -167,7 +168,9 @@ TfrmPrintList::TfrmPrintList(TKind kind, TUser& user, TUserBook* book, IDialogs&
 
   grid_ = new QTableWidget(0, 4, this);
   grid_->setHorizontalHeaderLabels({words ? QStringLiteral("单   词") : QStringLiteral("句   子"),
-                                    QStringLiteral("辨识分值"), QStringLiteral("背记遍数"), QStringLiteral("随机数")});
+                                    QStringLiteral("记忆分值"), QStringLiteral("背记遍数"), QStringLiteral("随机数")});
+  // The random number only orders a list; it is not a thing the learner chooses words by.
+  grid_->setColumnHidden(3, true);
   QFont title("Arial");
   title.setPointSize(11);
   grid_->horizontalHeader()->setFont(title);
@@ -204,9 +207,15 @@ TfrmPrintList::TfrmPrintList(TKind kind, TUser& user, TUserBook* book, IDialogs&
 
   connect(books_, &QComboBox::currentIndexChanged, this, &TfrmPrintList::LoadBook);
   connect(categories_, &QComboBox::currentIndexChanged, this, &TfrmPrintList::LoadBook);
-  connect(comparison_, &QComboBox::currentIndexChanged, this, &TfrmPrintList::Refilter);
+  connect(comparison_, &QComboBox::currentIndexChanged, this, [this] {
+    filter_chosen_ = true;
+    Refilter();
+  });
   for (QSpinBox* box : {rounds_, min_ability_, max_ability_}) {
-    connect(box, &QSpinBox::valueChanged, this, &TfrmPrintList::Refilter);
+    connect(box, &QSpinBox::valueChanged, this, [this] {
+      filter_chosen_ = true;
+      Refilter();
+    });
   }
   connect(print_, &QPushButton::clicked, this, &TfrmPrintList::Print);
   // The listening-material export arrives with the sound functions.
@@ -250,7 +259,23 @@ void TfrmPrintList::LoadBook() {
       dialogs_.Message(this, QStringLiteral("提醒"), ToQt(error), TMessageKind::kWarning);
     }
   }
+  if (!filter_chosen_) SpanFilterOverSet();
   Refilter();
+}
+
+void TfrmPrintList::SpanFilterOverSet() {
+  // Until the learner sets a filter, the window shows the whole book: a book never recited has
+  // every score at 0 and every count at 0, which a narrower default would hide.
+  int lowest = 0, highest = 4;
+  for (const TPrintableItem& item : set_) {
+    lowest = std::min(lowest, item.ability);
+    highest = std::max(highest, item.ability);
+  }
+  const QSignalBlocker quiet_rounds(rounds_), quiet_min(min_ability_), quiet_max(max_ability_), quiet_way(comparison_);
+  comparison_->setCurrentIndex(0);
+  rounds_->setValue(0);
+  min_ability_->setValue(lowest);
+  max_ability_->setValue(highest);
 }
 
 void TfrmPrintList::Refilter() {

@@ -89,6 +89,8 @@ class TfrmPrintList : public QDialog {
  private:
   std::vector<TUserBook*> BooksOfKind() const;
   void LoadBook();
+  // The filter's bounds around every item of the loaded set, "背记遍数 >= 0".
+  void SpanFilterOverSet();
   void Refilter();
   void FillGrid();
   template <typename Row>
@@ -101,6 +103,7 @@ class TfrmPrintList : public QDialog {
   std::vector<TPrintableItem> shown_;
   int sort_column_ = -1;
   bool descending_ = false;
+  bool filter_chosen_ = false;  // the learner changed the filter: a new book keeps it
   std::unique_ptr<ITextMetrics> metrics_;
   QTimer* build_timer_ = nullptr;
 

@@ -116,22 +116,29 @@ TFmeQuestionSuite::TFmeQuestionSuite(TAdoChannel& bank, int learner, std::vector
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* left = new QVBoxLayout;
+  // Papers arrive by file and by mail: those two commands have a row of their own, so that they
+  // never fold into the overflow; the tree's commands follow in a second row.
+  auto* arrivals = new QToolBar(this);
+  arrivals->setObjectName("tbArrivals");
+  QAction* import = arrivals->addAction(QString::fromUtf8(exercises::kImportCommandCaption));
+  import->setObjectName(QString::fromUtf8(exercises::kImportCommandCaption));
+  connect(import, &QAction::triggered, this, [this] { ChooseFilesToImport(); });
+  receive_ = arrivals->addAction(QStringLiteral("接收试卷和批改信息"));
+  receive_->setObjectName(QStringLiteral("接收试卷和批改信息"));
+  receive_->setVisible(false);
+  connect(receive_, &QAction::triggered, this, [this] { ReceiveMail(); });
+  left->addWidget(arrivals);
   auto* commands = new QToolBar(this);
   commands->setObjectName("tbSuite");
   const std::pair<const char*, std::function<void()>> actions[] = {
-      {"增加类别", [this] { AddClass(); }},       {"修改名称", [this] { Rename(); }},
-      {"删除节点", [this] { DeleteNode(); }},     {"上移结点", [this] { MoveNode(-1); }},
-      {"下移结点", [this] { MoveNode(1); }},     {exercises::kImportCommandCaption, [this] { ChooseFilesToImport(); }},
+      {"增加类别", [this] { AddClass(); }},   {"修改名称", [this] { Rename(); }},    {"删除节点", [this] { DeleteNode(); }},
+      {"上移结点", [this] { MoveNode(-1); }}, {"下移结点", [this] { MoveNode(1); }},
   };
   for (const auto& [caption, run] : actions) {
     QAction* action = commands->addAction(QString::fromUtf8(caption));
     action->setObjectName(QString::fromUtf8(caption));
     connect(action, &QAction::triggered, this, run);
   }
-  receive_ = commands->addAction(QStringLiteral("接收试卷和批改信息"));
-  receive_->setObjectName(QStringLiteral("接收试卷和批改信息"));
-  receive_->setVisible(false);
-  connect(receive_, &QAction::triggered, this, [this] { ReceiveMail(); });
   left->addWidget(commands);
   tree_ = new TSuiteTree(this);
   tree_->setObjectName("tvSuite");
@@ -212,6 +219,8 @@ QWidget* TFmeQuestionSuite::BuildDetailPage() {
   details_->setSortingEnabled(false);
   details_->verticalHeader()->hide();
   details_->horizontalHeader()->setSectionsClickable(true);
+  // Each column as wide as its widest text, the heading included ("最后做题时间" is never cut).
+  details_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   connect(details_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
     detail_model_->sort(section, Qt::AscendingOrder);
   });

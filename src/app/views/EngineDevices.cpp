@@ -26,6 +26,7 @@
 #include <cmath>
 
 #include "controls/Fonts.h"
+#include "controls/InputText.h"
 
 namespace zidezo::app {
 
@@ -138,6 +139,15 @@ std::optional<std::string> TQtEngineDialogs::InputText(const std::string& captio
   const QString value = QInputDialog::getMultiLineText(parent_, QString::fromStdString(caption),
                                                        QString::fromStdString(prompt), QString::fromStdString(text), &ok);
   if (!ok) return std::nullopt;
+  return value.toStdString();
+}
+
+std::optional<std::string> TQtEngineDialogs::InputLine(const std::string& caption, const std::string& prompt,
+                                                       const std::string& text, int max_length) {
+  QString value = QString::fromStdString(text);
+  if (!app::InputText(QString::fromStdString(caption), QString::fromStdString(prompt), value, max_length, parent_)) {
+    return std::nullopt;
+  }
   return value.toStdString();
 }
 

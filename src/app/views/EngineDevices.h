@@ -35,6 +35,8 @@ class TQtEngineDialogs final : public IEngineDialogs {
                                        const std::string& text) override;
   std::optional<int> Number(const std::string& caption, const std::string& prompt, int minimum, int maximum,
                             int value) override;
+  std::optional<std::string> InputLine(const std::string& caption, const std::string& prompt, const std::string& text,
+                                       int max_length) override;
   // "查找单词": the text and the two options of the search.
   std::optional<TFindRequest> FindWord() override;
   std::optional<int> Choice(const std::string& caption, const std::vector<std::string>& ways, int preselected) override;

@@ -1,8 +1,10 @@
 #include "views/Report.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDate>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QMessageBox>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include <cmath>
 
 #include "controls/Fonts.h"
+#include "exercises/files/FileNames.h"
 
 namespace zidezo::app {
 
@@ -151,11 +154,12 @@ int Render(QPagedPaintDevice& device, const std::vector<TReportLine>& lines, con
   for (std::size_t page = 0; page < pages.size(); ++page) {
     if (page > 0) device.newPage();
     painter.setFont(memo_font);
-    const QString number = QString::number(page + 1);
     for (int column = 0; column < columns; ++column) {
       const double x = column * (column_width + kColumnGap);
       const QRectF band(x, 0, column_width, kHeaderHeight);
-      // Each column's header and footer end with the date and the page's number.
+      // Each column is a page of the list when cut apart: the sheet's columns count on from the
+      // sheets before (1 and 2, then 3 and 4).
+      const QString number = QString::number(page * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column) + 1);
       if (layout.date) painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter, options.date);
       if (layout.page_number) {
         painter.drawText(QRectF(x, height - kFooterHeight, column_width, kFooterHeight),
@@ -184,15 +188,37 @@ QPageSize PageSizeOf(const TPrintLayout& layout) {
 
 const QMarginsF kMargins(12, 12, 12, 12);
 
+// The file appears only complete: the pages are made in memory, then written to a temporary file
+// beside it with every write and the flush to disk checked, and only then take the file's name. A
+// device or folder of that name is refused rather than replaced.
 int ToPdf(const std::vector<TReportLine>& lines, const TReportOptions& options, const TReportKind& kind,
            const QString& file, QString& error) {
-  QPdfWriter writer(file);
-  writer.setCreator(QStringLiteral("Zidezo"));
-  writer.setResolution(300);
-  writer.setPageSize(PageSizeOf(options.layout));
-  writer.setPageMargins(kMargins, QPageLayout::Millimeter);
-  const int pages = Render(writer, lines, options, kind);
-  if (pages == 0) error = QStringLiteral("无法写入文件：%1").arg(file);
+  const QFileInfo target(file);
+  if (target.exists() && !target.isFile()) {
+    error = QStringLiteral("无法写入文件：%1 不是普通文件").arg(file);
+    return 0;
+  }
+  QByteArray pdf;
+  int pages = 0;
+  {
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setCreator(QStringLiteral("Zidezo"));
+    writer.setResolution(300);
+    writer.setPageSize(PageSizeOf(options.layout));
+    writer.setPageMargins(kMargins, QPageLayout::Millimeter);
+    pages = Render(writer, lines, options, kind);
+  }
+  std::string failure;
+  if (pages == 0) {
+    error = QStringLiteral("无法写入文件：%1").arg(file);
+    return 0;
+  }
+  if (!exercises::WriteFileWhole(file.toStdString(), std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), failure)) {
+    error = QString::fromStdString(failure);
+    return 0;
+  }
   return pages;
 }
 

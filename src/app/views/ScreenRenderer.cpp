@@ -11,7 +11,10 @@
 #include <QSignalBlocker>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QIcon>
+#include <QPainter>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -22,6 +25,7 @@
 #include "controls/Fonts.h"
 #include "controls/ForwardedKey.h"
 #include "controls/KorvanaStringGrid.h"
+#include "controls/SafeTextBrowser.h"
 #include "views/ChartWidget.h"
 #include "views/WaveformView.h"
 
@@ -32,7 +36,26 @@ namespace {
 QString ToQt(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int kIndicatorWidth = 24;
-constexpr TColour kKeyColour = 0x008000;  // the right option after hand-in, green
+constexpr TColour kKeyColour = 0x008000;    // the right option after hand-in, green
+constexpr TColour kWrongChoice = 0x0000FF;  // a chosen option that is not right, red
+constexpr int kMarkSize = 14;               // the side of a right or wrong mark, in pixels
+
+// The mark of a right (✔) or wrong (✘) option, drawn rather than taken from a font: every mark has
+// one size whatever face the option's text falls back to.
+QIcon OptionMark(bool right) {
+  QPixmap mark(kMarkSize, kMarkSize);
+  mark.fill(Qt::transparent);
+  QPainter painter(&mark);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(ColourOf(right ? kKeyColour : kWrongChoice), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  if (right) {
+    painter.drawPolyline(QPolygonF({QPointF(2, 7.5), QPointF(5.5, 11), QPointF(12, 3)}));
+  } else {
+    painter.drawLine(QPointF(3, 3), QPointF(11, 11));
+    painter.drawLine(QPointF(11, 3), QPointF(3, 11));
+  }
+  return QIcon(mark);
+}
 
 // The stored texts break lines with CR LF.
 QString PlainText(const std::string& text) {
@@ -151,7 +174,7 @@ QWidget* TScreenRenderer::Create(const TScreenElement& element) {
   switch (element.kind) {
     case TElementKind::kReading:
     case TElementKind::kWebView: {
-      auto* browser = new QTextBrowser(window_);
+      auto* browser = new TSafeTextBrowser(window_);
       browser->setFrameShape(QFrame::NoFrame);
       browser->setFocusPolicy(Qt::NoFocus);
       // The engine follows the links: their targets are markers, not addresses.
@@ -381,7 +404,7 @@ QWidget* TScreenRenderer::CreateRowControl(const TRowControl& control) {
     }
     case TRowControlKind::RichText: {
       // A material's formatted text; presses go through to the row underneath.
-      auto* pane = new QTextBrowser(grid_);
+      auto* pane = new TSafeTextBrowser(grid_);
       pane->setFrameShape(QFrame::NoFrame);
       pane->setOpenLinks(false);
       pane->setOpenExternalLinks(false);
@@ -412,17 +435,26 @@ void TScreenRenderer::SyncRowControl(const TRowControl& control, QWidget* widget
                       std::max(1, cell.height() - 2));
   widget->setFont(FaceFont(QStringLiteral("Arial"), grid.FontSize > 0 ? grid.FontSize : 10));
   QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, ColourOf(control.correct ? kKeyColour : control.fontColour));
+  palette.setColor(QPalette::WindowText,
+                   ColourOf(control.correct ? kKeyColour : control.wrong ? kWrongChoice : control.fontColour));
   palette.setColor(QPalette::ButtonText, ColourOf(control.fontColour));
   widget->setPalette(palette);
   const QString text = ToQt(control.text);
   if (auto* box = qobject_cast<QAbstractButton*>(widget); box && (control.kind == TRowControlKind::Option ||
                                                                   control.kind == TRowControlKind::MultiOption)) {
-    // The right option carries a mark of its own after hand-in.
-    box->setText(control.correct ? text + QStringLiteral("  ✔") : text);
+    // After hand-in a right option and a wrongly chosen one carry their marks; the box grows to
+    // hold its mark rather than cut it, as far as its row allows.
+    box->setText(text);
+    const bool marked = control.correct || control.wrong;
+    box->setIcon(marked ? OptionMark(control.correct) : QIcon());
+    box->setIconSize(QSize(kMarkSize, kMarkSize));
     box->setChecked(control.checked);
     box->setEnabled(true);
     box->setAttribute(Qt::WA_TransparentForMouseEvents, !control.enabled);
+    if (marked) {
+      const int room = std::max(1, cell.width() - control.left);
+      box->resize(std::min(room, std::max(box->width(), box->sizeHint().width())), box->height());
+    }
   } else if (auto* pane = qobject_cast<QTextBrowser*>(widget)) {
     if (pane->property("shownHtml").toString() != text) {
       pane->setProperty("shownHtml", text);
@@ -474,11 +506,22 @@ void TScreenRenderer::SyncRowControls(bool shown) {
   row_widgets_ = std::move(kept);
 }
 
+bool TScreenRenderer::AnswerBoxFocused() const {
+  // The window's focus child: the box keeps it while another window is active too.
+  const QWidget* focused = grid_->window()->focusWidget();
+  if (focused == nullptr || !focused->isVisible()) return false;
+  for (const auto& [name, widget] : row_widgets_) {
+    if (widget == focused && qobject_cast<const QPlainTextEdit*>(focused) != nullptr) return true;
+  }
+  return false;
+}
+
 void TScreenRenderer::SyncGrid(const TScreenElement& list) {
   grid_->setGeometry(list.left, list.top, list.width, list.height);
   grid_->setVisible(list.visible);
   SyncRowControls(list.visible);
-  if (model_.gridFocused && list.visible && window_ && window_->isVisible() && !grid_->hasFocus()) {
+  // An answer box the learner is typing into keeps the focus: the list takes it back only from elsewhere.
+  if (model_.gridFocused && list.visible && window_ && window_->isVisible() && !grid_->hasFocus() && !AnswerBoxFocused()) {
     grid_->setFocus(Qt::OtherFocusReason);
   }
   grid_->update();

@@ -59,6 +59,8 @@ class TScreenRenderer : public QObject {
   void SyncElement(const TScreenElement& element, QWidget* widget);
   void SyncCommandBar();
   void SyncGrid(const TScreenElement& list);
+  // True while a written answer box of the rows holds the focus.
+  bool AnswerBoxFocused() const;
   void SyncRowControls(bool shown);
   QWidget* CreateRowControl(const TRowControl& control);
   void SyncRowControl(const TRowControl& control, QWidget* widget);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/CodePage.h"
+#include "base/HtmlFilter.h"
 #include "base/Text.h"
 
 namespace zidezo {
@@ -77,6 +78,14 @@ bool IsSkippedDestination(std::string_view word) {
     if (word == skipped) return true;
   }
   return false;
+}
+
+std::string TextLimitMessage(const TRichTextLimits& limits) {
+  return "文字展开后超过 " + std::to_string(limits.max_output / 1024) + " KB";
+}
+
+std::string PictureLimitMessage(const TRichTextLimits& limits) {
+  return "图片合计超过 " + std::to_string(limits.max_pictures / 1024 / 1024) + " MB 或 " + std::to_string(limits.max_picture_count) + " 张";
 }
 
 class TRtfReader {
@@ -414,14 +423,20 @@ class TRtfReader {
     picture_hex_.clear();
     picture_bytes_.clear();
     if (picture_kind_ == TPictureKind::None || bytes.empty()) return;  // metafiles and bitmaps are not shown
+    picture_total_ += bytes.size();
+    if (picture_total_ > limits_.max_pictures || ++picture_count_ > limits_.max_picture_count) {
+      throw TLimitPassed(PictureLimitMessage(limits_));
+    }
     OpenParagraph();
-    Append(std::string("<img src=\"data:image/") + (picture_kind_ == TPictureKind::Png ? "png" : "jpeg") + ";base64," + Base64(bytes) + "\">");
+    const std::string picture =
+        std::string("<img src=\"data:image/") + (picture_kind_ == TPictureKind::Png ? "png" : "jpeg") + ";base64," + Base64(bytes) + "\">";
+    html_ += picture;
+    picture_html_ += picture.size();
   }
 
+  // Text and markup; the pictures are bounded by their own limits.
   void Append(const std::string& html) {
-    if (html_.size() + html.size() > limits_.max_output) {
-      throw TLimitPassed("格式文本展开后超过 " + std::to_string(limits_.max_output) + " 字节");
-    }
+    if (html_.size() - picture_html_ + html.size() > limits_.max_output) throw TLimitPassed(TextLimitMessage(limits_));
     html_ += html;
   }
 
@@ -439,51 +454,13 @@ class TRtfReader {
   int skip_ = 0;
   bool paragraph_open_ = false;
   std::string html_, plain_;
+  std::size_t picture_html_ = 0;   // bytes of html_ that are pictures
+  std::size_t picture_total_ = 0;  // decoded picture bytes so far
+  int picture_count_ = 0;
 };
 
 bool IsRtf(std::string_view document) { return StartsWith(TrimView(document), "{\\rtf"); }
 bool IsHtml(std::string_view document) { return StartsWith(TrimView(document), "<"); }
-
-// Finds text without regard to ASCII case from a position.
-std::size_t FindNoCase(std::string_view text, std::string_view what, std::size_t from) {
-  for (std::size_t at = from; at + what.size() <= text.size(); ++at) {
-    if (EqualsNoCase(text.substr(at, what.size()), what)) return at;
-  }
-  return std::string_view::npos;
-}
-
-// Scripts go, and picture sources other than data addresses become empty.
-std::string DefuseHtml(std::string_view html) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < html.size()) {
-    const std::size_t script = FindNoCase(html, "<script", at);
-    const std::size_t source = FindNoCase(html, "src=", at);
-    const std::size_t next = std::min(script, source);
-    if (next == std::string_view::npos) {
-      out.append(html.substr(at));
-      break;
-    }
-    out.append(html.substr(at, next - at));
-    if (next == script) {
-      const std::size_t end = FindNoCase(html, "</script>", next);
-      at = end == std::string_view::npos ? html.size() : end + 9;
-      continue;
-    }
-    std::size_t value = next + 4;
-    const char quote = value < html.size() && (html[value] == '"' || html[value] == '\'') ? html[value] : '\0';
-    if (quote != '\0') ++value;
-    std::size_t end = value;
-    while (end < html.size() && (quote != '\0' ? html[end] != quote : html[end] != ' ' && html[end] != '>')) ++end;
-    const std::string_view address = html.substr(value, end - value);
-    out += "src=";
-    if (quote != '\0') out += quote;
-    if (StartsWith(ToLowerAscii(address), "data:image/")) out.append(address);
-    if (quote != '\0') out += quote;
-    at = quote != '\0' && end < html.size() ? end + 1 : end;
-  }
-  return out;
-}
 
 std::string PlainToHtml(std::string_view text) {
   std::string html;
@@ -508,8 +485,25 @@ std::optional<std::string> RichTextToHtml(std::string_view document, std::string
       return std::nullopt;
     }
   }
-  if (IsHtml(document)) return DefuseHtml(DecodeTextFile(document));
-  return PlainToHtml(DecodeTextFile(document));
+  if (IsHtml(document)) {
+    THtmlContents contents;
+    std::string html = FilterHtml(DecodeTextFile(document), &contents);
+    if (contents.text_bytes > limits.max_output) {
+      error = TextLimitMessage(limits);
+      return std::nullopt;
+    }
+    if (contents.picture_bytes > limits.max_pictures || contents.pictures > limits.max_picture_count) {
+      error = PictureLimitMessage(limits);
+      return std::nullopt;
+    }
+    return html;
+  }
+  std::string html = PlainToHtml(DecodeTextFile(document));
+  if (html.size() > limits.max_output) {
+    error = TextLimitMessage(limits);
+    return std::nullopt;
+  }
+  return html;
 }
 
 bool IsFormattedDocument(std::string_view document) { return IsRtf(document) || IsHtml(document); }

@@ -10,19 +10,22 @@ namespace zidezo {
 
 // Articles and test materials arrive as rich text from files and databases the program did not
 // write, so the reader is bounded in every direction.
+// They are what a test paper's material needs: a document shown at once needs few pages of text
+// and few pictures, and more would hold the screen for minutes.
 struct TRichTextLimits {
-  std::size_t max_input = 16u << 20;    // bytes of the document
+  std::size_t max_input = 12u << 20;    // bytes of the document (pictures in hexadecimal double)
   int max_depth = 64;                   // nested groups
-  std::size_t max_picture = 8u << 20;   // bytes of one picture
-  std::size_t max_output = 64u << 20;   // bytes of the HTML made
+  std::size_t max_picture = 4u << 20;   // bytes of one picture
+  std::size_t max_pictures = 4u << 20;  // bytes of all pictures
+  int max_picture_count = 100;          // pictures
+  std::size_t max_output = 384u << 10;  // bytes of the HTML made, without its pictures
 };
 
 // A rich-text document as HTML that a text view renders:
 // - the rich-text format subset the articles use: code page 936 escapes (\'hh pairs), \uN with
 //   \ucN, bold, italic, underline, colour from the colour table, size, paragraphs and line
 //   breaks, tabs, PNG and JPEG pictures (as data addresses); other destinations are skipped;
-// - HTML as it is, except that a picture source which is not a data address is dropped, so that
-//   showing a document never fetches anything; scripts are removed;
+// - HTML through FilterHtml, so that showing a document never opens or fetches anything;
 // - anything else as plain text, one paragraph per line.
 // Nothing, with error saying what went wrong, when the document is beyond the limits.
 std::optional<std::string> RichTextToHtml(std::string_view document, std::string& error, const TRichTextLimits& limits = {});

@@ -68,6 +68,41 @@ TEST(RichText, DamagedDocumentsEndCleanlyAndLimitsAreKept) {
   EXPECT_FALSE(RichTextToHtml("{\\rtf1 0123456789}", error, limits).has_value());
 }
 
+// Materials that held the program for minutes: an HTML material the filter read in quadratic time,
+// rich text expanding to megabytes, megabytes of pictures, and megabytes of invalid escapes. Each
+// is now shown or refused with a reason, and nothing beyond a paper's needs reaches the screen.
+TEST(RichText, MaterialsBeyondAPapersNeedsAreRefusedAndOthersShown) {
+  auto repeat = [](const std::string& piece, std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes + piece.size());
+    while (text.size() < bytes) text += piece;
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string document;
+    bool shown;
+  };
+  const std::string pixel = "data:image/png;base64," + std::string(400, 'A');
+  const Case cases[] = {
+      {"240 KB of HTML", "<html><body>" + repeat("<p>Some <b>bold</b> words, <i>src</i>=x.</p>\n", 240u << 10) + "</body></html>", true},
+      {"11.5 MB of rich text", "{\\rtf1 " + repeat("The quick brown fox jumps over the lazy dog.\\par ", 11776u << 10) + "}", false},
+      {"15 MB of pictures", "<p>" + repeat("<img src=\"" + pixel + "\">", 15u << 20) + "</p>", false},
+      {"3 MB of pictures in many", "<p>" + repeat("<img src=\"" + pixel + "\">", 3u << 20) + "</p>", false},
+      {"8 MB of invalid unicode escapes", "{\\rtf1\\uc1 " + repeat("\\u-10000?\\u99999999?", 8u << 20) + "}", false},
+      {"a paper's reading material", "{\\rtf1 " + repeat("A line of a story.\\par ", 40u << 10) + "}", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    const std::optional<std::string> html = RichTextToHtml(c.document, error);
+    EXPECT_EQ(html.has_value(), c.shown) << error;
+    if (!c.shown) {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
 TEST(RichText, TableRowsBecomeParagraphsWithTheirCellsSideBySide) {
   std::string error;
   EXPECT_EQ(RichTextToHtml("{\\rtf1\\trowd\\cellx100 Day\\cell Time\\cell\\row\\trowd Mon\\cell 9\\cell\\row}", error),

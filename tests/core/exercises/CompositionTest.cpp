@@ -3,9 +3,11 @@
 #include "BankFixture.h"
 #include "exercises/bank/QuestionHistory.h"
 #include "exercises/bank/SuiteStore.h"
+#include "exercises/composition/Composition.h"
 #include "exercises/composition/PaperTree.h"
 #include "exercises/composition/QuestionFilter.h"
 #include "learners/User.h"
+#include "reciting/engine/EngineServices.h"
 
 namespace zidezo::exercises {
 namespace {
@@ -133,6 +135,55 @@ TEST_F(CompositionTest, ClassCommandsIgnoreBlankTitlesAndRenumberSiblings) {
   ASSERT_TRUE(store.RemoveSubjectRelations(kLearner, "0000", true));
   EXPECT_EQ(store.RelationCount(kLearner, 1), 0);
   EXPECT_EQ(store.RelationCount(kOther, 1), 1);
+}
+
+// The title box as the learner answers it: each answer in turn (cancel when none is left); what
+// each box showed is kept.
+class TTitleAnswers final : public IEngineDialogs {
+ public:
+  struct TAsked {
+    std::string caption, prompt, text;
+    int max_length = 0;
+  };
+  std::vector<std::string> answers;
+  std::vector<TAsked> asked;
+  std::vector<std::string> messages;
+  void Message(const std::string& text, const std::string&) override { messages.push_back(text); }
+  bool Question(const std::string&, const std::string&, bool) override { return false; }
+  std::optional<std::string> InputText(const std::string&, const std::string&, const std::string&) override {
+    ADD_FAILURE() << "a paper's title is asked in one line";
+    return std::nullopt;
+  }
+  std::optional<std::string> InputLine(const std::string& caption, const std::string& prompt, const std::string& text,
+                                       int max_length) override {
+    asked.push_back({caption, prompt, text, max_length});
+    if (asked.size() > answers.size()) return std::nullopt;
+    return answers[asked.size() - 1];
+  }
+  std::optional<int> Number(const std::string&, const std::string&, int, int, int) override { return std::nullopt; }
+};
+
+// The title of a new paper was asked in a multi-line box without the paper's number, without a
+// limit, and blanks were taken.
+TEST_F(CompositionTest, APapersTitleIsOneLineProposedWithItsNumberBoundedAndNeverBlank) {
+  AddPaper(7, kLearner, {}, true, 201101);
+  TTitleAnswers dialogs;
+  dialogs.answers = {"   ", "  我的试卷  "};
+  EXPECT_EQ(AskPaperTitle(dialogs, bank, "试卷语法  "), std::optional<std::string>("我的试卷"));
+  ASSERT_EQ(dialogs.asked.size(), 2u);
+  EXPECT_EQ(dialogs.asked[0].caption, "试卷名称");
+  EXPECT_EQ(dialogs.asked[0].prompt, "请输入试卷名称：");
+  EXPECT_EQ(dialogs.asked[0].text, "试卷语法  8");
+  EXPECT_EQ(dialogs.asked[0].max_length, 120);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{kBlankPaperTitle});
+
+  TTitleAnswers cancelled;
+  EXPECT_FALSE(AskPaperTitle(cancelled, bank, "试卷").has_value());
+  EXPECT_TRUE(cancelled.messages.empty());
+
+  TTitleAnswers longer;
+  longer.answers = {std::string(300, 'x')};
+  EXPECT_EQ(AskPaperTitle(longer, bank, ""), std::optional<std::string>(std::string(120, 'x')));
 }
 
 TEST_F(CompositionTest, ImportMatchesQuestionsByIdentityAndReplacesLowerVersions) {

@@ -6,6 +6,7 @@
 
 #include "BankFixture.h"
 #include "crypto/CompressedBlob.h"
+#include "exercises/bank/SuiteStore.h"
 #include "exercises/composition/PaperTree.h"
 #include "exercises/files/AnswerFile.h"
 #include "exercises/files/CorrectionFile.h"
@@ -101,6 +102,21 @@ TEST_F(PaperFilesTest, APackedPaperImportsOnceWithItsMaterialInTheTreeOfTheLearn
   EXPECT_EQ(second.result, TFileResult::Skipped);
   EXPECT_THAT(second.reason, HasSubstr("已经导入过"));
   EXPECT_EQ(Snapshot(), before);
+}
+
+// A paper file once brought a title of 2,000,000 characters into the bank; an imported title is
+// bounded as a typed one is, and never cut inside a character.
+TEST_F(PaperFilesTest, AnImportedTitleIsCutAt120Characters) {
+  std::string title;
+  for (int i = 0; i < 1000; ++i) title += "长";
+  const TFileOutcome imported = Import(PaperBytes([&](TAdoChannel& paper) {
+    NewVersionPaper(paper);
+    ASSERT_TRUE(paper.ExecSql("update Suite set Title = ?", {Text(title)}));
+  }));
+  ASSERT_EQ(imported.result, TFileResult::Imported) << imported.reason;
+  std::string expected;
+  for (std::size_t i = 0; i < kMaxPaperTitle; ++i) expected += "长";
+  EXPECT_EQ(bank.QueryText("select Title from Suite where SuiteID = ? and UserID = ?", {Int(imported.paperID), Int(kLearner)}), expected);
 }
 
 TEST_F(PaperFilesTest, AHigherVersionReplacesOptionsAndAudioAndKeepsTheNumberAndSubject) {

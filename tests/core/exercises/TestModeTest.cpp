@@ -290,6 +290,45 @@ TEST_F(TestMode, AfterHandInTheKeysShowOnWrongAnswersAndFSpaceSAndVHideAndShowTh
   EXPECT_EQ(choice->AnswerKey, wrong);
 }
 
+// After hand-in the result showed only the right options, and those of a multiple choice not at
+// all; the learner's wrong choice carries a mark of its own now.
+TEST_F(TestMode, AfterHandInTheChosenWrongOptionAndEveryRightOptionAreMarked) {
+  Start(1);
+  TQuestion* single = nullptr;
+  TQuestion* multi = nullptr;
+  for (TQuestion* question : Test()->Session().Answerable()) {
+    if (question->QuestionType == kSingleChoice && single == nullptr) single = question;
+    if (question->QuestionType == kMultiChoice) multi = question;
+  }
+  ASSERT_NE(single, nullptr);
+  ASSERT_NE(multi, nullptr);
+  const int wrong = single->KeyIndex == 1 ? 2 : 1;
+  Test()->Session().ChooseOption(*single, wrong);
+  int key_bits = 0;
+  for (int bit = 0; bit < 9; ++bit) {
+    if (multi->KeyIndex & (1 << bit)) {
+      Test()->Session().ChooseOption(*multi, bit + 1);
+      ++key_bits;
+    }
+  }
+  dialogs.answers = {true};
+  HandIn();
+  Select(*single, TRowKind::Options);
+  EXPECT_TRUE(Control(TRowControlKind::Option, wrong - 1)->wrong);
+  EXPECT_FALSE(Control(TRowControlKind::Option, wrong - 1)->correct);
+  EXPECT_TRUE(Control(TRowControlKind::Option, single->KeyIndex - 1)->correct);
+  EXPECT_FALSE(Control(TRowControlKind::Option, single->KeyIndex - 1)->wrong);
+  Select(*multi, TRowKind::Options);
+  int right_marks = 0, wrong_marks = 0;
+  for (const TRowControl& control : screen.rowControls) {
+    if (control.kind != TRowControlKind::MultiOption) continue;
+    right_marks += control.correct ? 1 : 0;
+    wrong_marks += control.wrong ? 1 : 0;
+  }
+  EXPECT_EQ(right_marks, key_bits) << "an entirely right multiple choice shows its right options too";
+  EXPECT_EQ(wrong_marks, 0);
+}
+
 TEST_F(TestMode, AMultipleChoiceIsRightOnlyWithExactlyItsBitsAndUncheckingClearsABit) {
   Start(1);
   TQuestion* multi = nullptr;

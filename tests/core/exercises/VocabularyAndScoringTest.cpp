@@ -78,6 +78,10 @@ TEST(ScoringTest, FiguresWithoutQuestionsAreZeroAndThePromptListsNumbers) {
   EXPECT_EQ(UnansweredPrompt({}), "");
 }
 
+TEST(ScoringTest, OneUnansweredQuestionIsNamedAloneWithoutTheWordForOthers) {
+  EXPECT_EQ(UnansweredPrompt({10}), "您还有第10题没有完成,是否继续？");
+}
+
 TEST(HistoryRuleTest, ObjectiveAndWrittenRulesKeepAccuracyExactAndBounded) {
   const int today = 45000;
   EXPECT_EQ(ObjectiveRule(std::nullopt, true, today), (TQuestionInfoRow{1, 0, 1.0, today}));

@@ -54,6 +54,16 @@ std::optional<int> TSuiteStore::NewPaperClass(int learner) {
   return id;
 }
 
+std::string ClipPaperTitle(std::string_view title) {
+  const std::string_view trimmed = TrimView(title);
+  std::size_t characters = 0, at = 0;
+  for (; at < trimmed.size(); ++at) {
+    // A character starts at every byte that is not a UTF-8 continuation byte.
+    if ((static_cast<unsigned char>(trimmed[at]) & 0xC0) != 0x80 && characters++ == kMaxPaperTitle) break;
+  }
+  return std::string(TrimView(trimmed.substr(0, at)));
+}
+
 int TSuiteStore::NextSuiteID() {
   return static_cast<int>(bank_.QueryInteger("select max(SuiteID) from Suite").value_or(0) + 1);
 }
@@ -65,7 +75,7 @@ std::optional<int> TSuiteStore::CreatePaper(int learner, const std::string& titl
     if (!class_id) return false;
     const int suite_id = NextSuiteID();
     if (!bank_.RunSql("insert into Suite (SuiteID, UserID, Title, HashCode, Sequence, TheClass, HaveAnswer) values (?, ?, ?, ?, ?, ?, 1)",
-                      {Int(suite_id), Int(learner), Text(title), Text(NewHashCode()), Int(suite_id), Int(*class_id)})) {
+                      {Int(suite_id), Int(learner), Text(ClipPaperTitle(title)), Text(NewHashCode()), Int(suite_id), Int(*class_id)})) {
       return false;
     }
     made = suite_id;

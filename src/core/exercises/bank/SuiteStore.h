@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/SampleBank.h"
@@ -16,6 +17,11 @@ class TQuestion;
 
 // The paper operations of one bank. Every write that takes several statements is one transaction.
 // Learners are kept apart: a learner changes only his own papers and classes.
+// A paper's title is at most this many characters, however it arrives.
+inline constexpr std::size_t kMaxPaperTitle = 120;
+// The title trimmed and cut after kMaxPaperTitle characters (never inside a character).
+std::string ClipPaperTitle(std::string_view title);
+
 class TSuiteStore {
  public:
   explicit TSuiteStore(TAdoChannel& bank) : bank_(bank) {}

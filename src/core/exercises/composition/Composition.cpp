@@ -6,6 +6,7 @@
 #include "data/AdoChannel.h"
 #include "data/Ini.h"
 #include "exercises/bank/SuiteStore.h"
+#include "reciting/engine/EngineServices.h"
 
 namespace zidezo::exercises {
 namespace {
@@ -16,6 +17,18 @@ constexpr const char* kPaperTitleKey = "CurrentPaperTitle";
 constexpr const char* kRecentList = "Exercise";
 
 }  // namespace
+
+std::optional<std::string> AskPaperTitle(IEngineDialogs& dialogs, TAdoChannel& bank, const std::string& proposal) {
+  std::string text = proposal + std::to_string(TSuiteStore(bank).NextSuiteID());
+  while (true) {
+    const auto typed = dialogs.InputLine(kPaperTitleCaption, kPaperTitlePrompt, text, static_cast<int>(kMaxPaperTitle));
+    if (!typed) return std::nullopt;
+    std::string title = ClipPaperTitle(*typed);
+    if (!title.empty()) return title;
+    dialogs.Message(kBlankPaperTitle, "提醒");
+    text = *typed;
+  }
+}
 
 std::optional<int> ComposePaper(TAdoChannel& bank, int learner, const std::string& title,
                                 const std::vector<TChosenQuestion>& questions, std::string& error) {

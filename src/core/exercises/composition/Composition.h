@@ -6,6 +6,7 @@
 
 namespace zidezo {
 class TAdoChannel;
+class IEngineDialogs;
 }
 
 namespace zidezo::exercises {
@@ -15,6 +16,14 @@ struct TChosenQuestion {
   int id = 0;
   bool answerable = true;
 };
+
+// Asks the title of a new paper in a one-line box ("试卷名称"), proposing the proposal followed by
+// the number the paper will get; a blank title is refused with a message and asked again. The
+// title trimmed and at most kMaxPaperTitle characters, or nothing when the learner cancels.
+std::optional<std::string> AskPaperTitle(IEngineDialogs& dialogs, TAdoChannel& bank, const std::string& proposal);
+inline constexpr const char* kPaperTitleCaption = "试卷名称";
+inline constexpr const char* kPaperTitlePrompt = "请输入试卷名称：";
+inline constexpr const char* kBlankPaperTitle = "试卷名称不能是空白，请重新输入。";
 
 // Creates the learner's paper with the title and adds the questions (materials expanded, an
 // ordering task's items once) in one transaction: the paper's ID, or nullopt with nothing written.

@@ -133,7 +133,8 @@ TFileOutcome ImportPaperFile(TAdoChannel& bank, int learner, std::string_view fi
   if (!paper) return TFileOutcome::Damage("无法读取试卷：" + source.LastError());
   if (paper->IsEmpty()) return TFileOutcome::Damage("文件中没有试卷");
   const std::string hash = Trim(paper->AsText("HashCode"));
-  const std::string title = paper->AsText("Title");
+  // A title from outside is bounded like one typed in.
+  const std::string title = ClipPaperTitle(paper->AsText("Title"));
   if (!IsHashCode(hash)) return TFileOutcome::Damage("试卷《" + title + "》的标识码无效");
   if (bank.QueryInteger("select count(*) from Suite where HashCode = ? and UserID = ?", {Text(hash), Int(learner)}).value_or(1) > 0) {
     return TFileOutcome::Skip("试卷《" + title + "》已经导入过");

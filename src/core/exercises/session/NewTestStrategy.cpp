@@ -298,10 +298,11 @@ void TNewTestStrategy::WriteControls(int row, const TPageRow& line, const TRowSt
       control.width = placed.width;
       control.text = "(" + OptionLetter(placed.choice + 1) + ") " + choice->Text;
       control.checked = multiple ? (question->AnswerKey & bit) != 0 : question->AnswerKey == placed.choice + 1;
-      // The key shows only after hand-in; a multiple choice that is entirely right needs no mark.
-      control.correct = !answering && state.keyShown &&
-                        (multiple ? (question->KeyIndex & bit) != 0 && question->AnswerKey != question->KeyIndex
-                                  : question->KeyIndex == placed.choice + 1);
+      // The key shows only after hand-in: every right option is marked right, and every chosen
+      // option that is not right is marked wrong, so that the learner sees his mistake.
+      const bool right = multiple ? (question->KeyIndex & bit) != 0 : question->KeyIndex == placed.choice + 1;
+      control.correct = !answering && state.keyShown && right;
+      control.wrong = !answering && state.keyShown && control.checked && !right;
       control.enabled = answering;
       controls.push_back(std::move(control));
     }

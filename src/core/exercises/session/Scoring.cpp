@@ -23,6 +23,8 @@ std::string HeadingFigures(int count, int right) {
 
 std::string UnansweredPrompt(const std::vector<int>& numbers) {
   if (numbers.empty()) return "";
+  // "等" stands for the others of a list: one question is named alone.
+  if (numbers.size() == 1) return FormatMessage("您还有第%s题没有完成,是否继续？", {std::to_string(numbers.front())});
   std::vector<std::string> texts;
   for (int number : numbers) texts.push_back(std::to_string(number));
   return FormatMessage("您还有%s等共%d道题没有完成,是否继续？", {Join(texts, ","), std::to_string(numbers.size())});

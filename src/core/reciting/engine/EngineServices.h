@@ -37,6 +37,12 @@ class IEngineDialogs {
                                                const std::string& text) = 0;
   virtual std::optional<int> Number(const std::string& caption, const std::string& prompt, int minimum, int maximum,
                                     int value) = 0;
+  // A one-line input box taking at most max_length characters (Enter confirms); without a box of
+  // its own, the text input answers.
+  virtual std::optional<std::string> InputLine(const std::string& caption, const std::string& prompt, const std::string& text,
+                                               int /*max_length*/) {
+    return InputText(caption, prompt, text);
+  }
   // The find-word dialog; none when cancelled.
   virtual std::optional<TFindRequest> FindWord() { return std::nullopt; }
   // One of several ways as radio buttons with "确定" and "取消"; the index chosen, nothing for Cancel.

@@ -106,6 +106,7 @@ struct TRowControl {
   std::string text;  // caption, or a memo's text
   bool checked = false;
   bool correct = false;  // carries the mark of the right option
+  bool wrong = false;    // carries the mark of a chosen option that is not right
   bool enabled = true;
   int maxLength = 0;     // memos: the characters the row allows
   TColour fontColour = kBlack;
