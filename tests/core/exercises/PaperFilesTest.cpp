@@ -6,6 +6,7 @@
 
 #include "BankFixture.h"
 #include "crypto/CompressedBlob.h"
+#include "exercises/bank/QuestionHistory.h"
 #include "exercises/composition/PaperTree.h"
 #include "exercises/files/AnswerFile.h"
 #include "exercises/files/CorrectionFile.h"
@@ -371,6 +372,18 @@ TEST_F(CorrectionTest, KeysAndMarksReachOnlyTheLearnersSheetAndASecondApplyChang
   const std::string after_first = Snapshot();
   ASSERT_EQ(Apply(KeyFile("3", "1")).result, TFileResult::Imported);
   EXPECT_EQ(Snapshot(), after_first);
+}
+
+// A paper without keys stores its objective answers unmarked and out of the history: the teacher's
+// marks, wrong ones included, are their first entry there, and only once.
+TEST_F(CorrectionTest, TheMarksOfAKeylessSheetEnterTheHistoryOnce) {
+  ASSERT_TRUE(bank.ExecSql("delete from QuestionInfo where UserID = ? and QuestionID in (1, 2)", {Int(kLearner)}));
+  ASSERT_EQ(Apply(KeyFile("1", "1")).result, TFileResult::Imported);
+  TQuestionHistoryStore history(bank, kLearner);
+  EXPECT_EQ(history.Read(1), (TQuestionInfoRow{1, 0, 1.0, kToday}));
+  EXPECT_EQ(history.Read(2), (TQuestionInfoRow{1, 0, 0.0, kToday})) << "a wrong mark is an answer too";
+  ASSERT_EQ(Apply(KeyFile("1", "1")).result, TFileResult::Imported);
+  EXPECT_EQ(history.Read(2)->AnswerCount, 1);
 }
 
 TEST_F(CorrectionTest, AccuracyStaysWithinZeroAndOneWhenAMarkIsTakenBack) {

@@ -45,6 +45,7 @@ struct TMarkChange {
   int questionID = 0;
   int materialID = 0;
   bool right = false;
+  bool firstMark = false;  // an objective answer of a paper without keys: its first mark is its answer in the history
 };
 
 // Checks a choice key against the question's options; the options it marks, or the reason.
@@ -144,17 +145,23 @@ TFileOutcome ApplyCorrection(TAdoChannel& bank, int learner, const TCorrection& 
   int sheet_id = 0;
   std::map<std::string, std::pair<TMarkChange, int>, NoCaseLess> sheet_answers;  // by GUID: the answer and its stored score
   if (correction.hasMarks) {
-    if (auto sheet = bank.Query("select ID, SuiteID from AnswerSuite where HashCode = ? and UserID = ?", {Text(correction.sheetHash), Int(learner)});
+    if (auto sheet = bank.Query("select ID, AnswerSuite.SuiteID, AMend, HaveAnswer from AnswerSuite left join Suite on " +
+                                    std::string(kSheetPaperJoin) + " where AnswerSuite.HashCode = ? and AnswerSuite.UserID = ?",
+                                {Text(correction.sheetHash), Int(learner)});
         sheet && !sheet->IsEmpty()) {
       sheet_id = sheet->AsInt("ID");
       if (paper_id == 0) paper_id = sheet->AsInt("SuiteID");
+      // A sheet of a paper without keys stored its objective answers unmarked and out of the history.
+      const bool waiting = sheet->AsInt("AMend") != 1 && !sheet->IsNull("HaveAnswer") && sheet->AsInt("HaveAnswer") != 1;
       auto rows = bank.Query(
-          "select Question.QuestionID, QuestionGUID, MaterialID, AnswerScore from Question, Answer "
+          "select Question.QuestionID, QuestionGUID, MaterialID, QuestionType, SubType, AnswerScore from Question, Answer "
           "where Question.QuestionID = Answer.QuestionID and Answer.SuiteID = ? and Answer.UserID = ?",
           {Int(sheet_id), Int(learner)});
       if (!rows) return TFileOutcome::Damage("无法读取答卷的答案：" + bank.LastError());
       for (rows->First(); !rows->Eof(); rows->Next()) {
-        sheet_answers[rows->AsText("QuestionGUID")] = {{rows->AsInt("QuestionID"), rows->AsInt("MaterialID"), false}, rows->AsInt("AnswerScore")};
+        const bool first_mark = waiting && IsObjective(rows->AsInt("QuestionType"), rows->AsInt("SubType"));
+        sheet_answers[rows->AsText("QuestionGUID")] = {{rows->AsInt("QuestionID"), rows->AsInt("MaterialID"), false, first_mark},
+                                                       rows->AsInt("AnswerScore")};
       }
     }
   }
@@ -198,7 +205,8 @@ TFileOutcome ApplyCorrection(TAdoChannel& bank, int learner, const TCorrection& 
       if (answer == sheet_answers.end()) continue;  // not answered on this sheet
       ++marks_matched;
       const bool right = given.mark == "1";
-      if ((answer->second.second == 1) == right) continue;  // already so: applying again changes nothing
+      const bool first_mark = answer->second.first.firstMark;
+      if (!first_mark && (answer->second.second == 1) == right) continue;  // already so: applying again changes nothing
       TMarkChange change = answer->second.first;
       change.right = right;
       marks.push_back(change);
@@ -235,12 +243,21 @@ TFileOutcome ApplyCorrection(TAdoChannel& bank, int learner, const TCorrection& 
     if (!bank.RunSql("update AnswerSuite set AMend = 1, Remark = ? where ID = ? and UserID = ?", {Text(correction.remark), Int(sheet_id), Int(learner)})) {
       return false;
     }
+    std::set<int> answered_materials;
     for (const TMarkChange& change : marks) {
       if (!bank.RunSql("update Answer set AnswerScore = ? where SuiteID = ? and UserID = ? and QuestionID = ?",
-                       {Int(change.right ? 1 : 0), Int(sheet_id), Int(learner), Int(change.questionID)}) ||
-          !history.ApplyWritten(change.questionID, change.materialID, false, change.right, today)) {
+                       {Int(change.right ? 1 : 0), Int(sheet_id), Int(learner), Int(change.questionID)})) {
         return false;
       }
+      if (change.firstMark) {
+        if (!history.ApplyObjective(change.questionID, change.right, today)) return false;
+        if (change.materialID > 0) answered_materials.insert(change.materialID);
+      } else if (!history.ApplyWritten(change.questionID, change.materialID, false, change.right, today)) {
+        return false;
+      }
+    }
+    for (int material : answered_materials) {
+      if (!history.ApplyMaterial(material, false, today)) return false;
     }
     return bank.RunSql(
         "update AnswerSuite set CorrectCount = (select count(*) from Answer where SuiteID = ?1 and UserID = ?2 and AnswerScore = 1) "

@@ -53,7 +53,9 @@ std::optional<TCorrection> ParseCorrectionFile(std::string_view bytes, TFileOutc
 // Applies a correction to the learner's own paper and sheet, in one transaction, after every key
 // and mark was checked (a choice key within the question's options, a mark 0 or 1, an explanation
 // that deciphers under key). Only questions of that paper are touched; a changed mark moves the
-// learner's history of the question as a re-mark does, so applying a file again changes nothing.
+// learner's history of the question as a re-mark does, so applying a file again changes nothing. On a
+// sheet of a paper without keys that was not corrected yet, each objective mark enters the history
+// as the answer it marks (right or wrong), since the hand-in left those answers out.
 // The sheet's right count is the count of its right answers afterwards. Question identities match
 // without regard to case; a file none of whose questions is the paper's is refused.
 TFileOutcome ApplyCorrection(TAdoChannel& bank, int learner, const TCorrection& correction, const std::string& key, int today);
