@@ -200,6 +200,7 @@ TEST_F(TestSessionTest, SelfMarkingCountsOnceAndNeverBelowZero) {
   std::string error;
   ASSERT_TRUE(session->HandIn(45000, 0, error)) << error;
   const int sheet = session->SheetID();
+  EXPECT_EQ(Count("select AMend from AnswerSuite where ID = ?", {Int(sheet)}), 0) << "stored before the learner's marks";
   struct Step {
     int question;
     bool right;
@@ -211,8 +212,8 @@ TEST_F(TestSessionTest, SelfMarkingCountsOnceAndNeverBelowZero) {
     EXPECT_EQ(session->MarkWritten(*questions[step.question], step.right, 45001, error), step.changes);
     EXPECT_EQ(session->RightCount(), step.right_count);
     EXPECT_EQ(Count("select CorrectCount from AnswerSuite where ID = ?", {Int(sheet)}), step.right_count);
+    EXPECT_EQ(Count("select AMend from AnswerSuite where ID = ?", {Int(sheet)}), 1) << "any mark of the learner marks the sheet";
   }
-  EXPECT_EQ(Count("select AMend from AnswerSuite where ID = ?", {Int(sheet)}), 1) << "marked by the learner";
   EXPECT_EQ(Count("select AnswerScore from Answer where QuestionID = 6"), 1);
   EXPECT_EQ(Count("select AnswerScore from Answer where QuestionID = 7"), 0);
   TQuestionHistoryStore history(bank, kLearner);

@@ -404,11 +404,18 @@ bool TTestSession::HandIn(double now, int total_seconds, std::string& error) {
 
 bool TTestSession::MarkWritten(TQuestion& question, bool right, double now, std::string& error) {
   if (mode_ == TPageMode::Answering || !question.IsAnswerable() || !question.Written() || question.SheetID <= 0) return false;
-  if (question.Right == right) return false;  // marking twice counts once
-  TQuestionHistoryStore history(bank_, learner_);
-  const int step = right ? 1 : -1;
   // A learner's own mark makes the sheet marked, unless its objective answers still wait for keys.
   const int amend = objective_unmarked_ ? 0 : 1;
+  if (question.Right == right) {
+    // Marking twice counts once; a first mark that agrees with the stored score still marks the sheet.
+    if (amend == 1 && !bank_.ExecSql("update AnswerSuite set AMend = 1 where ID = ? and UserID = ? and AMend <> 1",
+                                     {Int(question.SheetID), Int(learner_)})) {
+      error = "无法保存批改：" + bank_.LastError();
+    }
+    return false;
+  }
+  TQuestionHistoryStore history(bank_, learner_);
+  const int step = right ? 1 : -1;
   const bool stored = bank_.InTransaction([&] {
     return bank_.RunSql("update AnswerSuite set CorrectCount = max(0, min(QuestionCount, CorrectCount + ?)), AMend = max(AMend, ?) "
                         "where ID = ? and UserID = ?",
