@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "base/Files.h"
+#include "crypto/Cipher.h"
 #include "crypto/CompressedBlob.h"
 #include "data/AdoChannel.h"
 #include "data/Catalogue.h"
@@ -17,6 +18,9 @@
 #include "learners/User.h"
 
 namespace {
+
+// Question texts of a paper are enciphered with the installation's key.
+constexpr const char* kBenchKey = "BenchContentKey1";
 
 using namespace zidezo;
 using namespace zidezo::exercises;
@@ -48,8 +52,8 @@ void MakeBank(TAdoChannel& bank, const std::filesystem::path& file, bool with_pa
                               "insert into Question (QuestionID, QuestionGUID, Version, QuestionTitle, QuestionType, SubType, QuestionSubject, "
                               "QuestionOrder, QuestionSuiteFlag, MaterialID, Number, QuestionContent, QuestionExplain, QuestionKey, KeyIndex) "
                               "select i, '{Q-' || i || '}', 1, 'q' || i, case when i % 3 = 0 then 9 else 3 end, 0, '000001', i, 1, 0, 0, "
-                              "'content', '', '', 2 from n",
-                          {}});
+                              "?, '', '', 2 from n",
+                          {Text(EncipherText("content", kBenchKey))}});
     statements.push_back({std::string(numbers) + "insert into Choice (QuestionID, ChoiceIndex, ChoiceContent, IsKey) "
                                                  "select i, k, 'option', k = 2 from n, (select 1 as k union select 2 union select 3 union select 4)",
                           {}});
@@ -88,7 +92,7 @@ void ImportAPaperOf300QuestionsWith30MBOfAudio(benchmark::State& state) {
     TAdoChannel bank;
     MakeBank(bank, folder.path / "Exercise.db", false);
     state.ResumeTiming();
-    const TFileOutcome outcome = ImportPaperFile(bank, kLearner, file, folder.path / "Temp");
+    const TFileOutcome outcome = ImportPaperFile(bank, kLearner, kBenchKey, file, folder.path / "Temp");
     if (outcome.result != TFileResult::Imported) state.SkipWithError(outcome.reason.c_str());
   }
   state.counters["file MB"] = static_cast<double>(file.size()) / (1024 * 1024);

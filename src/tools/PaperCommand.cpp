@@ -140,11 +140,13 @@ int Correct(const Arguments& arguments) {
     std::cerr << arguments.Option("bank") << "：" << error << "\n";
     return 1;
   }
-  const auto correction = MarkAnswerFile(bank, *answers, marks, arguments.Option("remark"), error);
+  std::vector<std::string> warnings;
+  const auto correction = MarkAnswerFile(bank, *answers, marks, arguments.Option("remark"), warnings, error);
   if (!correction) {
     std::cerr << error << "\n";
     return 1;
   }
+  for (const std::string& warning : warnings) std::cerr << arguments.positional[0] << "：" << warning << "\n";
   if (!Write(arguments.Option("out"), WriteCorrectionFile(*correction))) return 1;
   std::cout << answers->studentName << "（" << answers->studentNumber << "）《" << answers->paperTitle << "》：评分 "
             << correction->marks.size() << " 题，答对 " << correction->correctCount << " 题：" << arguments.Option("out") << "\n";

@@ -470,6 +470,9 @@ TEST_F(NewTestDialogTest, GradesOfSelectedQuestionsAreStoredAndShown) {
   for (int row : {0, 2}) {
     const int id = dialog->ListModel().At(row).QuestionID;
     EXPECT_EQ(BankCount("select Hardness from QuestionInfo where UserID = ? and QuestionID = ?", {Int(learner->Number()), Int(id)}), 5);
+    EXPECT_EQ(BankCount("select LastDate from QuestionInfo where UserID = ? and QuestionID = ?", {Int(learner->Number()), Int(id)}),
+              kNeverAnswered)
+        << "a grade is no answer: a question never answered shows no date of today";
     EXPECT_EQ(dialog->ListModel().data(dialog->ListModel().index(row, TQuestionListModel::kGrade), Qt::DisplayRole).toString().toStdString(),
               HardnessTitle(5));
   }

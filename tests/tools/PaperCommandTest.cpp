@@ -91,6 +91,29 @@ TEST_F(PaperCommand, ASamplePaperTravelsAsFilesFromTeacherToLearnerAndBack) {
   EXPECT_THAT(again.out, HasSubstr("0 题评分有变"));
 }
 
+// Five imports of one paper at once once stored it five times: the check ran outside the transaction.
+TEST_F(PaperCommand, FourImportsOfOnePaperAtOnceStoreItOnce) {
+  const TRun packed = Admin({"paper", "export", "学生", "1", "--out", File("paper.crs")});
+  ASSERT_EQ(packed.exit, 0) << packed.err;
+  std::string command = "(";
+  for (int run = 0; run < 4; ++run) {
+    command += Quoted(ZIDEZO_ADMIN) + " paper import 学生 " + Quoted(File("paper.crs")) + " --home " + Quoted(paths.root.string()) +
+               " >" + Quoted(File("out" + std::to_string(run))) + " 2>&1 & ";
+  }
+  command += "wait)";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  int imported = 0;
+  for (int run = 0; run < 4; ++run) {
+    const std::string out = ReadFile(File("out" + std::to_string(run)));
+    imported += out.find("已导入试卷") != std::string::npos ? 1 : 0;
+    EXPECT_THAT(out, ::testing::AnyOf(HasSubstr("已导入试卷"), HasSubstr("已经导入过"))) << out;
+  }
+  EXPECT_EQ(imported, 1);
+  TAdoChannel bank;
+  ASSERT_TRUE(bank.OpenDatabase(paths.ExerciseDatabase().string()));
+  EXPECT_EQ(bank.QueryInteger("select count(*) from Suite where Title = '示例试卷一：听力、词汇和阅读' and UserID <> 2"), 1);
+}
+
 TEST_F(PaperCommand, BadArgumentsAndBadFilesSayWhatIsWrong) {
   WriteFile(File("bad.crs"), "not a paper");
   const TRun bad = Admin({"paper", "import", "学生", File("bad.crs")});

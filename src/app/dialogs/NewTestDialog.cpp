@@ -437,7 +437,8 @@ void TfrmNewTest::SetGrade(int grade) {
   bool stored = false;
   {
     TBusyCursor busy;
-    stored = bank_->InTransaction([&] { return history.SetHardness(ids, grade, DayOf(Now())); });
+    // A grade given in the list is no answer: a question never answered keeps the date of never.
+    stored = bank_->InTransaction([&] { return history.SetHardness(ids, grade, kNeverAnswered); });
   }
   if (!stored) {
     dialogs_.Message("难度没有保存：" + bank_->LastError(), kCaption);

@@ -501,7 +501,7 @@ void TFmeQuestionSuite::MoveNode(int step) {
   }
   TSuiteStore store(bank_);
   const bool classes = item->data(0, kKindRole).toInt() == kClass;
-  if (!(classes ? store.RenumberClasses(ids) : store.RenumberPapers(ids))) {
+  if (!(classes ? store.RenumberClasses(learner_, ids) : store.RenumberPapers(learner_, ids))) {
     Fail("次序没有保存");
     return;
   }
@@ -526,7 +526,7 @@ bool TFmeQuestionSuite::MovePaper(int paper, int class_id) {
   for (int i = 0; i < target->childCount(); ++i) siblings.push_back(target->child(i)->data(0, kIdRole).toInt());
   siblings.push_back(paper);
   TSuiteStore store(bank_);
-  const bool moved = bank_.InTransaction([&] { return store.MovePaper(learner_, paper, class_id) && store.RenumberPapers(siblings); });
+  const bool moved = bank_.InTransaction([&] { return store.MovePaper(learner_, paper, class_id) && store.RenumberPapers(learner_, siblings); });
   if (!moved) {
     Fail("试卷没有移动");
     return false;

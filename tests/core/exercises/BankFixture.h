@@ -70,8 +70,8 @@ class BankFixture : public ::testing::Test {
 
   // A paper of the owner holding the questions (answerable IDs).
   void AddPaper(int suite, int owner, const std::vector<int>& questions, bool have_answer = true, int class_id = 100001) {
-    ASSERT_TRUE(bank.ExecSql("insert into Suite (SuiteID, UserID, Title, HashCode, Sequence, TheClass, HaveAnswer) values (?, ?, ?, 'H', ?, ?, ?)",
-                             {Int(suite), Int(owner), Text("paper " + std::to_string(suite)), Int(suite), Int(class_id), Int(have_answer ? 1 : 0)}));
+    ASSERT_TRUE(bank.ExecSql("insert into Suite (SuiteID, UserID, Title, HashCode, Sequence, TheClass, HaveAnswer) values (?, ?, ?, ?, ?, ?, ?)",
+                             {Int(suite), Int(owner), Text("paper " + std::to_string(suite)), Text("H" + std::to_string(suite)), Int(suite), Int(class_id), Int(have_answer ? 1 : 0)}));
     for (int id : questions) {
       ASSERT_TRUE(bank.ExecSql("insert into SuiteQuestion (UserID, SuiteID, QuestionID) values (?, ?, ?)", {Int(owner), Int(suite), Int(id)}));
     }

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "BankFixture.h"
@@ -73,15 +74,34 @@ TEST_F(CompositionTest, AnOrderingTaskIsAddedOnceWithoutItsGivenItems) {
   AddQuestion({.id = 41, .type = kReading, .material = 40});
   const auto paper = store.CreatePaper(kLearner, "试卷1");
   ASSERT_TRUE(paper);
-  EXPECT_TRUE(store.AddQuestionToPaper(kLearner, *paper, true, true, 33));
-  EXPECT_FALSE(store.AddQuestionToPaper(kLearner, *paper, true, true, 32)) << "the task is already on the paper";
-  EXPECT_TRUE(store.AddQuestionToPaper(kLearner, *paper, true, false, 40));
-  EXPECT_FALSE(store.AddQuestionToPaper(kLearner, *paper, true, true, 0)) << "a heading adds nothing";
+  EXPECT_EQ(store.AddQuestionToPaper(kLearner, *paper, true, true, 33), TAddResult::Added);
+  EXPECT_EQ(store.AddQuestionToPaper(kLearner, *paper, true, true, 32), TAddResult::AlreadyThere) << "the task is already on the paper";
+  EXPECT_EQ(store.AddQuestionToPaper(kLearner, *paper, true, false, 40), TAddResult::Added);
+  EXPECT_EQ(store.AddQuestionToPaper(kLearner, *paper, true, true, 0), TAddResult::AlreadyThere) << "a heading adds nothing";
   auto rows = bank.Query("select QuestionID from SuiteQuestion where SuiteID = ? order by QuestionID", {Int(*paper)});
   std::vector<int> ids;
   for (rows->First(); !rows->Eof(); rows->Next()) ids.push_back(rows->AsInt("QuestionID"));
   EXPECT_EQ(ids, (std::vector<int>{32, 33, 41})) << "no given item, no material row";
-  EXPECT_FALSE(store.AddQuestionToPaper(kOther, *paper, true, true, 41)) << "only the learner's own paper";
+  EXPECT_EQ(store.AddQuestionToPaper(kOther, *paper, true, true, 41), TAddResult::Failed) << "only the learner's own paper";
+}
+
+// A statement that failed while a paper was composed once left a paper with questions missing.
+TEST_F(CompositionTest, AFailedStatementWhileComposingLeavesNoPaper) {
+  for (int id : {1, 2, 3}) AddQuestion({.id = id});
+  ASSERT_TRUE(bank.ExecSql("create trigger refuse_two before insert on SuiteQuestion when new.QuestionID = 2 "
+                           "begin select raise(abort, 'disk I/O error'); end"));
+  std::string error;
+  const std::vector<TChosenQuestion> chosen = {{1, true}, {2, true}, {3, true}};
+  EXPECT_FALSE(ComposePaper(bank, kLearner, "三道题", chosen, error));
+  EXPECT_THAT(error, ::testing::HasSubstr("disk I/O error"));
+  EXPECT_EQ(Count("select count(*) from Suite"), 0);
+  EXPECT_EQ(Count("select count(*) from SuiteQuestion"), 0);
+  const auto paper = store.CreatePaper(kLearner, "试卷");
+  ASSERT_TRUE(paper);
+  EXPECT_FALSE(AddQuestionsToPaper(bank, kLearner, *paper, chosen, error));
+  EXPECT_EQ(Count("select count(*) from SuiteQuestion"), 0) << "the questions added before the failure are taken back";
+  EXPECT_FALSE(store.MakeBrowsePaper(kLearner, {{1, true}, {2, true}}));
+  EXPECT_EQ(Count("select count(*) from Suite where SuiteID = 0"), 0);
 }
 
 TEST_F(CompositionTest, LearnersAreKeptApartInClassesAndBrowsePapers) {
@@ -116,6 +136,24 @@ TEST_F(CompositionTest, LearnersAreKeptApartInClassesAndBrowsePapers) {
   }
 }
 
+// Two learners who imported papers of the same term share the class number 201101: deleting one
+// learner's class once kept it because of the other's paper, and renumbering moved the other's class.
+TEST_F(CompositionTest, AYearAndTermClassNumberSharedByLearnersIsDeletedAndRenumberedPerLearner) {
+  for (int learner : {kLearner, kOther}) {
+    ASSERT_TRUE(store.EnsureSuiteClass(learner, 201101));
+    ASSERT_TRUE(store.EnsureSuiteClass(learner, 201200));
+  }
+  AddPaper(1, kLearner, {}, true, 201101);
+  AddPaper(2, kOther, {}, true, 201101);
+  ASSERT_TRUE(store.RenumberClasses(kLearner, {201200, 201101}));
+  EXPECT_EQ(Count("select Sequence from SuiteClass where ID = 201101 and UserID = ?", {Int(kLearner)}), 2);
+  EXPECT_EQ(Count("select Sequence from SuiteClass where ID = 201101 and UserID = ?", {Int(kOther)}), 1) << "the other's order stays";
+  EXPECT_TRUE(store.DeleteClass(kLearner, 201101));
+  EXPECT_EQ(Count("select count(*) from SuiteClass where ID = 201101 and UserID = ?", {Int(kLearner)}), 0) << "his emptied class goes";
+  EXPECT_EQ(Count("select count(*) from SuiteClass where ID = 201101 and UserID = ?", {Int(kOther)}), 1);
+  EXPECT_EQ(Count("select count(*) from Suite where SuiteID = 2"), 1) << "the other's paper stays";
+}
+
 TEST_F(CompositionTest, ClassCommandsIgnoreBlankTitlesAndRenumberSiblings) {
   EXPECT_FALSE(store.AddClass(kLearner, "   "));
   const auto first = store.AddClass(kLearner, "第一类");
@@ -125,7 +163,7 @@ TEST_F(CompositionTest, ClassCommandsIgnoreBlankTitlesAndRenumberSiblings) {
   EXPECT_FALSE(store.RenameClass(kLearner, *first, ""));
   EXPECT_TRUE(store.RenameClass(kLearner, *first, "它's \"quoted\""));
   EXPECT_EQ(bank.QueryText("select Title from SuiteClass where ID = ?", {Int(*first)}), "它's \"quoted\"");
-  ASSERT_TRUE(store.RenumberClasses({*second, *first}));  // the first class moved down
+  ASSERT_TRUE(store.RenumberClasses(kLearner, {*second, *first}));  // the first class moved down
   EXPECT_EQ(Count("select Sequence from SuiteClass where ID = ?", {Int(*first)}), 2);
   EXPECT_EQ(Count("select Sequence from SuiteClass where ID = ?", {Int(*second)}), 1);
   AddQuestion({.id = 1});
@@ -198,15 +236,15 @@ TEST_F(CompositionTest, ImportMatchesQuestionsByIdentityAndReplacesLowerVersions
   AddQuestion({.id = 1});
   AddPaper(1, kLearner, {});
   std::string error;
-  ASSERT_TRUE(store.ImportQuestions(source, kLearner, 1, error)) << error;
-  ASSERT_TRUE(store.ImportQuestions(source, kLearner, 1, error)) << error;
+  ASSERT_TRUE(store.ImportQuestions(source, kLearner, 1, kKey, error)) << error;
+  ASSERT_TRUE(store.ImportQuestions(source, kLearner, 1, kKey, error)) << error;
   EXPECT_EQ(Count("select count(*) from Question"), 3) << "one copy of each question";
   EXPECT_EQ(Count("select MaterialID from Question where QuestionGUID = '{Q}'"), Count("select QuestionID from Question where QuestionGUID = '{M}'"));
   EXPECT_EQ(bank.QueryText("select QuestionSubject from Question where QuestionGUID = '{Q}'"), kImportSubject);
   const int id = Count("select QuestionID from Question where QuestionGUID = '{Q}'");
   ASSERT_TRUE(bank.ExecSql("update Question set QuestionSubject = '000001' where QuestionID = ?", {Int(id)}));
   ASSERT_TRUE(source.ExecScript("update Question set Version = 2 where QuestionID = 6; update Choice set ChoiceContent = 'new';"));
-  ASSERT_TRUE(store.ImportQuestions(source, kLearner, 1, error)) << error;
+  ASSERT_TRUE(store.ImportQuestions(source, kLearner, 1, kKey, error)) << error;
   EXPECT_EQ(Count("select QuestionID from Question where QuestionGUID = '{Q}'"), id) << "the identity keeps its number";
   EXPECT_EQ(bank.QueryText("select QuestionSubject from Question where QuestionID = ?", {Int(id)}), "000001");
   EXPECT_EQ(bank.QueryText("select group_concat(ChoiceContent) from Choice where QuestionID = ?", {Int(id)}), "new");

@@ -6,6 +6,7 @@
 
 #include "BankFixture.h"
 #include "crypto/CompressedBlob.h"
+#include "exercises/bank/QuestionHistory.h"
 #include "exercises/bank/SuiteStore.h"
 #include "exercises/composition/PaperTree.h"
 #include "exercises/files/AnswerFile.h"
@@ -68,7 +69,7 @@ class PaperFilesTest : public BankFixture {
     return ToText(PackBlob(ToBytes(database)));
   }
 
-  TFileOutcome Import(const std::string& bytes) { return ImportPaperFile(bank, kLearner, bytes, temp.Path()); }
+  TFileOutcome Import(const std::string& bytes) { return ImportPaperFile(bank, kLearner, kKey, bytes, temp.Path()); }
 
   bool TempIsEmpty() const { return std::filesystem::is_empty(temp.Path()); }
 
@@ -186,15 +187,143 @@ INSTANTIATE_TEST_SUITE_P(
                          ASSERT_TRUE(p.ExecSql("update Suite set HashCode = 'x'' or 1=1 --'"));
                        });
                      }, TFileResult::Damaged, "标识码无效"},
-        DamagedPaper{"QuoteInAColumnName", [](PaperFilesTest& t) {
+        DamagedPaper{"QuestionOfAMaterialMissingFromTheFile", [](PaperFilesTest& t) {
                        return t.PaperBytes([](TAdoChannel& p) {
                          NewVersionPaper(p);
-                         ASSERT_TRUE(p.ExecSql("alter table Question add column \"x\"\") values (1); --\" text"));
+                         ASSERT_TRUE(p.ExecSql("insert into Question (QuestionID, QuestionGUID, Version, QuestionTitle, QuestionType, "
+                                               "QuestionSuiteFlag, MaterialID) values (31, '{R}', 1, '阅读第1题', 4, 1, 1)"));
                        });
-                     }, TFileResult::Damaged, "导入题目失败"},
+                     }, TFileResult::Damaged, "题目 31（阅读第1题） 所属的材料 1 不在试卷文件中"},
+        DamagedPaper{"QuestionTextThatDoesNotDecipher", [](PaperFilesTest& t) {
+                       return t.PaperBytes([](TAdoChannel& p) {
+                         NewVersionPaper(p);
+                         ASSERT_TRUE(p.ExecSql("update Question set QuestionTitle = '第一题', QuestionContent = '0123456789ABCDEF01'"));
+                       });
+                     }, TFileResult::Damaged, "题目 30（第一题） 无法解密"},
+        DamagedPaper{"QuestionTableIsAViewOfTwoMillionRows", [](PaperFilesTest& t) {
+                       return t.PaperBytes([](TAdoChannel& p) {
+                         NewVersionPaper(p);
+                         ASSERT_TRUE(p.ExecScript(
+                             "drop table Question; create view Question as with recursive n(i) as (select 1 union all select i + 1 from n "
+                             "where i < 2000000) select i as QuestionID, '' as QuestionGUID, 1 as Version, 3 as QuestionType, "
+                             "0 as SubType, 1 as QuestionSuiteFlag, 0 as MaterialID from n;"));
+                       });
+                     }, TFileResult::Damaged, "视图 Question"},
+        DamagedPaper{"ATrigger", [](PaperFilesTest& t) {
+                       return t.PaperBytes([](TAdoChannel& p) {
+                         NewVersionPaper(p);
+                         ASSERT_TRUE(p.ExecSql("create trigger t after insert on Choice begin delete from Choice; end"));
+                       });
+                     }, TFileResult::Damaged, "触发器 t"},
+        DamagedPaper{"ATableOfItsOwn", [](PaperFilesTest& t) {
+                       return t.PaperBytes([](TAdoChannel& p) {
+                         NewVersionPaper(p);
+                         ASSERT_TRUE(p.ExecSql("create table Payload (x blob)"));
+                       });
+                     }, TFileResult::Damaged, "不认识的表：Payload"},
+        DamagedPaper{"MoreQuestionsThanAPaperHolds", [](PaperFilesTest& t) {
+                       return t.PaperBytes([](TAdoChannel& p) {
+                         NewVersionPaper(p);
+                         ASSERT_TRUE(p.ExecSql("with recursive n(i) as (select 100 union all select i + 1 from n where i < 5100) "
+                                               "insert into Question (QuestionID, QuestionType, QuestionSuiteFlag, MaterialID) select i, 3, 1, 0 from n"));
+                       });
+                     }, TFileResult::Damaged, "超过 5000 行"},
         DamagedPaper{"AnExerciseBankInstead", [](PaperFilesTest& t) { return t.PaperBytes(NewVersionPaper, kExerciseBankMark); },
                      TFileResult::Skipped, "不是试卷文件"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct ReceivedPaper {
+  const char* name;
+  std::function<void(TAdoChannel&)> fill;
+  int filed;  // questions the paper gets
+};
+
+class ReceivedPaperTest : public PaperFilesTest, public ::testing::WithParamInterface<ReceivedPaper> {};
+
+// Papers that imported wrongly once: a repeated question was filed twice, the given items of an
+// ordering task counted as questions, an extra column made the import fail quoting its statement
+// (a quote in a column's name must not reach a statement either).
+TEST_P(ReceivedPaperTest, FilesEachQuestionTheLearnerAnswersOnce) {
+  const TFileOutcome outcome = Import(PaperBytes(GetParam().fill));
+  ASSERT_EQ(outcome.result, TFileResult::Imported) << outcome.reason;
+  EXPECT_EQ(Count("select count(*) from SuiteQuestion where SuiteID = ? and UserID = ?", {Int(outcome.paperID), Int(kLearner)}), GetParam().filed);
+  EXPECT_EQ(Count("select count(*) from SuiteQuestion where SuiteID = ? group by QuestionID order by 1 desc limit 1", {Int(outcome.paperID)}), 1);
+  EXPECT_EQ(Count("select count(*) from Question where QuestionGUID = '{Q}'"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, ReceivedPaperTest,
+    ::testing::Values(
+        ReceivedPaper{"ARepeatedQuestion", [](TAdoChannel& p) {
+                        NewVersionPaper(p);
+                        ASSERT_TRUE(p.ExecSql("insert into Question (QuestionID, QuestionGUID, Version, QuestionType, SubType, QuestionSuiteFlag, "
+                                              "MaterialID) values (30, '{Q}', 2, 3, 0, 1, 0)"));
+                      }, 1},
+        ReceivedPaper{"AnOrderingTaskWithAGivenItem", [](TAdoChannel& p) {
+                        NewVersionPaper(p);
+                        ASSERT_TRUE(p.ExecSql("insert into Question (QuestionID, QuestionGUID, Version, QuestionType, SubType, QuestionSuiteFlag, "
+                                              "MaterialID, Number, KeyIndex) values (40, '{T}', 1, 14, 0, 0, 0, 0, 0), "
+                                              "(41, '{T1}', 1, 14, 1, 1, 40, 1, 1), (42, '{T2}', 1, 14, 0, 1, 40, 2, 2), (43, '{T3}', 1, 14, 0, 1, 40, 3, 3)"));
+                      }, 3},
+        ReceivedPaper{"AnExtraColumn", [](TAdoChannel& p) {
+                        NewVersionPaper(p);
+                        ASSERT_TRUE(p.ExecSql("alter table Question add column Extra text default 'x'"));
+                      }, 1},
+        ReceivedPaper{"AQuoteInAColumnName", [](TAdoChannel& p) {
+                        NewVersionPaper(p);
+                        ASSERT_TRUE(p.ExecSql("alter table Question add column \"x\"\") values (1); --\" text"));
+                      }, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A refused paper stores nothing that would make its corrected file "已经导入过".
+TEST_F(PaperFilesTest, ACorrectedFileImportsAfterARefusedOne) {
+  const auto fill = [](bool readable) {
+    return [readable](TAdoChannel& p) {
+      NewVersionPaper(p);
+      ASSERT_TRUE(p.ExecSql("update Question set QuestionContent = ?", {Text(readable ? EncipherText("text", kKey) : "ABCD")}));
+    };
+  };
+  EXPECT_EQ(Import(PaperBytes(fill(false))).result, TFileResult::Damaged);
+  const TFileOutcome corrected = Import(PaperBytes(fill(true)));
+  EXPECT_EQ(corrected.result, TFileResult::Imported) << corrected.reason;
+}
+
+// A full disk once made a good paper "已损坏".
+TEST_F(PaperFilesTest, APaperThatCannotBeUnpackedHereIsNotCalledDamaged) {
+  WriteFile(folder.File("occupied"), "a file where the temporary folder should be");
+  const TFileOutcome outcome = ImportPaperFile(bank, kLearner, kKey, PaperBytes(NewVersionPaper), folder.File("occupied") + "/temp");
+  EXPECT_EQ(outcome.result, TFileResult::Failed);
+  EXPECT_THAT(outcome.reason, Not(HasSubstr("损坏")));
+  EXPECT_THAT(outcome.reason, HasSubstr("临时文件"));
+  const std::string file = folder.File("good.crs");
+  WriteFile(file, PaperBytes(NewVersionPaper));
+  const TImportReport report = ImportFiles(bank, {kLearner, kKey, kToday, folder.File("occupied") + "/temp"}, {file});
+  EXPECT_THAT(report.lines[0], HasSubstr("good.crs：没有导入（"));
+  EXPECT_THAT(report.Summary(), HasSubstr("1 个文件没有导入"));
+}
+
+// Every learner has a browse paper 0: an answer file once carried another learner's browse-paper
+// hash, and exporting paper 0 packed every learner's rows.
+TEST_F(PaperFilesTest, TheBrowsePaperIsEachLearnersOwnAndIsNotExported) {
+  AddQuestion({.id = 1});
+  AddQuestion({.id = 2});
+  AddPaper(0, kOther, {2});
+  ASSERT_TRUE(bank.ExecSql("update Suite set HashCode = 'THEIRS' where UserID = ?", {Int(kOther)}));
+  AddPaper(0, kLearner, {1});
+  ASSERT_TRUE(bank.ExecSql("insert into AnswerSuite (ID, UserID, SuiteID, QuestionCount, CorrectCount, TotalTime, FinishDate, HashCode, AMend, Remark) "
+                           "values (1, ?, 0, 1, 0, 0, 46000, ?, 1, '')", {Int(kLearner), Text(kSheetHash)}));
+  ASSERT_TRUE(bank.ExecSql("insert into Answer (UserID, SuiteID, QuestionID, AnswerKey, AnswerContent, AnswerScore, AnswerOrder) values (?, 1, 1, 1, '', 1, 0)",
+                           {Int(kLearner)}));
+  TUserFields fields{.real_name = "王明", .learner_number = "1"};
+  std::string error;
+  const auto document = ReadAnswerSheet(bank, kLearner, fields, 1, error);
+  ASSERT_TRUE(document) << error;
+  EXPECT_EQ(document->paperHash, "H0");
+  EXPECT_EQ(bank.QueryText("select HashCode from Suite where SuiteID = 0 and UserID = ?", {Int(kLearner)}), document->paperHash);
+  bank.Close();
+  EXPECT_FALSE(PackPaperFile(folder.File("Exercise.db"), 0, false, temp.Path(), error));
+  EXPECT_THAT(error, HasSubstr("不能导出"));
+}
 
 // The learner's paper without keys: choice questions 1 and 2 (three options), written question 3;
 // his sheet and another learner's sheet carry the same hash code.
@@ -261,6 +390,18 @@ TEST_F(CorrectionTest, KeysAndMarksReachOnlyTheLearnersSheetAndASecondApplyChang
   EXPECT_EQ(Snapshot(), after_first);
 }
 
+// A paper without keys stores its objective answers unmarked and out of the history: the teacher's
+// marks, wrong ones included, are their first entry there, and only once.
+TEST_F(CorrectionTest, TheMarksOfAKeylessSheetEnterTheHistoryOnce) {
+  ASSERT_TRUE(bank.ExecSql("delete from QuestionInfo where UserID = ? and QuestionID in (1, 2)", {Int(kLearner)}));
+  ASSERT_EQ(Apply(KeyFile("1", "1")).result, TFileResult::Imported);
+  TQuestionHistoryStore history(bank, kLearner);
+  EXPECT_EQ(history.Read(1), (TQuestionInfoRow{1, 0, 1.0, kToday}));
+  EXPECT_EQ(history.Read(2), (TQuestionInfoRow{1, 0, 0.0, kToday})) << "a wrong mark is an answer too";
+  ASSERT_EQ(Apply(KeyFile("1", "1")).result, TFileResult::Imported);
+  EXPECT_EQ(history.Read(2)->AnswerCount, 1);
+}
+
 TEST_F(CorrectionTest, AccuracyStaysWithinZeroAndOneWhenAMarkIsTakenBack) {
   ASSERT_EQ(Apply(KeyFile("1", "1")).result, TFileResult::Imported);
   ASSERT_EQ(Apply(KeyFile("1", "0")).result, TFileResult::Imported);
@@ -297,9 +438,47 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCorrection{"OverEightMegabytes", "<r>" + std::string(kMaxXmlFileBytes, ' ') + "</r>", TFileResult::Damaged, "上限"},
                       BadCorrection{"AnotherMark", "<r Feature=\"C494AA80C82ED697A1C87FA1B97E58AD\"><a/><b/><c/></r>", TFileResult::Skipped,
                                     "不是答案和批改信息文件"},
+                      BadCorrection{"NoQuestionOfThePaper", std::string("<r Feature=\"812733A723F433B8FE7344781E0501ED\"><a QuestionSuiteHashCode=\"") +
+                                                                kPaperHash + "\"><k QuestionGUID=\"{GUID-99}\" QuestionType=\"1\"><x>1</x><y/></k></a></r>",
+                                    TFileResult::Damaged, "都不是试卷《paper 1》的题目"},
+                      BadCorrection{"NulReferenceInTheRemark", ReplaceAll(CorrectionTest::KeyFile("1", "1"), "写得不错", "写得&#0;不错"),
+                                    TFileResult::Damaged, "空字符"},
+                      BadCorrection{"HexNulReference", ReplaceAll(CorrectionTest::KeyFile("1", "1"), "写得不错", "写得&#x000;不错"),
+                                    TFileResult::Damaged, "空字符"},
                       BadCorrection{"AnotherLearnersPaper", "<r Feature=\"812733A723F433B8FE7344781E0501ED\"><a QuestionSuiteHashCode=\"00000000000000000000000000000000\"/></r>",
                                     TFileResult::Skipped, "没有与之对应"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A .Key with lower-case question identities once applied nothing and reported success; one without
+// a remark silently dropped its marks.
+TEST_F(CorrectionTest, IdentitiesInAnyCaseAndMarksWithoutARemarkApply) {
+  std::string file = CorrectionTest::KeyFile("3", "1");
+  file = ReplaceAll(ReplaceAll(file, "{GUID-", "{guid-"), "<c>写得不错</c>", "");
+  file = ReplaceAll(ReplaceAll(file, "<b ", "<AnswerMarkInfo "), "</b>", "</AnswerMarkInfo>");
+  const TFileOutcome outcome = Apply(file);
+  ASSERT_EQ(outcome.result, TFileResult::Imported) << outcome.reason;
+  EXPECT_EQ(Count("select KeyIndex from Question where QuestionID = 1"), 3);
+  EXPECT_EQ(bank.QueryText("select group_concat(AnswerScore) from Answer where UserID = ? order by QuestionID", {Int(kLearner)}), "1,0,1");
+  EXPECT_EQ(Count("select AMend from AnswerSuite where ID = 10"), 1);
+}
+
+// The teacher's program once counted a question answered twice in a file twice.
+TEST_F(CorrectionTest, TheTeacherMarksOneAnswerPerQuestionTheLastWithAWarning) {
+  TAnswerDocument answers;
+  answers.paperHash = kPaperHash;
+  answers.sheetHash = kSheetHash;
+  answers.answers = {{"{GUID-1}", true, "1"}, {"{GUID-2}", true, "1"}, {"{guid-1}", true, "2"}};
+  std::vector<std::string> warnings;
+  std::string error;
+  const auto correction = MarkAnswerFile(bank, answers, {}, "", warnings, error);
+  ASSERT_TRUE(correction) << error;
+  ASSERT_EQ(correction->marks.size(), 2u);
+  EXPECT_EQ(correction->correctCount, "1");
+  EXPECT_EQ(correction->marks[0].questionGuid, "{GUID-2}");
+  EXPECT_EQ(correction->marks[1].mark, "0") << "the last answer of question 1 is wrong";
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_THAT(warnings[0], HasSubstr("{guid-1}"));
+}
 
 TEST_F(CorrectionTest, TwoSectionsUpdateKeysOnlyAndGbkAndUtf16FilesAreRead) {
   const std::string keys_only = std::string("<?xml version=\"1.0\" encoding=\"GB2312\"?><r Feature=\"812733A723F433B8FE7344781E0501ED\">"
@@ -370,7 +549,8 @@ TEST_F(CorrectionTest, TheTeachersMarksOfAnAnswerFileApplyBackToTheSheet) {
   const auto document = ReadAnswerSheet(bank, kLearner, fields, 10, error);
   ASSERT_TRUE(document) << error;
   ASSERT_TRUE(bank.ExecSql("update Question set KeyIndex = 3 where QuestionID = 2"));  // the teacher's key: the learner chose 3
-  const auto correction = MarkAnswerFile(bank, *ParseAnswerFile(WriteAnswerFile(*document), error), {{"{GUID-3}", true}}, "好", error);
+  std::vector<std::string> warnings;
+  const auto correction = MarkAnswerFile(bank, *ParseAnswerFile(WriteAnswerFile(*document), error), {{"{GUID-3}", true}}, "好", warnings, error);
   ASSERT_TRUE(correction) << error;
   EXPECT_EQ(correction->correctCount, "3");
   ASSERT_TRUE(bank.ExecSql("update Question set KeyIndex = 1 where QuestionID = 2"));
@@ -395,6 +575,9 @@ TEST_F(PaperFilesTest, ImportingManyFilesGoesOnAfterABadOneAndSaysSo) {
   EXPECT_GT(report.lastPaper, 0);
   EXPECT_THAT(report.Summary(), HasSubstr("1 个文件已损坏"));
   EXPECT_EQ(ImportFiles(bank, context, {good}).Summary(), kImportDoneMessage);
+  std::filesystem::create_directory(folder.File("folder.crs"));
+  const TImportReport folder_report = ImportFiles(bank, context, {folder.File("folder.crs")});
+  EXPECT_THAT(folder_report.lines[0], HasSubstr("folder.crs：已损坏（不是文件")) << "a folder once was \"压缩数据已损坏：只有 0 个字节\"";
 }
 
 struct NameCase {

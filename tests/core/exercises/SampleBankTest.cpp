@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "TestSupport.h"
@@ -114,6 +115,41 @@ TEST_F(SampleBankTest, EachReadyPaperScoresAHundredWithTheKeysAndZeroWithoutAnsw
     ASSERT_TRUE(empty.HandIn(45000.5, 0, error)) << error;
     EXPECT_EQ(SheetScore(empty.RightCount(), empty.QuestionCount()), 0);
   }
+}
+
+// The matching task lists A-E and the ordering task places A-D: once the menus offered A-B, and D
+// only to the item whose answer is D.
+TEST_F(SampleBankTest, EveryItemOfALetterTaskOffersTheTasksLettersAndAWrongLetterIsWrong) {
+  std::string error;
+  std::map<int, std::vector<int>> offered_by_material;
+  int letter_items = 0;
+  for (int paper : {1, 2}) {
+    TTestSession session(bank, 5, TestContentKey(paths_), QuestionTypeTitles());
+    ASSERT_TRUE(session.Load(TSessionSource{TSourceKind::Paper, paper, {}, false}, error)) << error;
+    std::vector<TQuestion*> wrong;
+    for (TQuestion* question : session.Answerable()) {
+      if (!IsLetterAnswer(question->QuestionType)) continue;
+      ++letter_items;
+      const std::vector<int>& offered = session.OfferedLetters(*question);
+      const auto [first, added] = offered_by_material.emplace(question->MaterialID, offered);
+      EXPECT_EQ(offered, first->second) << "item " << question->QuestionID << " offers other letters than its task's first item";
+      // The last letter offered is the key of no item but the task's last: answer it everywhere else.
+      if (question->KeyIndex != offered.back()) {
+        EXPECT_TRUE(session.ChooseOption(*question, offered.back())) << question->QuestionID;
+        wrong.push_back(question);
+      }
+    }
+    ASSERT_TRUE(session.HandIn(45000.5, 0, error)) << error;
+    for (TQuestion* question : wrong) EXPECT_FALSE(question->Right) << question->QuestionID;
+  }
+  EXPECT_GE(letter_items, 5);
+  const auto letters = [](int count) {
+    std::vector<int> all;
+    for (int letter = 1; letter <= count; ++letter) all.push_back(letter);
+    return all;
+  };
+  EXPECT_EQ(offered_by_material[19], letters(5)) << "the matching list runs A to E";
+  EXPECT_EQ(offered_by_material[30], letters(4)) << "the ordering task places A to D";
 }
 
 }  // namespace

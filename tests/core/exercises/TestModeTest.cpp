@@ -114,7 +114,10 @@ class TestMode : public EngineFixture {
           if (control.kind == kind && control.row == Test()->SelectedRow() && control.enabled) label = &control;
         }
         ASSERT_NE(label, nullptr) << question->QuestionID;
-        world->RowControlClicked(label->name, question->KeyIndex - 1);
+        // The menu lists the letters the task offers; the key's item is chosen.
+        const auto key = std::find(label->menu.begin(), label->menu.end(), OptionLetter(question->KeyIndex));
+        ASSERT_NE(key, label->menu.end()) << question->QuestionID;
+        world->RowControlClicked(label->name, static_cast<int>(key - label->menu.begin()));
       } else {
         Press('0' + question->KeyIndex);
       }

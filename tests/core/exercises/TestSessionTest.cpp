@@ -70,7 +70,8 @@ TEST_F(TestSessionTest, HandInMarksStoresOneSheetAndEveryAnswer) {
   ASSERT_TRUE(session->HandIn(45000.25, 61, error)) << error;
   EXPECT_EQ(session->RightCount(), 3) << "the written answer is not right until marked";
   EXPECT_EQ(Count("select CorrectCount from AnswerSuite where ID = ?", {Int(session->SheetID())}), 3);
-  EXPECT_EQ(Count("select AMend from AnswerSuite where ID = ?", {Int(session->SheetID())}), 1);
+  EXPECT_EQ(Count("select AMend from AnswerSuite where ID = ?", {Int(session->SheetID())}), 0)
+      << "the written answer waits for the learner's mark: the sheet says 未批改 until then";
   EXPECT_EQ(Count("select count(*) from Answer where SuiteID = ? and AnswerScore = 1", {Int(session->SheetID())}), 3);
   EXPECT_EQ(Count("select AnswerScore from Answer where QuestionID = 4"), 0) << "written answers are stored not right";
   EXPECT_EQ(Count("select count(*) from QuestionInfo where UserID = ?", {Int(kLearner)}), 4);
@@ -78,16 +79,113 @@ TEST_F(TestSessionTest, HandInMarksStoresOneSheetAndEveryAnswer) {
   EXPECT_FALSE(session->HandIn(45000.3, 0, error)) << "a paper is handed in once";
 }
 
-TEST_F(TestSessionTest, AKeylessPaperNeverScoresUnansweredQuestionsAndWaitsForTheTeacher) {
+// A paper without keys was once handed in as 0 % and every answer entered the history as wrong.
+TEST_F(TestSessionTest, AKeylessPaperLeavesObjectiveAnswersUnmarkedUntilTheTeachersCorrection) {
   AddQuestion({.id = 1, .type = kSingleChoice, .key = 0}, 3);
   AddQuestion({.id = 2, .type = kSingleChoice, .key = 0}, 3);
-  AddPaper(1, kLearner, {1, 2}, false);
+  AddQuestion({.id = 3, .type = kTranslation, .key = 0});
+  AddPaper(1, kLearner, {1, 2, 3}, false);
   auto session = Open(1);
+  session->ChooseOption(*session->Answerable()[0], 2);
+  session->SetWrittenAnswer(*session->Answerable()[2], "my words");
   std::string error;
   ASSERT_TRUE(session->HandIn(45000, 0, error)) << error;
   EXPECT_EQ(session->RightCount(), 0);
   EXPECT_EQ(Count("select count(*) from Answer where AnswerScore = 1"), 0);
   EXPECT_EQ(Count("select AMend from AnswerSuite"), 0) << "shown as 未批改";
+  EXPECT_EQ(Count("select count(*) from QuestionInfo where QuestionID in (1, 2)"), 0) << "no objective history until marked";
+  EXPECT_EQ(Count("select AnswerCount from QuestionInfo where QuestionID = 3"), 1) << "the written answer is the learner's to mark";
+  EXPECT_EQ(session->StatusText(), "未批改");
+  EXPECT_EQ(Outline(*session).front(), "heading 1 单项选择题(总题数：2  未批改)");
+  auto review = Open(session->SheetID(), TSourceKind::Sheet);
+  EXPECT_EQ(review->StatusText(), "未批改") << "the sheet reopened still waits";
+  EXPECT_EQ(Outline(*review).front(), "heading 1 单项选择题(总题数：2  未批改)");
+  ASSERT_TRUE(bank.ExecSql("update AnswerSuite set AMend = 1; update Suite set HaveAnswer = 1"));
+  EXPECT_EQ(Open(session->SheetID(), TSourceKind::Sheet)->StatusText(), "0") << "a corrected sheet shows its figure";
+}
+
+// Given items of an ordering task that came onto a paper once counted as unanswered questions, and a
+// fully right answer scored 75 %.
+TEST_F(TestSessionTest, AGivenOrderingItemIsNeitherCountedNorPromptedNorAnswered) {
+  AddQuestion({.id = 30, .type = kOrdering, .content = "steps", .flag = 0});
+  AddQuestion({.id = 31, .type = kOrdering, .sub_type = kOrderingGiven, .material = 30, .number = 1, .key = 1, .versatile = 1});
+  for (int id : {32, 33, 34}) {
+    AddQuestion({.id = id, .type = kOrdering, .material = 30, .number = id - 30, .key = id - 30, .versatile = 1});
+  }
+  AddPaper(1, kLearner, {31, 32, 33, 34});
+  auto session = Open(1);
+  EXPECT_EQ(session->QuestionCount(), 3);
+  TQuestion* given = nullptr;
+  for (TQuestion* item : session->Answerable()) {
+    if (item->SubType == kOrderingGiven) given = item;
+    else EXPECT_TRUE(session->ChooseOption(*item, item->KeyIndex));
+  }
+  ASSERT_NE(given, nullptr);
+  EXPECT_FALSE(session->ChooseOption(*given, 2)) << "a given item takes no answer";
+  EXPECT_EQ(session->UnansweredPrompt(), "");
+  std::string error;
+  ASSERT_TRUE(session->HandIn(45000, 0, error)) << error;
+  EXPECT_EQ(session->StatusFigure(), 100);
+  EXPECT_EQ(Count("select QuestionCount from AnswerSuite"), 3);
+  EXPECT_EQ(Count("select count(*) from QuestionInfo where QuestionID = 31"), 0);
+}
+
+struct LetterCase {
+  const char* name;
+  int type;
+  std::string material;
+  std::vector<int> keys;       // of the items on the paper
+  std::vector<int> versatile;  // the Versatile mark of each item
+  std::vector<int> offered;
+};
+
+class OfferedLettersTest : public TestSessionTest, public ::testing::WithParamInterface<LetterCase> {};
+
+// Menus were once sized by each item's own key: over a list A-E a matching item offered A-B, and in
+// an ordering task only the item whose answer is D offered D.
+TEST_P(OfferedLettersTest, EveryItemOfATaskOffersTheSameLettersAndAWrongLetterIsMarkedWrong) {
+  const LetterCase& row = GetParam();
+  AddQuestion({.id = 10, .type = row.type, .content = row.material, .flag = 0});
+  std::vector<int> ids;
+  for (std::size_t i = 0; i < row.keys.size(); ++i) {
+    const int id = 11 + static_cast<int>(i);
+    AddQuestion({.id = id, .type = row.type, .material = 10, .number = id - 10, .key = row.keys[i], .versatile = row.versatile[i]});
+    ids.push_back(id);
+  }
+  AddPaper(1, kLearner, ids);
+  auto session = Open(1);
+  for (TQuestion* item : session->Answerable()) EXPECT_EQ(session->OfferedLetters(*item), row.offered) << "item " << item->QuestionID;
+  TQuestion* first = session->Answerable().front();
+  EXPECT_FALSE(session->ChooseOption(*first, row.offered.back() + 1)) << "a letter not offered";
+  ASSERT_TRUE(session->ChooseOption(*first, row.offered.back())) << "the last letter is not the first item's key";
+  for (TQuestion* item : session->Answerable()) {
+    if (item != first) session->ChooseOption(*item, item->KeyIndex);
+  }
+  std::string error;
+  ASSERT_TRUE(session->HandIn(45000, 0, error)) << error;
+  EXPECT_FALSE(first->Right);
+  EXPECT_EQ(session->RightCount(), session->QuestionCount() - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OfferedLettersTest,
+    ::testing::Values(LetterCase{"MatchingOverAListAToE", kInformationMatch, "A. doctor  B. teacher  C. farmer  D. cook  E. driver", {1, 2}, {0, 0},
+                                 {1, 2, 3, 4, 5}},
+                      LetterCase{"MatchingWithoutAList", kInformationMatch, "Match them.", {1, 3}, {0, 0}, {1, 2, 3}},
+                      LetterCase{"OrderingByItsMarkedRows", kOrdering, "Put in order.", {2, 4, 1}, {1, 1, 1}, {1, 2, 4}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A crafted paper's multiple choice of more than 31 options once shifted an answer bit past bit 31.
+TEST_F(TestSessionTest, AMultipleChoiceKeepsTheOptionsItsLettersCanName) {
+  AddQuestion({.id = 1, .type = kMultiChoice, .key = 1}, 40);
+  AddPaper(1, kLearner, {1});
+  auto session = Open(1);
+  TQuestion& question = *session->Answerable()[0];
+  EXPECT_EQ(question.ChoiceCount(), kMaxOptions);
+  EXPECT_FALSE(session->ChooseOption(question, 32));
+  EXPECT_FALSE(session->ChooseOption(question, kMaxOptions + 1));
+  EXPECT_TRUE(session->ChooseOption(question, kMaxOptions));
+  EXPECT_EQ(question.AnswerKey, 1 << (kMaxOptions - 1));
 }
 
 TEST_F(TestSessionTest, SelfMarkingCountsOnceAndNeverBelowZero) {
@@ -102,6 +200,7 @@ TEST_F(TestSessionTest, SelfMarkingCountsOnceAndNeverBelowZero) {
   std::string error;
   ASSERT_TRUE(session->HandIn(45000, 0, error)) << error;
   const int sheet = session->SheetID();
+  EXPECT_EQ(Count("select AMend from AnswerSuite where ID = ?", {Int(sheet)}), 0) << "stored before the learner's marks";
   struct Step {
     int question;
     bool right;
@@ -113,6 +212,7 @@ TEST_F(TestSessionTest, SelfMarkingCountsOnceAndNeverBelowZero) {
     EXPECT_EQ(session->MarkWritten(*questions[step.question], step.right, 45001, error), step.changes);
     EXPECT_EQ(session->RightCount(), step.right_count);
     EXPECT_EQ(Count("select CorrectCount from AnswerSuite where ID = ?", {Int(sheet)}), step.right_count);
+    EXPECT_EQ(Count("select AMend from AnswerSuite where ID = ?", {Int(sheet)}), 1) << "any mark of the learner marks the sheet";
   }
   EXPECT_EQ(Count("select AnswerScore from Answer where QuestionID = 6"), 1);
   EXPECT_EQ(Count("select AnswerScore from Answer where QuestionID = 7"), 0);
@@ -171,7 +271,7 @@ TEST_F(TestSessionTest, AMalformedColumnNamesTheQuestionAndNothingOpens) {
   TTestSession session(bank, kLearner, kKey, QuestionTypeTitles());
   std::string error;
   EXPECT_FALSE(session.Load(TSessionSource{TSourceKind::Paper, 1, {}, false}, error));
-  EXPECT_NE(error.find("题目 2 的 QuestionExplain"), std::string::npos) << error;
+  EXPECT_NE(error.find("题目 2 的解析"), std::string::npos) << error;
   EXPECT_TRUE(session.Empty());
 }
 

@@ -51,24 +51,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, RightAnswerTest,
 
 struct RoundingCase {
   int right;
-  long heading;
-  int status;
-  int score;
+  int count;
+  int percent;
 };
 
 class RoundingTest : public ::testing::TestWithParam<RoundingCase> {};
 
-TEST_P(RoundingTest, EightQuestionsRoundByThreeRules) {
+// A sheet once showed 12 in a heading and 13 as its score, 72 in the status and 73 in the paper list.
+TEST_P(RoundingTest, HeadingStatusAndScoreOfASheetShowOneFigureRoundedTiesToEven) {
   const RoundingCase& row = GetParam();
-  EXPECT_EQ(HeadingPercent(row.right, 8), row.heading) << "headings round half to even";
-  EXPECT_EQ(StatusFigure(row.right, 8), row.status) << "the status figure is truncated";
-  EXPECT_EQ(SheetScore(row.right, 8), row.score) << "the score rounds halves up";
+  EXPECT_EQ(HeadingPercent(row.right, row.count), row.percent);
+  EXPECT_EQ(StatusFigure(row.right, row.count), row.percent);
+  EXPECT_EQ(SheetScore(row.right, row.count), row.percent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoundingTest,
-                         ::testing::Values(RoundingCase{1, 12, 12, 13}, RoundingCase{3, 38, 37, 38}, RoundingCase{5, 62, 62, 63},
-                                           RoundingCase{7, 88, 87, 88}),
-                         [](const auto& info) { return std::to_string(info.param.right) + "Right"; });
+                         ::testing::Values(RoundingCase{1, 8, 12}, RoundingCase{3, 8, 38}, RoundingCase{5, 8, 62}, RoundingCase{7, 8, 88},
+                                           RoundingCase{8, 11, 73}, RoundingCase{2, 3, 67}),
+                         [](const auto& info) { return std::to_string(info.param.right) + "Of" + std::to_string(info.param.count); });
 
 TEST(ScoringTest, FiguresWithoutQuestionsAreZeroAndThePromptListsNumbers) {
   EXPECT_EQ(StatusFigure(0, 0), 0);

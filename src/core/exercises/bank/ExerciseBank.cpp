@@ -39,6 +39,9 @@ bool OpenBank(TAdoChannel& channel, const std::string& path, std::string& error)
     channel.Close();
     return false;
   }
+  // One learner holds a paper once, however many imports run at once. A bank that already holds a
+  // paper twice keeps working without the index; the import's own check still holds there.
+  channel.ExecSql("create unique index if not exists ix_Suite_UserID_HashCode on Suite (UserID, HashCode)");
   return true;
 }
 

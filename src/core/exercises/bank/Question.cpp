@@ -28,6 +28,8 @@ void TQuestion::SetTool(std::unique_ptr<TLayoutTool> tool) {
   if (tool_) tool_->SetQuestion(this);
 }
 
+bool TQuestion::TakesAnswer() const { return IsAnswerable() && !(QuestionType == kOrdering && SubType == kOrderingGiven); }
+
 bool TQuestion::Objective() const { return IsObjective(QuestionType, SubType); }
 bool TQuestion::Written() const { return IsWritten(QuestionType, SubType); }
 
@@ -36,8 +38,9 @@ std::optional<std::string> DecipherColumn(const std::string& stored, const std::
   if (Trim(stored).empty()) return std::string();
   try {
     return Trim(DecipherText(Trim(stored), key));
-  } catch (const std::exception& failure) {
-    error = "题目 " + std::to_string(question_id) + " 的 " + column + " 不是有效的加密文本：" + failure.what();
+  } catch (const std::exception&) {
+    const std::string what = std::string_view(column) == "QuestionExplain" ? "解析" : "内容";
+    error = "题目 " + std::to_string(question_id) + " 的" + what + "不是有效的加密文本，无法解密";
     return std::nullopt;
   }
 }
@@ -104,7 +107,10 @@ bool LoadChoices(TAdoChannel& bank, TQuestion& question) {
   if (!HasStoredChoices(question.QuestionType, question.SubType)) return true;
   auto rows = bank.Query("select * from Choice where QuestionID = ? order by ChoiceIndex ASC", {Int(question.QuestionID)});
   if (!rows) return false;
+  // A multiple choice answer is a bit set in an int, one bit per option letter A to Z: options
+  // beyond the letters could never be told apart or stored.
   for (rows->First(); !rows->Eof(); rows->Next()) {
+    if (question.QuestionType == kMultiChoice && question.ChoiceCount() >= kMaxOptions) break;
     question.Choices.push_back(
         std::make_unique<TChoice>(Trim(rows->AsText("ChoiceContent")), rows->AsInt("ChoiceIndex"), rows->AsInt("IsKey") == 1));
   }

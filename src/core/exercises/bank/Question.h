@@ -48,6 +48,8 @@ class TQuestion : public TShowerBase {
   TLayoutTool* Tool() const { return tool_.get(); }
 
   bool IsAnswerable() const { return QuestionSuiteFlag != 0 && QuestionType > 0 && !Remark; }
+  // An answerable question the learner answers: not an item whose place an ordering task gives.
+  bool TakesAnswer() const;
   bool IsMaterial() const { return QuestionSuiteFlag == 0 && QuestionType > 0 && !Remark; }
   bool Objective() const;
   bool Written() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "base/Text.h"
 #include "crypto/Cipher.h"
@@ -88,31 +89,35 @@ bool TSuiteStore::OwnsPaper(int learner, int suite_id) {
   return bank_.QueryInteger("select count(*) from Suite where SuiteID = ? and UserID = ?", {Int(suite_id), Int(learner)}).value_or(0) > 0;
 }
 
-bool TSuiteStore::AddAnswerable(int learner, int suite_id, int question_id) {
-  if (bank_.QueryInteger("select count(*) from SuiteQuestion where UserID = ? and SuiteID = ? and QuestionID = ?",
-                         {Int(learner), Int(suite_id), Int(question_id)}).value_or(1) > 0) {
-    return false;
-  }
-  return bank_.RunSql("insert into SuiteQuestion (UserID, SuiteID, QuestionID) values (?, ?, ?)",
-                      {Int(learner), Int(suite_id), Int(question_id)});
+TAddResult TSuiteStore::AddAnswerable(int learner, int suite_id, int question_id) {
+  const auto present = bank_.QueryInteger("select count(*) from SuiteQuestion where UserID = ? and SuiteID = ? and QuestionID = ?",
+                                          {Int(learner), Int(suite_id), Int(question_id)});
+  if (!present) return TAddResult::Failed;
+  if (*present > 0) return TAddResult::AlreadyThere;
+  return bank_.RunSql("insert into SuiteQuestion (UserID, SuiteID, QuestionID) values (?, ?, ?)", {Int(learner), Int(suite_id), Int(question_id)})
+             ? TAddResult::Added
+             : TAddResult::Failed;
 }
 
-bool TSuiteStore::AddQuestionToPaper(int learner, int suite_id, bool expand_ordering, bool answerable, int question_id) {
+TAddResult TSuiteStore::AddQuestionToPaper(int learner, int suite_id, bool expand_ordering, bool answerable, int question_id) {
   // Headings and the remark row carry no stored question.
-  if (question_id <= 0 || !OwnsPaper(learner, suite_id)) return false;
+  if (question_id <= 0) return TAddResult::AlreadyThere;
+  const auto owned = bank_.QueryInteger("select count(*) from Suite where SuiteID = ? and UserID = ?", {Int(suite_id), Int(learner)});
+  if (!owned || *owned == 0) return TAddResult::Failed;
   auto row = bank_.Query("select QuestionType, QuestionSuiteFlag, MaterialID from Question where QuestionID = ?", {Int(question_id)});
-  if (!row || row->IsEmpty()) return false;
+  if (!row) return TAddResult::Failed;
+  if (row->IsEmpty()) return TAddResult::AlreadyThere;  // nothing stored to add
   const int type = row->AsInt("QuestionType");
   const bool stored_answerable = row->AsInt("QuestionSuiteFlag") != 0;
   const int material = row->AsInt("MaterialID");
-  bool added = false;
+  TAddResult result = TAddResult::AlreadyThere;
   bank_.InTransaction([&] {
     int expand = 0;
     if (expand_ordering && type == kOrdering) {
       expand = stored_answerable ? material : question_id;
     } else if (answerable && stored_answerable) {
-      added = AddAnswerable(learner, suite_id, question_id);
-      return true;
+      result = AddAnswerable(learner, suite_id, question_id);
+      return result != TAddResult::Failed;
     } else if (!stored_answerable) {
       expand = question_id;
     }
@@ -121,13 +126,21 @@ bool TSuiteStore::AddQuestionToPaper(int learner, int suite_id, bool expand_orde
                                  ? "select QuestionID from Question where MaterialID = ? and SubType = 0 and QuestionSuiteFlag <> 0 order by Number, QuestionID"
                                  : "select QuestionID from Question where MaterialID = ? and QuestionSuiteFlag <> 0 order by QuestionOrder, QuestionID",
                              {Int(expand)});
-    if (!items) return false;
+    if (!items) {
+      result = TAddResult::Failed;
+      return false;
+    }
     for (items->First(); !items->Eof(); items->Next()) {
-      if (AddAnswerable(learner, suite_id, items->AsInt("QuestionID"))) added = true;
+      const TAddResult item = AddAnswerable(learner, suite_id, items->AsInt("QuestionID"));
+      if (item == TAddResult::Failed) {
+        result = TAddResult::Failed;
+        return false;
+      }
+      if (item == TAddResult::Added) result = TAddResult::Added;
     }
     return true;
   });
-  return added;
+  return result;
 }
 
 bool TSuiteStore::DeletePaper(int learner, int suite_id) {
@@ -159,7 +172,8 @@ bool TSuiteStore::DeleteClass(int learner, int class_id) {
     for (papers->First(); !papers->Eof(); papers->Next()) {
       if (!DeletePaper(learner, papers->AsInt("SuiteID"))) return false;
     }
-    const auto left = bank_.QueryInteger("select count(*) from Suite where TheClass = ?", {Int(class_id)});
+    // Year-and-term numbers are shared by learners: only the learner's own papers keep his class.
+    const auto left = bank_.QueryInteger("select count(*) from Suite where TheClass = ? and UserID = ?", {Int(class_id), Int(learner)});
     if (!left) return false;
     if (*left == 0) return bank_.RunSql("delete from SuiteClass where ID = ? and UserID = ?", {Int(class_id), Int(learner)});
     return true;
@@ -176,7 +190,7 @@ bool TSuiteStore::MakeBrowsePaper(int learner, const std::vector<std::pair<int, 
       return false;
     }
     for (auto it = questions_and_answerable.rbegin(); it != questions_and_answerable.rend(); ++it) {
-      AddQuestionToPaper(learner, kBrowsePaper, true, it->second, it->first);
+      if (AddQuestionToPaper(learner, kBrowsePaper, true, it->second, it->first) == TAddResult::Failed) return false;
     }
     return true;
   });
@@ -219,19 +233,25 @@ bool TSuiteStore::MovePaper(int learner, int suite_id, int class_id) {
   return bank_.ExecSql("update Suite set TheClass = ? where SuiteID = ? and UserID = ?", {Int(class_id), Int(suite_id), Int(learner)});
 }
 
-bool TSuiteStore::RenumberClasses(const std::vector<int>& class_ids) {
+bool TSuiteStore::RenumberClasses(int learner, const std::vector<int>& class_ids) {
   return bank_.InTransaction([&] {
     for (std::size_t i = 0; i < class_ids.size(); ++i) {
-      if (!bank_.RunSql("update SuiteClass set Sequence = ? where ID = ?", {Int(static_cast<int>(i) + 1), Int(class_ids[i])})) return false;
+      if (!bank_.RunSql("update SuiteClass set Sequence = ? where ID = ? and UserID = ?",
+                        {Int(static_cast<int>(i) + 1), Int(class_ids[i]), Int(learner)})) {
+        return false;
+      }
     }
     return true;
   });
 }
 
-bool TSuiteStore::RenumberPapers(const std::vector<int>& suite_ids) {
+bool TSuiteStore::RenumberPapers(int learner, const std::vector<int>& suite_ids) {
   return bank_.InTransaction([&] {
     for (std::size_t i = 0; i < suite_ids.size(); ++i) {
-      if (!bank_.RunSql("update Suite set Sequence = ? where SuiteID = ?", {Int(static_cast<int>(i) + 1), Int(suite_ids[i])})) return false;
+      if (!bank_.RunSql("update Suite set Sequence = ? where SuiteID = ? and UserID = ?",
+                        {Int(static_cast<int>(i) + 1), Int(suite_ids[i]), Int(learner)})) {
+        return false;
+      }
     }
     return true;
   });
@@ -258,19 +278,78 @@ bool TSuiteStore::RemoveSubjectRelations(int learner, const std::string& subject
       {Int(learner), Text(SubjectLikePattern(subject, include_below))});
 }
 
-bool TSuiteStore::ImportQuestions(TAdoChannel& source, int learner, int suite_id, std::string& error) {
-  auto rows = source.Query("select * from Question order by QuestionSuiteFlag, QuestionID");
+namespace {
+
+// How a refusal names a question of a paper file: its number in the file and its title.
+std::string FileQuestionName(const TResultSet& row) {
+  const std::string title = Trim(row.AsText("QuestionTitle"));
+  return "题目 " + std::to_string(row.AsInt("QuestionID")) + (title.empty() ? "" : "（" + title + "）");
+}
+
+// An item whose place an ordering task gives is shown, never answered.
+bool IsGivenItem(const TResultSet& row) { return row.AsInt("QuestionType") == kOrdering && row.AsInt("SubType") == kOrderingGiven; }
+
+}  // namespace
+
+bool TSuiteStore::ImportQuestions(TAdoChannel& source, int learner, int suite_id, const std::string& key, std::string& error) {
+  // Materials first, so that their questions find their new numbers.
+  auto rows = source.Query("select * from Question order by QuestionSuiteFlag <> 0, QuestionID");
   auto choices = source.Query("select * from Choice");
   auto audio = source.Query("select * from Material");
   if (!rows || !choices || !audio) {
     error = "无法读取试卷的题目：" + source.LastError();
     return false;
   }
+  for (const char* needed : {"QuestionID", "QuestionGUID", "QuestionSuiteFlag", "MaterialID", "QuestionType"}) {
+    if (!rows->HasField(needed)) {
+      error = std::string("试卷的题目表缺少 ") + needed + " 列";
+      return false;
+    }
+  }
+  // The bank's own columns, and where the file holds each; columns the bank does not know stay behind.
+  std::vector<std::pair<std::string, int>> columns;
+  if (auto info = bank_.Query("select name from pragma_table_info('Question')")) {
+    for (info->First(); !info->Eof(); info->Next()) columns.emplace_back(info->AsText("name"), rows->FieldIndex(info->AsText("name")));
+  }
+  if (columns.empty()) {
+    error = "无法读取习题库的题目表：" + bank_.LastError();
+    return false;
+  }
+
+  // Check the whole file before anything changes: every question once, every material present,
+  // every enciphered text readable.
+  std::set<int> materials, seen;
+  std::vector<bool> taken;
+  for (rows->First(); !rows->Eof(); rows->Next()) {
+    const int id = rows->AsInt("QuestionID");
+    taken.push_back(seen.insert(id).second);  // a repeated row would file the question twice
+    if (taken.back() && rows->AsInt("QuestionSuiteFlag") == 0) materials.insert(id);
+  }
+  std::size_t index = 0;
+  for (rows->First(); !rows->Eof(); rows->Next(), ++index) {
+    if (!taken[index]) continue;
+    const int material = rows->AsInt("MaterialID");
+    if (material != 0 && (!materials.contains(material) || rows->AsInt("QuestionSuiteFlag") == 0)) {
+      error = FileQuestionName(*rows) + " 所属的材料 " + std::to_string(material) + " 不在试卷文件中，文件已损坏";
+      return false;
+    }
+    std::string why;
+    if ((rows->AsInt("QuestionSuiteFlag") != 0 &&
+         !DecipherColumn(rows->AsText("QuestionContent"), key, rows->AsInt("QuestionID"), "QuestionContent", why)) ||
+        !DecipherColumn(rows->AsText("QuestionExplain"), key, rows->AsInt("QuestionID"), "QuestionExplain", why)) {
+      error = FileQuestionName(*rows) + " 无法解密，试卷文件已损坏或者不是给本程序的";
+      return false;
+    }
+  }
+
   const bool ok = bank_.InTransaction([&] {
     int next_id = static_cast<int>(bank_.QueryInteger("select max(QuestionID) from Question").value_or(0)) + 1;
     std::map<int, int> new_ids;
     std::map<int, bool> copied;
-    for (rows->First(); !rows->Eof(); rows->Next()) {
+    std::set<int> filed;
+    std::size_t row_index = 0;
+    for (rows->First(); !rows->Eof(); rows->Next(), ++row_index) {
+      if (!taken[row_index]) continue;
       const int old_id = rows->AsInt("QuestionID");
       const std::string guid = rows->AsText("QuestionGUID");
       auto stored = bank_.Query("select QuestionID, Version, QuestionSubject from Question where QuestionGUID = ?", {Text(guid)});
@@ -291,26 +370,26 @@ bool TSuiteStore::ImportQuestions(TAdoChannel& source, int learner, int suite_id
       new_ids[old_id] = id;
       copied[old_id] = copy;
       if (copy) {
-        std::string columns, marks;
+        std::string names, marks;
         SqlParams values;
-        for (int field = 0; field < rows->FieldCount(); ++field) {
-          const std::string& name = rows->FieldName(field);
-          if (!columns.empty()) { columns += ", "; marks += ", "; }
-          columns += "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";  // the source may be anyone's file
+        for (const auto& [name, field] : columns) {
+          if (!names.empty()) { names += ", "; marks += ", "; }
+          names += "\"" + name + "\"";
           marks += "?";
           if (EqualsNoCase(name, "QuestionID")) values.push_back(Int(id));
           else if (EqualsNoCase(name, "QuestionSubject")) values.push_back(Text(subject));
-          else if (EqualsNoCase(name, "MaterialID") && rows->AsInt("MaterialID") != 0) {
-            const auto mapped = new_ids.find(rows->AsInt("MaterialID"));
-            values.push_back(Int(mapped == new_ids.end() ? rows->AsInt("MaterialID") : mapped->second));
-          } else if (rows->IsNullAt(field)) values.push_back(Null());
+          else if (EqualsNoCase(name, "MaterialID")) {
+            const int material = rows->AsInt("MaterialID");
+            values.push_back(Int(material == 0 ? 0 : new_ids.at(material)));
+          } else if (field < 0 || rows->IsNullAt(field)) values.push_back(Null());
           else values.push_back(Text(rows->TextAt(field)));
         }
-        if (!bank_.RunSql("insert into Question (" + columns + ") values (" + marks + ")", values)) return false;
+        if (!bank_.RunSql("insert into Question (" + names + ") values (" + marks + ")", values)) return false;
       }
-      // A material comes onto the page with its questions; filed in the paper itself it would show twice.
-      const bool answerable = rows->AsInt("QuestionSuiteFlag") != 0;
-      if (answerable &&
+      // A material comes onto the page with its questions (filed in the paper itself it would show
+      // twice), and a given item of an ordering task with the items the learner places.
+      const bool answerable = rows->AsInt("QuestionSuiteFlag") != 0 && !IsGivenItem(*rows);
+      if (answerable && filed.insert(id).second &&
           !bank_.RunSql("insert into SuiteQuestion (UserID, SuiteID, QuestionID) values (?, ?, ?)", {Int(learner), Int(suite_id), Int(id)})) {
         return false;
       }

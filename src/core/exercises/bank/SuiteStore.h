@@ -15,6 +15,10 @@ namespace zidezo::exercises {
 
 class TQuestion;
 
+// What adding a question to a paper did: a failed statement is told apart from a question that is
+// already there (or adds nothing), so that a composition never goes on with rows missing.
+enum class TAddResult { Added, AlreadyThere, Failed };
+
 // The paper operations of one bank. Every write that takes several statements is one transaction.
 // Learners are kept apart: a learner changes only his own papers and classes.
 // A paper's title is at most this many characters, however it arrives.
@@ -37,8 +41,9 @@ class TSuiteStore {
   // Appends a paper with the given title (the caller asked for it), keys included; nullopt on failure.
   std::optional<int> CreatePaper(int learner, const std::string& title);
   // Adds a question (or every answerable question of a stored material, or every item an
-  // ordering task asks for) to the learner's own paper; true when any row was added.
-  bool AddQuestionToPaper(int learner, int suite_id, bool expand_ordering, bool answerable, int question_id);
+  // ordering task asks for) to the learner's own paper. Failed (nothing added) on a database error
+  // or a paper that is not his.
+  TAddResult AddQuestionToPaper(int learner, int suite_id, bool expand_ordering, bool answerable, int question_id);
   // Deletes the learner's own paper with its questions, sheets and answers; false for another's.
   bool DeletePaper(int learner, int suite_id);
   // Deletes one of the learner's answer sheets with its answers; false for another's or on failure.
@@ -55,14 +60,17 @@ class TSuiteStore {
   bool RenamePaper(int learner, int suite_id, const std::string& title);
   // Moves the learner's paper to another class shown to him.
   bool MovePaper(int learner, int suite_id, int class_id);
-  // Rewrites Sequence 1, 2, 3 ... in the given order.
-  bool RenumberClasses(const std::vector<int>& class_ids);
-  bool RenumberPapers(const std::vector<int>& suite_ids);
+  // Rewrites Sequence 1, 2, 3 ... of the learner's own classes or papers in the given order.
+  bool RenumberClasses(int learner, const std::vector<int>& class_ids);
+  bool RenumberPapers(int learner, const std::vector<int>& suite_ids);
 
-  // Copies the questions of another bank (a paper's content) into this one and files the answerable
-  // ones in the paper (materials come with their questions): identities by QuestionGUID, a higher Version replaces the stored question with its
-  // options and audio. False (nothing changed) on failure.
-  bool ImportQuestions(TAdoChannel& source, int learner, int suite_id, std::string& error);
+  // Copies the questions of another bank (a paper's content) into this one and files each answerable
+  // one once in the paper (materials and the given items of ordering tasks come with their
+  // questions): identities by QuestionGUID, a higher Version replaces the stored question with its
+  // options and audio, only the columns this bank has are copied. The file is refused, with the
+  // question named and nothing changed, when a question's material is not in it or a text does not
+  // decipher under key. False (nothing changed) on failure.
+  bool ImportQuestions(TAdoChannel& source, int learner, int suite_id, const std::string& key, std::string& error);
 
   bool OwnsPaper(int learner, int suite_id);
 
@@ -72,7 +80,7 @@ class TSuiteStore {
   bool RemoveSubjectRelations(int learner, const std::string& subject, bool include_below);
 
  private:
-  bool AddAnswerable(int learner, int suite_id, int question_id);
+  TAddResult AddAnswerable(int learner, int suite_id, int question_id);
   TAdoChannel& bank_;
 };
 

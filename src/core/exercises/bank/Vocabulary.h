@@ -40,6 +40,11 @@ inline constexpr const char* kRootSubjectTitle = "我的题库";
 inline constexpr const char* kImportSubject = "000099";
 inline constexpr const char* kBrowsePaperTitle = "查看试题试卷";
 inline constexpr int kBrowsePaper = 0;
+inline constexpr int kMaxOptions = 26;  // option letters A to Z
+// The paper an answer sheet ("AnswerSuite") answers: his own or one of the shared template learner
+// (2); every learner has a browse paper 0 of his own.
+inline constexpr const char* kSheetPaperJoin =
+    "Suite.SuiteID = AnswerSuite.SuiteID and (Suite.UserID = AnswerSuite.UserID or (Suite.SuiteID <> 0 and Suite.UserID = 2))";
 
 bool IsKnownType(int type);
 // "" for 0 and for unknown numbers.

@@ -37,10 +37,13 @@ std::optional<int> ComposePaper(TAdoChannel& bank, int learner, const std::strin
   const bool stored = bank.InTransaction([&] {
     paper = store.CreatePaper(learner, title);
     if (!paper) return false;
-    for (const TChosenQuestion& question : questions) store.AddQuestionToPaper(learner, *paper, true, question.answerable, question.id);
+    for (const TChosenQuestion& question : questions) {
+      if (store.AddQuestionToPaper(learner, *paper, true, question.answerable, question.id) == TAddResult::Failed) return false;
+    }
     return true;
   });
   if (!stored || !paper) {
+    paper.reset();
     error = "试卷没有生成：" + bank.LastError();
     return std::nullopt;
   }
@@ -57,7 +60,9 @@ std::optional<int> AddQuestionsToPaper(TAdoChannel& bank, int learner, int paper
   int added = 0;
   const bool stored = bank.InTransaction([&] {
     for (const TChosenQuestion& question : questions) {
-      if (store.AddQuestionToPaper(learner, paper, true, question.answerable, question.id)) ++added;
+      const TAddResult result = store.AddQuestionToPaper(learner, paper, true, question.answerable, question.id);
+      if (result == TAddResult::Failed) return false;
+      if (result == TAddResult::Added) ++added;
     }
     return true;
   });

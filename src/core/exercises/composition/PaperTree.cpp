@@ -81,7 +81,8 @@ bool LoadSheets(TAdoChannel& bank, int learner, int class_id, int suite_id, std:
     rows = bank.Query("select * from AnswerSuite where UserID = ? and SuiteID = ? order by ID", {Int(learner), Int(suite_id)});
   } else if (class_id > 0 && class_id != INT_MAX) {
     rows = bank.Query(
-        "select * from AnswerSuite where UserID = ? and exists (select 1 from Suite s where s.SuiteID = AnswerSuite.SuiteID and s.TheClass = ?) order by ID",
+        "select * from AnswerSuite where UserID = ? and exists (select 1 from Suite where " + std::string(kSheetPaperJoin) +
+            " and Suite.TheClass = ?) order by ID",
         {Int(learner), Int(class_id)});
   } else {
     rows = bank.Query("select * from AnswerSuite where UserID = ? order by ID", {Int(learner)});

@@ -39,7 +39,7 @@ std::optional<TAnswerDocument> ReadAnswerSheet(TAdoChannel& bank, int learner, c
   }
   auto sheet = bank.Query(
       "select AnswerSuite.HashCode as SheetHash, Suite.Title, Suite.HashCode from AnswerSuite, Suite "
-      "where AnswerSuite.ID = ? and AnswerSuite.UserID = ? and Suite.SuiteID = AnswerSuite.SuiteID",
+      "where AnswerSuite.ID = ? and AnswerSuite.UserID = ? and " + std::string(kSheetPaperJoin),
       {Int(sheet_id), Int(learner)});
   if (!sheet || sheet->IsEmpty()) {
     error = "没有这份答卷：" + std::to_string(sheet_id);

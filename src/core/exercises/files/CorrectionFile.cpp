@@ -45,6 +45,7 @@ struct TMarkChange {
   int questionID = 0;
   int materialID = 0;
   bool right = false;
+  bool firstMark = false;  // an objective answer of a paper without keys: its first mark is its answer in the history
 };
 
 // Checks a choice key against the question's options; the options it marks, or the reason.
@@ -102,8 +103,14 @@ std::optional<TCorrection> ParseCorrectionFile(std::string_view bytes, TFileOutc
     key.explain = ElementChild(item, 1).text().get();
     correction.keys.push_back(std::move(key));
   }
-  if (ElementChildCount(root) > 2) {
-    const pugi::xml_node marks = ElementChild(root, 1);
+  // The marks are read wherever the teacher's program put them; a file of three sections without
+  // names carries them second, with the remark third.
+  const bool by_position = ElementChildCount(root) > 2;
+  pugi::xml_node marks = ElementChildNoCase(root, "AnswerMarkInfo");
+  if (!marks && by_position) marks = ElementChild(root, 1);
+  pugi::xml_node remark = ElementChildNoCase(root, "Remark");
+  if (!remark && by_position) remark = ElementChild(root, 2);
+  if (marks) {
     correction.hasMarks = true;
     correction.sheetHash = Trim(AttributeNoCase(marks, "AnswerSuiteHashCode").value());
     correction.correctCount = Trim(AttributeNoCase(marks, "CorrectCount").value());
@@ -111,7 +118,7 @@ std::optional<TCorrection> ParseCorrectionFile(std::string_view bytes, TFileOutc
       if (item.type() != pugi::node_element) continue;
       correction.marks.push_back({Trim(AttributeNoCase(item, "QuestionGUID").value()), Trim(item.text().get())});
     }
-    correction.remark = ElementChild(root, 2).text().get();
+    correction.remark = remark.text().get();
   }
   return correction;
 }
@@ -120,7 +127,8 @@ TFileOutcome ApplyCorrection(TAdoChannel& bank, int learner, const TCorrection& 
   // Find what the file is for, and check all of it, before anything changes.
   int paper_id = 0;
   std::string title;
-  std::map<std::string, TPaperQuestion> paper_questions;
+  // Question identities are compared without regard to case, as the bank compares them.
+  std::map<std::string, TPaperQuestion, NoCaseLess> paper_questions;
   if (auto paper = bank.Query("select SuiteID, Title from Suite where HashCode = ? and UserID = ?", {Text(correction.paperHash), Int(learner)});
       paper && !paper->IsEmpty()) {
     paper_id = paper->AsInt("SuiteID");
@@ -135,19 +143,25 @@ TFileOutcome ApplyCorrection(TAdoChannel& bank, int learner, const TCorrection& 
     }
   }
   int sheet_id = 0;
-  std::map<std::string, std::pair<TMarkChange, int>> sheet_answers;  // by GUID: the answer and its stored score
+  std::map<std::string, std::pair<TMarkChange, int>, NoCaseLess> sheet_answers;  // by GUID: the answer and its stored score
   if (correction.hasMarks) {
-    if (auto sheet = bank.Query("select ID, SuiteID from AnswerSuite where HashCode = ? and UserID = ?", {Text(correction.sheetHash), Int(learner)});
+    if (auto sheet = bank.Query("select ID, AnswerSuite.SuiteID, AMend, HaveAnswer from AnswerSuite left join Suite on " +
+                                    std::string(kSheetPaperJoin) + " where AnswerSuite.HashCode = ? and AnswerSuite.UserID = ?",
+                                {Text(correction.sheetHash), Int(learner)});
         sheet && !sheet->IsEmpty()) {
       sheet_id = sheet->AsInt("ID");
       if (paper_id == 0) paper_id = sheet->AsInt("SuiteID");
+      // A sheet of a paper without keys stored its objective answers unmarked and out of the history.
+      const bool waiting = sheet->AsInt("AMend") != 1 && !sheet->IsNull("HaveAnswer") && sheet->AsInt("HaveAnswer") != 1;
       auto rows = bank.Query(
-          "select Question.QuestionID, QuestionGUID, MaterialID, AnswerScore from Question, Answer "
+          "select Question.QuestionID, QuestionGUID, MaterialID, QuestionType, SubType, AnswerScore from Question, Answer "
           "where Question.QuestionID = Answer.QuestionID and Answer.SuiteID = ? and Answer.UserID = ?",
           {Int(sheet_id), Int(learner)});
       if (!rows) return TFileOutcome::Damage("无法读取答卷的答案：" + bank.LastError());
       for (rows->First(); !rows->Eof(); rows->Next()) {
-        sheet_answers[rows->AsText("QuestionGUID")] = {{rows->AsInt("QuestionID"), rows->AsInt("MaterialID"), false}, rows->AsInt("AnswerScore")};
+        const bool first_mark = waiting && IsObjective(rows->AsInt("QuestionType"), rows->AsInt("SubType"));
+        sheet_answers[rows->AsText("QuestionGUID")] = {{rows->AsInt("QuestionID"), rows->AsInt("MaterialID"), false, first_mark},
+                                                       rows->AsInt("AnswerScore")};
       }
     }
   }
@@ -178,6 +192,7 @@ TFileOutcome ApplyCorrection(TAdoChannel& bank, int learner, const TCorrection& 
     keys.push_back(std::move(change));
   }
   std::vector<TMarkChange> marks;
+  std::size_t marks_matched = 0;
   if (sheet_id > 0) {
     if (!correction.correctCount.empty() && !WholeNumber(correction.correctCount)) {
       return TFileOutcome::Damage("答对题数“" + correction.correctCount + "”不是数字");
@@ -188,12 +203,20 @@ TFileOutcome ApplyCorrection(TAdoChannel& bank, int learner, const TCorrection& 
       }
       const auto answer = sheet_answers.find(given.questionGuid);
       if (answer == sheet_answers.end()) continue;  // not answered on this sheet
+      ++marks_matched;
       const bool right = given.mark == "1";
-      if ((answer->second.second == 1) == right) continue;  // already so: applying again changes nothing
+      const bool first_mark = answer->second.first.firstMark;
+      if (!first_mark && (answer->second.second == 1) == right) continue;  // already so: applying again changes nothing
       TMarkChange change = answer->second.first;
       change.right = right;
       marks.push_back(change);
     }
+  }
+
+  // A file whose questions are none of the paper's would report success and change nothing.
+  const std::size_t given = correction.keys.size() + (sheet_id > 0 ? correction.marks.size() : 0);
+  if (given > 0 && keys.empty() && marks_matched == 0) {
+    return TFileOutcome::Damage("文件中的 " + std::to_string(given) + " 个题目标识都不是试卷《" + title + "》的题目，没有导入");
   }
 
   TQuestionHistoryStore history(bank, learner);
@@ -220,12 +243,21 @@ TFileOutcome ApplyCorrection(TAdoChannel& bank, int learner, const TCorrection& 
     if (!bank.RunSql("update AnswerSuite set AMend = 1, Remark = ? where ID = ? and UserID = ?", {Text(correction.remark), Int(sheet_id), Int(learner)})) {
       return false;
     }
+    std::set<int> answered_materials;
     for (const TMarkChange& change : marks) {
       if (!bank.RunSql("update Answer set AnswerScore = ? where SuiteID = ? and UserID = ? and QuestionID = ?",
-                       {Int(change.right ? 1 : 0), Int(sheet_id), Int(learner), Int(change.questionID)}) ||
-          !history.ApplyWritten(change.questionID, change.materialID, false, change.right, today)) {
+                       {Int(change.right ? 1 : 0), Int(sheet_id), Int(learner), Int(change.questionID)})) {
         return false;
       }
+      if (change.firstMark) {
+        if (!history.ApplyObjective(change.questionID, change.right, today)) return false;
+        if (change.materialID > 0) answered_materials.insert(change.materialID);
+      } else if (!history.ApplyWritten(change.questionID, change.materialID, false, change.right, today)) {
+        return false;
+      }
+    }
+    for (int material : answered_materials) {
+      if (!history.ApplyMaterial(material, false, today)) return false;
     }
     return bank.RunSql(
         "update AnswerSuite set CorrectCount = (select count(*) from Answer where SuiteID = ?1 and UserID = ?2 and AnswerScore = 1) "
@@ -242,7 +274,7 @@ TFileOutcome ApplyCorrection(TAdoChannel& bank, int learner, const TCorrection& 
 
 std::optional<TCorrection> MarkAnswerFile(TAdoChannel& bank, const TAnswerDocument& answers,
                                           const std::map<std::string, bool>& written_marks, const std::string& remark,
-                                          std::string& error) {
+                                          std::vector<std::string>& warnings, std::string& error) {
   const auto paper = bank.QueryInteger("select SuiteID from Suite where HashCode = ? order by SuiteID limit 1", {Text(answers.paperHash)});
   if (!paper) {
     error = "习题库中没有这份试卷：《" + answers.paperTitle + "》（" + answers.paperHash + "）";
@@ -259,7 +291,7 @@ std::optional<TCorrection> MarkAnswerFile(TAdoChannel& bank, const TAnswerDocume
   }
   TCorrection correction;
   correction.paperHash = answers.paperHash;
-  std::map<std::string, int> key_of;  // objective questions by GUID
+  std::map<std::string, int, NoCaseLess> key_of;  // objective questions by GUID
   for (rows->First(); !rows->Eof(); rows->Next()) {
     TQuestionKey key;
     key.questionGuid = rows->AsText("QuestionGUID");
@@ -272,8 +304,16 @@ std::optional<TCorrection> MarkAnswerFile(TAdoChannel& bank, const TAnswerDocume
   correction.hasMarks = true;
   correction.sheetHash = answers.sheetHash;
   correction.remark = remark;
+  // One answer per question: a file that repeats a question counts its last answer, and says so.
+  std::map<std::string, std::size_t, NoCaseLess> last_of;
+  for (std::size_t i = 0; i < answers.answers.size(); ++i) {
+    const auto [at, first] = last_of.insert_or_assign(answers.answers[i].questionGuid, i);
+    if (!first) warnings.push_back("题目 " + answers.answers[i].questionGuid + " 有多个答案，只评最后一个");
+  }
   int right = 0;
-  for (const TFileAnswer& answer : answers.answers) {
+  for (std::size_t i = 0; i < answers.answers.size(); ++i) {
+    const TFileAnswer& answer = answers.answers[i];
+    if (last_of.at(answer.questionGuid) != i) continue;
     std::optional<bool> mark;
     if (const auto objective = key_of.find(answer.questionGuid); objective != key_of.end()) {
       mark = IsRightAnswer(WholeNumber(answer.text).value_or(0), objective->second);

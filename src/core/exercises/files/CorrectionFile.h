@@ -44,7 +44,8 @@ struct TCorrection {
   std::string remark;
 };
 
-// Reads a correction file by the position of its elements (names are not checked). Skipped: a
+// Reads a correction file by the position of its elements; the marks ("AnswerMarkInfo") and the
+// remark ("Remark") are also found by name wherever they stand. Skipped: a
 // document without the correction mark (compared without regard to case). Damaged: anything the
 // bounded XML reader refuses.
 std::optional<TCorrection> ParseCorrectionFile(std::string_view bytes, TFileOutcome& refused);
@@ -52,17 +53,21 @@ std::optional<TCorrection> ParseCorrectionFile(std::string_view bytes, TFileOutc
 // Applies a correction to the learner's own paper and sheet, in one transaction, after every key
 // and mark was checked (a choice key within the question's options, a mark 0 or 1, an explanation
 // that deciphers under key). Only questions of that paper are touched; a changed mark moves the
-// learner's history of the question as a re-mark does, so applying a file again changes nothing.
-// The sheet's right count is the count of its right answers afterwards.
+// learner's history of the question as a re-mark does, so applying a file again changes nothing. On a
+// sheet of a paper without keys that was not corrected yet, each objective mark enters the history
+// as the answer it marks (right or wrong), since the hand-in left those answers out.
+// The sheet's right count is the count of its right answers afterwards. Question identities match
+// without regard to case; a file none of whose questions is the paper's is refused.
 TFileOutcome ApplyCorrection(TAdoChannel& bank, int learner, const TCorrection& correction, const std::string& key, int today);
 
 // The teacher's side: marks the answers of an answer file against the paper of the bank (the
 // paper found by its hash code). Objective answers are marked by the stored keys; written ones
-// take marks[guid] when given and are left out otherwise. Nothing with the reason when the
-// paper is not in the bank.
+// take marks[guid] when given and are left out otherwise. A question answered more than once is
+// marked by its last answer, with a warning. Nothing with the reason when the paper is not in the
+// bank.
 std::optional<TCorrection> MarkAnswerFile(TAdoChannel& bank, const TAnswerDocument& answers,
                                           const std::map<std::string, bool>& written_marks, const std::string& remark,
-                                          std::string& error);
+                                          std::vector<std::string>& warnings, std::string& error);
 
 // The correction file: UTF-8, no indentation, the element names of the answer file's kind.
 std::string WriteCorrectionFile(const TCorrection& correction);

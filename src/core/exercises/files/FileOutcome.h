@@ -5,7 +5,8 @@
 namespace zidezo::exercises {
 
 // What became of one imported file.
-enum class TFileResult { Imported, Skipped, Damaged };
+// Failed: a good file this machine could not take in (a full disk, a database that refused the write).
+enum class TFileResult { Imported, Skipped, Damaged, Failed };
 
 struct TFileOutcome {
   TFileResult result = TFileResult::Imported;
@@ -14,6 +15,7 @@ struct TFileOutcome {
 
   static TFileOutcome Skip(std::string why) { return {TFileResult::Skipped, std::move(why)}; }
   static TFileOutcome Damage(std::string why) { return {TFileResult::Damaged, std::move(why)}; }
+  static TFileOutcome Fail(std::string why) { return {TFileResult::Failed, std::move(why)}; }
 };
 
 }  // namespace zidezo::exercises

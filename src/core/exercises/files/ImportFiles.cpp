@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/Text.h"
+#include "data/AdoChannel.h"
 #include "exercises/files/CorrectionFile.h"
 #include "exercises/files/PaperFile.h"
 #include "exercises/files/PaperXml.h"
@@ -14,6 +15,8 @@ constexpr std::uintmax_t kMaxPaperFileBytes = std::uintmax_t{300} * 1024 * 1024;
 
 TFileOutcome ImportOne(TAdoChannel& bank, const TImportContext& context, const std::filesystem::path& file) {
   const bool paper = EqualsNoCase(file.extension().string(), kPaperFileExtension);
+  std::error_code kind_error;
+  if (!std::filesystem::is_regular_file(file, kind_error)) return TFileOutcome::Damage("不是文件：" + DescribeNotAFile(file));
   std::error_code size_error;
   const std::uintmax_t size = std::filesystem::file_size(file, size_error);
   if (!size_error && size > (paper ? kMaxPaperFileBytes : kMaxXmlFileBytes)) {
@@ -25,7 +28,7 @@ TFileOutcome ImportOne(TAdoChannel& bank, const TImportContext& context, const s
   } catch (const std::exception& failure) {
     return TFileOutcome::Damage(failure.what());
   }
-  if (paper) return ImportPaperFile(bank, context.learner, bytes, context.tempFolder);
+  if (paper) return ImportPaperFile(bank, context.learner, context.key, bytes, context.tempFolder);
   TFileOutcome refused;
   const std::optional<TCorrection> correction = ParseCorrectionFile(bytes, refused);
   if (!correction) return refused;
@@ -41,6 +44,7 @@ std::string PaperFileFilter() {
 
 std::string TImportReport::Summary() const {
   if (failed == 0) return kImportDoneMessage;
+  if (notTaken > 0) return "导入结束，有 " + std::to_string(failed) + " 个文件没有导入。";
   return "导入结束，有 " + std::to_string(failed) + " 个文件已损坏，没有导入。";
 }
 
@@ -58,6 +62,11 @@ TImportReport ImportFiles(TAdoChannel& bank, const TImportContext& context, cons
       case TFileResult::Damaged:
         line += "已损坏（" + outcome.reason + "）";
         ++report.failed;
+        break;
+      case TFileResult::Failed:
+        line += "没有导入（" + outcome.reason + "）";
+        ++report.failed;
+        ++report.notTaken;
         break;
     }
     report.lines.push_back(std::move(line));

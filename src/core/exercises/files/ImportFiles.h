@@ -29,7 +29,8 @@ struct TImportContext {
 struct TImportReport {
   std::vector<std::string> lines;  // one per file: its name and what became of it
   int lastPaper = 0;               // the last paper added, for the tree to select; 0 for none
-  int failed = 0;                  // files damaged or unreadable
+  int failed = 0;                  // files damaged, unreadable or not taken in
+  int notTaken = 0;                // of them, good files this machine could not store (a full disk)
   // kImportDoneMessage when nothing failed, else how many files failed.
   std::string Summary() const;
 };

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <span>
 
 #include "base/Files.h"
@@ -94,6 +95,56 @@ std::string ColumnList(TAdoChannel& channel, const std::string& table) {
   return columns;
 }
 
+// A received paper holds plain tables of the exercise database and nothing else: a view or a
+// trigger would run the sender's statements while we read it.
+bool CheckPaperSchema(TAdoChannel& source, std::string& error) {
+  auto entries = source.Query("select type, name, coalesce(sql, '') as sql from sqlite_master");
+  if (!entries) {
+    error = "试卷数据库已损坏，无法读取它的结构（" + source.LastError() + "）";
+    return false;
+  }
+  const DatabaseDefinition& expected = ExerciseDatabaseDefinition();
+  std::set<std::string, NoCaseLess> tables;
+  for (entries->First(); !entries->Eof(); entries->Next()) {
+    const std::string type = entries->AsText("type"), name = entries->AsText("name");
+    if (type == "index") continue;
+    if (type != "table" || ToLowerAscii(entries->AsText("sql")).starts_with("create virtual")) {
+      error = "试卷数据库含有" + std::string(type == "view" ? "视图" : type == "trigger" ? "触发器" : "虚拟表") + " " + name + "，不予导入";
+      return false;
+    }
+    if (name.starts_with("sqlite_")) continue;
+    if (FindTable(expected, name) == nullptr) {
+      error = "试卷数据库有本程序不认识的表：" + name;
+      return false;
+    }
+    tables.insert(name);
+  }
+  for (const char* needed : {"Feature", "Suite", "Question", "Choice", "Material"}) {
+    if (!tables.contains(needed)) {
+      error = std::string("试卷数据库缺少 ") + needed + " 表";
+      return false;
+    }
+  }
+  return true;
+}
+
+// A paper is read into memory whole; more rows than any real paper holds are refused.
+bool CheckPaperSize(TAdoChannel& source, std::string& error) {
+  const std::pair<const char*, int> limits[] = {{"Question", kMaxPaperQuestions}, {"Choice", kMaxPaperQuestions * 26}, {"Material", kMaxPaperQuestions}};
+  for (const auto& [table, limit] : limits) {
+    const auto rows = source.QueryInteger(std::string("select count(*) from (select 1 from ") + table + " limit ?)", {Int(limit + 1)});
+    if (!rows) {
+      error = std::string("无法读取试卷的 ") + table + " 表：" + source.LastError();
+      return false;
+    }
+    if (*rows > limit) {
+      error = std::string("试卷的 ") + table + " 表超过 " + std::to_string(limit) + " 行，不是本程序能做的试卷";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsHashCode(std::string_view text) {
@@ -104,7 +155,7 @@ bool IsHashCode(std::string_view text) {
   return true;
 }
 
-TFileOutcome ImportPaperFile(TAdoChannel& bank, int learner, std::string_view file_bytes,
+TFileOutcome ImportPaperFile(TAdoChannel& bank, int learner, const std::string& key, std::string_view file_bytes,
                              const std::filesystem::path& temp_folder) {
   Bytes payload;
   try {
@@ -120,15 +171,19 @@ TFileOutcome ImportPaperFile(TAdoChannel& bank, int learner, std::string_view fi
   if (payload[18] == 2) payload[18] = 1;
   if (payload[19] == 2) payload[19] = 1;
 
+  // The paper file is good so far: failing to unpack it here is this machine's trouble (a full
+  // disk, a folder we may not write), not damage.
   std::string error;
   TPrivateFile file(temp_folder, error);
-  if (!file.Ok() || !file.Write(payload, error)) return TFileOutcome::Damage(error);
+  if (!file.Ok() || !file.Write(payload, error)) return TFileOutcome::Fail(error);
   TAdoChannel source;
   if (!source.OpenReadOnly(file.Path().string())) return TFileOutcome::Damage("试卷数据库已损坏，无法打开（" + source.LastError() + "）");
   sqlite3_db_config(source.Handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(source.Handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  if (!CheckPaperSchema(source, error)) return TFileOutcome::Damage(error);
   if (source.QueryText("pragma quick_check").value_or("") != "ok") return TFileOutcome::Damage("试卷数据库已损坏");
   if (BankKind(source) != TBankKind::TestPaper) return TFileOutcome::Skip("不是试卷文件");
+  if (!CheckPaperSize(source, error)) return TFileOutcome::Damage(error);
   auto paper = source.Query("select Title, HashCode, TheClass, HaveAnswer from Suite order by rowid limit 1");
   if (!paper) return TFileOutcome::Damage("无法读取试卷：" + source.LastError());
   if (paper->IsEmpty()) return TFileOutcome::Damage("文件中没有试卷");
@@ -136,15 +191,21 @@ TFileOutcome ImportPaperFile(TAdoChannel& bank, int learner, std::string_view fi
   // A title from outside is bounded like one typed in.
   const std::string title = ClipPaperTitle(paper->AsText("Title"));
   if (!IsHashCode(hash)) return TFileOutcome::Damage("试卷《" + title + "》的标识码无效");
-  if (bank.QueryInteger("select count(*) from Suite where HashCode = ? and UserID = ?", {Text(hash), Int(learner)}).value_or(1) > 0) {
-    return TFileOutcome::Skip("试卷《" + title + "》已经导入过");
-  }
 
   TSuiteStore store(bank);
   const bool have_answer = paper->AsInt("HaveAnswer") == 1;
   const int file_class = paper->AsInt("TheClass");
   int suite_id = 0;
+  bool already = false;
   const bool imported = bank.InTransaction([&] {
+    // Checked inside the write transaction, which one process holds at a time: two imports of one
+    // paper at once store it once.
+    const auto present = bank.QueryInteger("select count(*) from Suite where HashCode = ? and UserID = ?", {Text(hash), Int(learner)});
+    if (!present) return false;
+    if (*present > 0) {
+      already = true;
+      return false;
+    }
     if (!EnsureImportSubject(bank)) return false;
     suite_id = store.NextSuiteID();
     std::optional<int> class_id = file_class;
@@ -155,9 +216,13 @@ TFileOutcome ImportPaperFile(TAdoChannel& bank, int learner, std::string_view fi
                      {Int(suite_id), Int(learner), Text(title), Text(hash), Int(suite_id), Int(*class_id), Int(have_answer ? 1 : 0)})) {
       return false;
     }
-    return store.ImportQuestions(source, learner, suite_id, error);
+    return store.ImportQuestions(source, learner, suite_id, key, error);
   });
-  if (!imported) return TFileOutcome::Damage(error.empty() ? "导入试卷失败：" + bank.LastError() : error);
+  if (already) return TFileOutcome::Skip("试卷《" + title + "》已经导入过");
+  if (!imported) {
+    if (!error.empty() && !error.starts_with("导入题目失败")) return TFileOutcome::Damage(error);
+    return TFileOutcome::Fail("试卷《" + title + "》没有导入，习题库没能保存它：" + bank.LastError());
+  }
   TFileOutcome outcome;
   outcome.reason = "已导入试卷《" + title + "》" + (have_answer ? "" : "(无答案)");
   outcome.paperID = suite_id;
@@ -166,6 +231,10 @@ TFileOutcome ImportPaperFile(TAdoChannel& bank, int learner, std::string_view fi
 
 std::optional<std::string> PackPaperFile(const std::filesystem::path& bank_file, int suite_id, bool without_keys,
                                          const std::filesystem::path& temp_folder, std::string& error) {
+  if (suite_id == kBrowsePaper) {
+    error = "查看试题用的试卷是每个学员自己的，不能导出";
+    return std::nullopt;
+  }
   TPrivateFile file(temp_folder, error);
   if (!file.Ok()) return std::nullopt;
   {

@@ -54,6 +54,21 @@ bool HasDoctype(std::string_view text) {
   return ToLowerAscii(text).find("<!doctype") != std::string::npos;
 }
 
+// A NUL character, raw or as a reference ("&#0;", "&#x00;"): the reader would end the text there
+// and silently drop the rest.
+bool HasNul(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return true;
+  for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+    std::size_t digit = at + 2;
+    const bool hex = digit < text.size() && (text[digit] == 'x' || text[digit] == 'X');
+    if (hex) ++digit;
+    const std::size_t start = digit;
+    while (digit < text.size() && text[digit] == '0') ++digit;
+    if (digit > start && digit < text.size() && text[digit] == ';') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool LoadPaperXml(std::string_view bytes, pugi::xml_document& document, std::string& error) {
@@ -65,6 +80,10 @@ bool LoadPaperXml(std::string_view bytes, pugi::xml_document& document, std::str
   if (!text) return false;
   if (HasDoctype(*text)) {
     error = "文件含有文档类型声明（DOCTYPE），不予读取";
+    return false;
+  }
+  if (HasNul(*text)) {
+    error = "文件含有空字符（如 &#0;），不予读取";
     return false;
   }
   // The declaration still names the old encoding; the buffer is UTF-8 by now, and pugixml is told so.
@@ -92,6 +111,13 @@ int ElementChildCount(pugi::xml_node node) {
   int count = 0;
   for (pugi::xml_node child : node.children()) count += child.type() == pugi::node_element ? 1 : 0;
   return count;
+}
+
+pugi::xml_node ElementChildNoCase(pugi::xml_node node, std::string_view name) {
+  for (pugi::xml_node child : node.children()) {
+    if (child.type() == pugi::node_element && EqualsNoCase(child.name(), name)) return child;
+  }
+  return {};
 }
 
 pugi::xml_attribute AttributeNoCase(pugi::xml_node node, std::string_view name) {

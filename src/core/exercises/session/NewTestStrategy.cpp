@@ -223,16 +223,6 @@ std::string TNewTestStrategy::RowHeader(int row) const {
   return question->HeadingNumber < 1 ? "*" : std::to_string(question->HeadingNumber);
 }
 
-int TNewTestStrategy::LetterCount(const TQuestion& question) const {
-  // The letters of a matching or ordering task: one per item of its material, at least its key.
-  int count = std::max(question.ChoiceCount(), question.KeyIndex);
-  int items = 0;
-  for (const auto& other : session_.Questions()) {
-    if (other->IsAnswerable() && other->MaterialID == question.MaterialID && question.MaterialID > 0) ++items;
-  }
-  return std::clamp(std::max(count, items), 1, 26);
-}
-
 void TNewTestStrategy::WriteRows() {
   TKorvanaGridModel& grid = Grid();
   Screen().rowControls.clear();
@@ -331,7 +321,7 @@ void TNewTestStrategy::WriteControls(int row, const TPageRow& line, const TRowSt
     letter.width = kLetterWidth;
     letter.text = question->AnswerKey > 0 ? OptionLetter(question->AnswerKey) : "未选";
     letter.enabled = answering;
-    for (int i = 1; i <= LetterCount(*question); ++i) letter.menu.push_back(OptionLetter(i));
+    for (int offered : session_.OfferedLetters(*question)) letter.menu.push_back(OptionLetter(offered));
     controls.push_back(std::move(letter));
     return;
   }
@@ -347,7 +337,9 @@ void TNewTestStrategy::WriteControls(int row, const TPageRow& line, const TRowSt
                        : (question->AnswerKey > 0 ? OptionLetter(question->AnswerKey) : std::to_string(question->HeadingNumber));
     order.enabled = answering && !given;
     if (!answering && !given && question->Right) order.fontColour = kRightColour;
-    for (int i = 1; i <= LetterCount(*question); ++i) order.menu.push_back(OptionLetter(i));
+    if (!given) {
+      for (int offered : session_.OfferedLetters(*question)) order.menu.push_back(OptionLetter(offered));
+    }
     controls.push_back(std::move(order));
     // The last item of the task carries the hint, or after hand-in every key in order.
     const std::vector<TPageRow>& rows = pages_[page_].rows;
@@ -534,7 +526,12 @@ void TNewTestStrategy::RowControlClicked(const std::string& name, int value) {
       return;
     }
     case TRowControlKind::Letter:
-    case TRowControlKind::Order: ChooseLetter(*question, value + 1); return;
+    case TRowControlKind::Order:
+      // The menu lists the offered letters; the item chosen names its letter.
+      if (value >= 0 && value < static_cast<int>(clicked->menu.size()) && !clicked->menu[value].empty()) {
+        ChooseLetter(*question, clicked->menu[value][0] - 'A' + 1);
+      }
+      return;
     default: return;
   }
 }
@@ -563,7 +560,6 @@ void TNewTestStrategy::ChooseOption(int option) {
 }
 
 void TNewTestStrategy::ChooseLetter(TQuestion& question, int letter) {
-  if (letter < 1 || letter > LetterCount(question) || question.SubType == kOrderingGiven) return;
   if (session_.ChooseOption(question, letter)) WriteRows();
 }
 
@@ -606,7 +602,7 @@ void TNewTestStrategy::ToggleKey() {
 }
 
 void TNewTestStrategy::RefreshMarkStatus() {
-  SetStatus(screen::kMemoryState, session_.Mode() == TPageMode::Answering ? "" : std::to_string(session_.StatusFigure()));
+  SetStatus(screen::kMemoryState, session_.Mode() == TPageMode::Answering ? "" : session_.StatusText());
 }
 
 void TNewTestStrategy::Mark(bool right) {
@@ -737,9 +733,10 @@ void TNewTestStrategy::AddToPaper() {
   const TQuestion* question = CurrentQuestion();
   if (start_.currentPaper <= 0 || question == nullptr || question->QuestionID <= 0) return;
   TSuiteStore store(*bank_);
-  if (!store.AddQuestionToPaper(User().Number(), start_.currentPaper, true, question->QuestionSuiteFlag != 0, question->QuestionID)) {
-    const std::string reason = bank_->LastError();
-    world_.Dialogs().Message(reason.empty() ? "这道题已在当前试卷中，或不能加入。" : "没有加入试卷：" + reason, kCaption);
+  const TAddResult result = store.AddQuestionToPaper(User().Number(), start_.currentPaper, true, question->QuestionSuiteFlag != 0,
+                                                     question->QuestionID);
+  if (result != TAddResult::Added) {
+    world_.Dialogs().Message(result == TAddResult::AlreadyThere ? "这道题已在当前试卷中。" : "没有加入试卷：" + bank_->LastError(), kCaption);
     return;
   }
   world_.Flash(screen::kWordMarkers);

@@ -103,7 +103,6 @@ class TNewTestStrategy : public TQueueStrategy {
   std::string RowHeader(int row) const;
   void ChooseOption(int option);
   void ChooseLetter(TQuestion& question, int letter);
-  int LetterCount(const TQuestion& question) const;
   void SetGrade(int grade);
   void ShowKeys(bool shown);
   void ToggleKey();

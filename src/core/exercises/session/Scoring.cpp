@@ -12,11 +12,13 @@ bool IsRightAnswer(int answer, int key_index) { return answer > 0 && answer == k
 
 long HeadingPercent(int right, int count) { return RoundHalfEven(right * 100.0 / std::max(1, count)); }
 
-int StatusFigure(int right, int count) { return count <= 0 ? 0 : right * 100 / count; }
+// One sheet shows one figure wherever it appears: the heading, the status line and the paper list.
+int StatusFigure(int right, int count) { return count <= 0 ? 0 : static_cast<int>(HeadingPercent(right, count)); }
 
-int SheetScore(int right, int count) { return count <= 0 ? 0 : static_cast<int>(RoundHalfUp(right * 100.0 / count)); }
+int SheetScore(int right, int count) { return StatusFigure(right, count); }
 
-std::string HeadingFigures(int count, int right) {
+std::string HeadingFigures(int count, int right, bool marked) {
+  if (!marked) return "(总题数：" + std::to_string(count) + "  " + AmendTitle(0) + ")";
   return "(总题数：" + std::to_string(count) + "  正确数：" + std::to_string(right) + "  正确率：" +
          std::to_string(HeadingPercent(right, count)) + "%)";
 }
@@ -31,7 +33,7 @@ std::string UnansweredPrompt(const std::vector<int>& numbers) {
 }
 
 bool IsUnanswered(const TQuestion& question) {
-  if (!question.IsAnswerable() || !IsKnownType(question.QuestionType)) return false;
+  if (!question.TakesAnswer() || !IsKnownType(question.QuestionType)) return false;
   if (question.Objective()) return question.AnswerKey <= 0;
   return Trim(question.JoinedAnswer()).empty();
 }

@@ -1,6 +1,8 @@
 #include "exercises/session/TestSession.h"
 
 #include <algorithm>
+#include <cctype>
+#include <set>
 
 #include "base/Clock.h"
 #include "base/Text.h"
@@ -22,6 +24,22 @@ constexpr const char* kSheetRows =
 bool NumberedByColumn(int type) {
   return type == kCloze || type == kDictation || type == kMaterialTranslation || type == kInformationMatch ||
          type == kMaterialQuestion || type == kCorrection;
+}
+
+// The letters a matching material lists for its items ("A. doctor  B. teacher ..."): how many run
+// on from A.
+int ListedLetters(const std::string& text) {
+  std::set<char> listed;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const char c = text[i], next = text[i + 1];
+    const bool alone = i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1]));
+    if (c >= 'A' && c <= 'Z' && alone && (next == '.' || next == ')' || text.compare(i + 1, 3, "、") == 0 || text.compare(i + 1, 3, "．") == 0)) {
+      listed.insert(c);
+    }
+  }
+  int count = 0;
+  while (count < kMaxOptions && listed.contains(static_cast<char>('A' + count))) ++count;
+  return count;
 }
 
 }  // namespace
@@ -56,13 +74,18 @@ bool TTestSession::ReadRows(const TSessionSource& source, std::vector<std::uniqu
         "and SuiteQuestion.UserID = ?",
         {Int(source.id), Int(owner_)}));
   } else if (source.kind == TSourceKind::Sheet) {
-    auto sheet = bank_.Query("select SuiteID, Remark from AnswerSuite where ID = ? and UserID = ?", {Int(source.id), Int(learner_)});
+    auto sheet = bank_.Query(
+        "select AnswerSuite.SuiteID, AMend, Title, HaveAnswer from AnswerSuite left join Suite on " + std::string(kSheetPaperJoin) +
+            " where AnswerSuite.ID = ? and AnswerSuite.UserID = ?",
+        {Int(source.id), Int(learner_)});
     if (!sheet || sheet->IsEmpty()) {
       error = "没有答卷 " + std::to_string(source.id);
       return false;
     }
     paper_ = sheet->AsInt("SuiteID");
-    title_ = bank_.QueryText("select Title from Suite where SuiteID = ? and UserID in (?, ?)", {Int(paper_), Int(learner_), Int(kSharedLearner)}).value_or("");
+    title_ = sheet->AsText("Title");
+    // A sheet of a paper without keys waits for the teacher's marks of its objective answers.
+    objective_unmarked_ = !sheet->IsNull("HaveAnswer") && sheet->AsInt("HaveAnswer") != 1 && sheet->AsInt("AMend") != 1;
     sets.push_back(bank_.Query(std::string(kSheetRows) + " order by Question.QuestionID", {Int(learner_), Int(source.id)}));
   } else {
     paper_ = source.id;
@@ -80,7 +103,7 @@ bool TTestSession::ReadRows(const TSessionSource& source, std::vector<std::uniqu
       }
     }
     if (source.answers.size() == 1 && !source.record) {
-      title_ = bank_.QueryText("select Title from Suite where SuiteID = (select SuiteID from AnswerSuite where ID = ?)",
+      title_ = bank_.QueryText("select Title from AnswerSuite, Suite where AnswerSuite.ID = ? and " + std::string(kSheetPaperJoin),
                                {Int(source.answers.front().first)}).value_or(title_);
     }
   }
@@ -112,6 +135,7 @@ bool TTestSession::Load(const TSessionSource& source, std::string& error) {
   std::vector<std::unique_ptr<TQuestion>> rows;
   std::string note;
   owner_ = 0;
+  objective_unmarked_ = false;
   if (!ReadRows(source, rows, note)) {
     error = note;
     return false;
@@ -126,10 +150,11 @@ bool TTestSession::Build(std::vector<std::unique_ptr<TQuestion>> rows, const TSe
   std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return ComparePaperOrder(*a, *b, types) < 0; });
   std::vector<std::unique_ptr<TQuestion>> list;
   std::map<int, TObjectiveQuestionInfo> figures;
+  std::map<int, std::vector<int>> letters;
   int count = 0, right = 0, heading = 0, running = 0, last_type = -1, last_material = 0;
   for (auto& question : rows) {
     const int type = question->QuestionType;
-    if (question->IsAnswerable()) {
+    if (question->TakesAnswer()) {
       ++count;
       if (question->Right) ++right;
       figures[type].Count += 1;
@@ -158,6 +183,7 @@ bool TTestSession::Build(std::vector<std::unique_ptr<TQuestion>> rows, const TSe
       if (!material_rows->IsEmpty()) {
         auto material = LoadFullQuestion(*material_rows, key_, error);
         if (!material) return false;
+        if (IsLetterAnswer(material->QuestionType) && !ReadLetters(*material, letters, error)) return false;
         material->SetTool(ToolForType(material->QuestionType));
         list.push_back(std::move(material));
       }
@@ -182,6 +208,7 @@ bool TTestSession::Build(std::vector<std::unique_ptr<TQuestion>> rows, const TSe
   }
   questions_ = std::move(list);
   figures_ = std::move(figures);
+  letters_ = std::move(letters);
   question_count_ = count;
   right_count_ = right;
   sheet_id_ = source.kind == TSourceKind::Sheet ? source.id : (source.answers.size() == 1 && !source.record ? source.answers.front().first : 0);
@@ -190,12 +217,53 @@ bool TTestSession::Build(std::vector<std::unique_ptr<TQuestion>> rows, const TSe
   return true;
 }
 
+bool TTestSession::ReadLetters(const TQuestion& material, std::map<int, std::vector<int>>& letters, std::string& error) {
+  // Every item of a task offers the same letters, whatever its own key: a menu sized by an item's
+  // key would give that key away.
+  auto items = bank_.Query("select KeyIndex, Versatile from Question where MaterialID = ? and QuestionSuiteFlag <> 0", {Int(material.QuestionID)});
+  if (!items) {
+    error = "无法读取材料 " + std::to_string(material.QuestionID) + " 的题目：" + bank_.LastError();
+    return false;
+  }
+  std::set<int> keys, marked_keys;
+  for (items->First(); !items->Eof(); items->Next()) {
+    const int key = items->AsInt("KeyIndex");
+    if (key < 1 || key > kMaxOptions) continue;
+    keys.insert(key);
+    if (items->AsInt("Versatile") == 1) marked_keys.insert(key);
+  }
+  std::vector<int>& offered = letters[material.QuestionID];
+  if (material.QuestionType == kOrdering && !keys.empty()) {
+    // The rows marked Versatile name the letters of an ordering task; without marks, every key does.
+    const std::set<int>& chosen = marked_keys.empty() ? keys : marked_keys;
+    offered.assign(chosen.begin(), chosen.end());
+    return true;
+  }
+  // A matching task offers every letter its material lists, and at least its items and keys (a
+  // paper without keys still offers one letter per item).
+  int count = std::max<int>(ListedLetters(material.Text), items->RowCount());
+  if (!keys.empty()) count = std::max(count, *keys.rbegin());
+  for (int letter = 1; letter <= std::clamp(count, 1, kMaxOptions); ++letter) offered.push_back(letter);
+  return true;
+}
+
+const std::vector<int>& TTestSession::OfferedLetters(const TQuestion& question) const {
+  static const std::vector<int> none;
+  const auto found = letters_.find(question.MaterialID);
+  return found == letters_.end() ? none : found->second;
+}
+
 void TTestSession::RefreshHeadings() {
+  std::set<int> unmarked_types;
+  for (const auto& question : questions_) {
+    if (objective_unmarked_ && question->TakesAnswer() && question->Objective()) unmarked_types.insert(question->QuestionType);
+  }
   for (auto& question : questions_) {
     if (question->QuestionType != kSectionHeading || question->Remark) continue;
     const auto found = figures_.find(question->Number);
     const TObjectiveQuestionInfo info = found == figures_.end() ? TObjectiveQuestionInfo{} : found->second;
-    question->Text = QuestionTypeTitle(question->Number) + HeadingFigures(info.Count, info.Right);
+    const bool marked = !unmarked_types.contains(question->Number);
+    question->Text = QuestionTypeTitle(question->Number) + HeadingFigures(info.Count, info.Right, marked);
   }
 }
 
@@ -215,9 +283,13 @@ TQuestion* TTestSession::FindByNumber(int heading_number) const {
 }
 
 bool TTestSession::ChooseOption(TQuestion& question, int option) {
-  if (mode_ != TPageMode::Answering || !question.IsAnswerable() || !question.Objective() || option < 1) return false;
-  const int limit = IsLetterAnswer(question.QuestionType) ? 26 : question.ChoiceCount();
-  if (option > limit) return false;
+  if (mode_ != TPageMode::Answering || !question.TakesAnswer() || !question.Objective() || option < 1) return false;
+  if (IsLetterAnswer(question.QuestionType)) {
+    const std::vector<int>& offered = OfferedLetters(question);
+    if (std::find(offered.begin(), offered.end(), option) == offered.end()) return false;
+  } else if (option > std::min(question.ChoiceCount(), kMaxOptions)) {
+    return false;
+  }
   if (question.QuestionType == kMultiChoice) {
     question.AnswerKey ^= 1 << (option - 1);
   } else {
@@ -244,19 +316,25 @@ std::string TTestSession::UnansweredPrompt() const { return exercises::Unanswere
 
 int TTestSession::StatusFigure() const { return exercises::StatusFigure(right_count_, question_count_); }
 
+std::string TTestSession::StatusText() const {
+  return objective_unmarked_ ? AmendTitle(0) : std::to_string(StatusFigure());
+}
+
 bool TTestSession::HandIn(double now, int total_seconds, std::string& error) {
   if (mode_ != TPageMode::Answering) {
     error = "这份试卷已经交过了";
     return false;
   }
-  // Decide first, store next, change memory last.
+  // Decide first, store next, change memory last. Without keys the objective answers wait for the
+  // teacher's marks: nothing is marked wrong and nothing enters their history until then.
+  const bool keyless = !have_answer_;
   std::vector<bool> right(questions_.size(), false);
   int count = 0, correct = 0;
   std::map<int, TObjectiveQuestionInfo> figures;
   for (std::size_t i = 0; i < questions_.size(); ++i) {
     const TQuestion& question = *questions_[i];
-    if (!question.IsAnswerable()) continue;
-    right[i] = question.Objective() && IsRightAnswer(question.AnswerKey, question.KeyIndex);
+    if (!question.TakesAnswer()) continue;
+    right[i] = question.Objective() && !keyless && IsRightAnswer(question.AnswerKey, question.KeyIndex);
     ++count;
     correct += right[i] ? 1 : 0;
     figures[question.QuestionType].Count += 1;
@@ -270,7 +348,8 @@ bool TTestSession::HandIn(double now, int total_seconds, std::string& error) {
     for (std::size_t i = questions_.size(); i-- > 0;) {
       const TQuestion& question = *questions_[i];
       bool ok = true;
-      if (question.IsAnswerable()) {
+      if (question.Objective() && keyless) continue;
+      if (question.TakesAnswer()) {
         ok = question.Objective() ? history.ApplyObjective(question.QuestionID, right[i], today)
                                   : history.ApplyWritten(question.QuestionID, question.MaterialID, true, false, today);
       } else if (question.IsMaterial() && question.Objective()) {
@@ -279,16 +358,20 @@ bool TTestSession::HandIn(double now, int total_seconds, std::string& error) {
       if (!ok) return false;
     }
     sheet = static_cast<int>(bank_.QueryInteger("select max(ID) from AnswerSuite").value_or(0)) + 1;
+    // The sheet says "已批改" only when nothing waits for marks: no missing keys, no written answer
+    // that the learner has still to mark (a sheet stored before the marks must not claim them).
+    const bool marked = !keyless && std::none_of(questions_.begin(), questions_.end(),
+                                                 [](const auto& question) { return question->TakesAnswer() && question->Written(); });
     if (!bank_.RunSql(
             "insert into AnswerSuite (ID, UserID, SuiteID, QuestionCount, CorrectCount, TotalTime, FinishDate, HashCode, AMend, Remark) "
             "values (?, ?, ?, ?, ?, ?, ?, ?, ?, '')",
             {Int(sheet), Int(learner_), Int(paper_), Int(count), Int(correct), Int(total_seconds), Real(now), Text(NewHashCode()),
-             Int(have_answer_ ? 1 : 0)})) {
+             Int(marked ? 1 : 0)})) {
       return false;
     }
     for (std::size_t i = 0; i < questions_.size(); ++i) {
       const TQuestion& question = *questions_[i];
-      if (!question.IsAnswerable()) continue;
+      if (!question.TakesAnswer()) continue;
       if (!bank_.RunSql("insert into Answer (UserID, SuiteID, QuestionID, AnswerKey, AnswerContent, AnswerScore, AnswerOrder) "
                         "values (?, ?, ?, ?, ?, ?, ?)",
                         {Int(learner_), Int(sheet), Int(question.QuestionID), Int(question.AnswerKey), Text(question.JoinedAnswer()),
@@ -304,7 +387,7 @@ bool TTestSession::HandIn(double now, int total_seconds, std::string& error) {
   }
   for (std::size_t i = 0; i < questions_.size(); ++i) {
     TQuestion& question = *questions_[i];
-    if (!question.IsAnswerable()) continue;
+    if (!question.TakesAnswer()) continue;
     question.Right = right[i];
     question.AnswerContent = question.JoinedAnswer();
     question.SheetID = sheet;
@@ -313,6 +396,7 @@ bool TTestSession::HandIn(double now, int total_seconds, std::string& error) {
   right_count_ = correct;
   figures_ = std::move(figures);
   sheet_id_ = sheet;
+  objective_unmarked_ = keyless;
   mode_ = TPageMode::Marked;
   RefreshHeadings();
   return true;
@@ -320,12 +404,22 @@ bool TTestSession::HandIn(double now, int total_seconds, std::string& error) {
 
 bool TTestSession::MarkWritten(TQuestion& question, bool right, double now, std::string& error) {
   if (mode_ == TPageMode::Answering || !question.IsAnswerable() || !question.Written() || question.SheetID <= 0) return false;
-  if (question.Right == right) return false;  // marking twice counts once
+  // A learner's own mark makes the sheet marked, unless its objective answers still wait for keys.
+  const int amend = objective_unmarked_ ? 0 : 1;
+  if (question.Right == right) {
+    // Marking twice counts once; a first mark that agrees with the stored score still marks the sheet.
+    if (amend == 1 && !bank_.ExecSql("update AnswerSuite set AMend = 1 where ID = ? and UserID = ? and AMend <> 1",
+                                     {Int(question.SheetID), Int(learner_)})) {
+      error = "无法保存批改：" + bank_.LastError();
+    }
+    return false;
+  }
   TQuestionHistoryStore history(bank_, learner_);
   const int step = right ? 1 : -1;
   const bool stored = bank_.InTransaction([&] {
-    return bank_.RunSql("update AnswerSuite set CorrectCount = max(0, min(QuestionCount, CorrectCount + ?)) where ID = ? and UserID = ?",
-                        {Int(step), Int(question.SheetID), Int(learner_)}) &&
+    return bank_.RunSql("update AnswerSuite set CorrectCount = max(0, min(QuestionCount, CorrectCount + ?)), AMend = max(AMend, ?) "
+                        "where ID = ? and UserID = ?",
+                        {Int(step), Int(amend), Int(question.SheetID), Int(learner_)}) &&
            bank_.RunSql("update Answer set AnswerScore = ? where SuiteID = ? and QuestionID = ? and UserID = ?",
                         {Int(right ? 1 : 0), Int(question.SheetID), Int(question.QuestionID), Int(learner_)}) &&
            history.ApplyWritten(question.QuestionID, question.MaterialID, false, right, DayOf(now));

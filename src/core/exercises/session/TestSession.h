@@ -47,11 +47,15 @@ class TTestSession {
   bool ChooseOption(TQuestion& question, int option);
   bool SetWrittenAnswer(TQuestion& question, const std::string& text);
 
+  // The letters (1 for "A") a matching or ordering item offers: the same for every item of its task.
+  const std::vector<int>& OfferedLetters(const TQuestion& question) const;
+
   std::vector<int> UnansweredNumbers() const;
   std::string UnansweredPrompt() const;
 
   // Marks the objective answers, records the sheet, its answers and the history in one
-  // transaction. On failure the answers stay as they were and error says why.
+  // transaction. On a paper without keys the objective answers stay unmarked (no history) until a
+  // correction brings the teacher's marks. On failure the answers stay as they were and error says why.
   bool HandIn(double now, int total_seconds, std::string& error);
   // Self-marking of a written answer after hand-in; false when nothing changed (error set on failure).
   bool MarkWritten(TQuestion& question, bool right, double now, std::string& error);
@@ -62,6 +66,9 @@ class TTestSession {
   int SheetID() const { return sheet_id_; }
   bool HaveAnswer() const { return have_answer_; }
   int StatusFigure() const;
+  // The status line's figure, or "未批改" while the objective answers wait for the teacher's keys.
+  std::string StatusText() const;
+  bool ObjectiveUnmarked() const { return objective_unmarked_; }
   const std::map<int, TObjectiveQuestionInfo>& Figures() const { return figures_; }
 
   // The pages of the current mode, with the headline first and the button row last.
@@ -71,6 +78,7 @@ class TTestSession {
   bool ReadRows(const TSessionSource& source, std::vector<std::unique_ptr<TQuestion>>& rows, std::string& error);
   bool Build(std::vector<std::unique_ptr<TQuestion>> rows, const TSessionSource& source, std::string& error);
   void RefreshHeadings();
+  bool ReadLetters(const TQuestion& material, std::map<int, std::vector<int>>& letters, std::string& error);
 
   TAdoChannel& bank_;
   int learner_;
@@ -81,8 +89,10 @@ class TTestSession {
   int paper_ = 0;
   int owner_ = 0;
   bool have_answer_ = true;
+  bool objective_unmarked_ = false;
   std::vector<std::unique_ptr<TQuestion>> questions_;
   std::map<int, TObjectiveQuestionInfo> figures_;
+  std::map<int, std::vector<int>> letters_;  // by material
   int question_count_ = 0;
   int right_count_ = 0;
   int sheet_id_ = 0;
