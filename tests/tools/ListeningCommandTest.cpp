@@ -100,7 +100,7 @@ TEST_F(ListeningCommand, WithSynthesisOnANewInstallationEveryWordIsHeardWhereIts
     int peak = 0;
     for (std::int64_t i = (onset - 500) * kRate / 1000; i < (onset + 600) * kRate / 1000; ++i) {
       const int level = std::abs(samples.at(static_cast<std::size_t>(i)));
-      if (heard < 0 && level > 32768 / 20) heard = i * 1000 / kRate;
+      if (heard < 0 && level >= 2 * 256) heard = i * 1000 / kRate;  // two steps of the 8-bit material
       peak = std::max(peak, level);
     }
     EXPECT_GT(peak, 32768 / 5) << lyric.GetItem(line).Text;
@@ -110,7 +110,9 @@ TEST_F(ListeningCommand, WithSynthesisOnANewInstallationEveryWordIsHeardWhereIts
 
 TEST_F(ListeningCommand, WithoutSynthesisWordsWithoutARecordingAreListedAsLeftOut) {
   fs::create_directories(paths.Wav());
-  WriteFile(paths.Wav() / "the.wav", ToText(SilenceWave()));
+  Bytes tone(3300);  // 300 ms of a 8-bit square tone: a silent recording would be left out too
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = i / 12 % 2 == 0 ? 0xC0 : 0x40;
+  WriteFile(paths.Wav() / "the.wav", ToText(WaveBytes(TWaveFormat::Pcm(1, 11025, 8), tone)));
   const TRun run = Admin({"listening-export", "学生", kBook, "--dir", Out().string(), "--interval", "1", "--offset",
                           "0", "--explanation"});
   ASSERT_EQ(run.exit, 0) << run.err;

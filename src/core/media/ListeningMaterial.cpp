@@ -40,6 +40,8 @@ constexpr double kMp3Compression = 0.8;
 // and their own of 529 before the first sample: the material would sound 50 ms after its lyric.
 // The MP3 is given the material without that much of its leading pause instead.
 constexpr std::int64_t kMp3DelayFrames = 576 + 529;
+// Below this a synthesised sample is the voice's own leading pause (1% of full scale).
+constexpr int kSpeechThreshold = 328;
 // A temporary file younger than this may belong to a run that has not locked it yet.
 constexpr std::chrono::seconds kStaleAge{60};
 
@@ -393,6 +395,11 @@ std::optional<TAudioClip> TListeningExport::WordClip(const std::string& word, st
     reason = problem.empty() ? "语音没有读出这个单词" : problem;
     return std::nullopt;
   }
+  // The voice begins with a pause of its own; the word's line is stamped where it starts sounding.
+  const auto first = std::find_if(clip.samples.begin(), clip.samples.end(),
+                                  [](std::int16_t sample) { return std::abs(sample) > kSpeechThreshold; });
+  const std::ptrdiff_t lead = std::max<std::ptrdiff_t>(0, (first - clip.samples.begin()) - clip.sampleRate / 200);
+  clip.samples.erase(clip.samples.begin(), clip.samples.begin() + lead);
   return clip;
 }
 
