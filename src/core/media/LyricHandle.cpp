@@ -294,8 +294,9 @@ std::string TLyricHandle::AllText() const {
 }
 
 std::string TLyricHandle::Write(int mode) const {
+  const auto earlier = [](const TLyricItem& a, const TLyricItem& b) { return a.Time < b.Time; };
   std::vector<TLyricItem> items = items_;
-  std::stable_sort(items.begin(), items.end(), [](const TLyricItem& a, const TLyricItem& b) { return a.Time < b.Time; });
+  if (!std::is_sorted(items.begin(), items.end(), earlier)) std::stable_sort(items.begin(), items.end(), earlier);
   std::string text;
   if (mode != 2) {
     std::string header;
@@ -308,14 +309,15 @@ std::string TLyricHandle::Write(int mode) const {
     if (info_.Offset != 0) header += "[Offset:" + std::to_string(info_.Offset) + "]";
     text = TrimRight(header) + "\r\n";
   }
-  auto tag = [mode](const TLyricItem& item) {
-    std::string time = item.TimeText.empty() ? TimeText(item.Time) : item.TimeText;
-    if (mode == 3) time = time.substr(0, time.find('.'));
-    return "[" + time + "]";
+  auto tag = [mode, &text](const TLyricItem& item) {
+    const std::string time = item.TimeText.empty() ? TimeText(item.Time) : item.TimeText;
+    text += '[';
+    text.append(time, 0, mode == 3 ? time.find('.') : std::string::npos);
+    text += ']';
   };
   if (mode != 0) {
     for (const TLyricItem& item : items) {
-      if (mode != 2) text += tag(item);
+      if (mode != 2) tag(item);
       text += item.Text.str();
       text += "\r\n";
     }
@@ -323,23 +325,32 @@ std::string TLyricHandle::Write(int mode) const {
   }
   // Equal texts share the line of the first of them. Texts are grouped through hash maps, first by
   // the shared text itself (the lines of adjacent tags) and then by content, so a long lyric
-  // costs one pass and a long shared text is hashed once.
-  std::vector<std::vector<std::size_t>> groups;
+  // costs one pass and a long shared text is hashed once. Each group is a chain through next.
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> next(items.size(), kNone), last;
+  std::vector<std::size_t> firsts;
   std::unordered_map<const std::string*, std::size_t> group_of_shared;
   std::unordered_map<std::string_view, std::size_t> group_of_text;
+  group_of_shared.reserve(items.size());
+  group_of_text.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     const std::string& item_text = items[i].Text;
-    auto [shared, new_shared] = group_of_shared.try_emplace(&item_text, groups.size());
+    auto [shared, new_shared] = group_of_shared.try_emplace(&item_text, firsts.size());
     if (new_shared) {
-      auto [equal, new_text] = group_of_text.try_emplace(item_text, groups.size());
+      auto [equal, new_text] = group_of_text.try_emplace(item_text, firsts.size());
       shared->second = equal->second;
-      if (new_text) groups.emplace_back();
+      if (new_text) {
+        firsts.push_back(i);
+        last.push_back(i);
+        continue;
+      }
     }
-    groups[shared->second].push_back(i);
+    next[last[shared->second]] = i;
+    last[shared->second] = i;
   }
-  for (const std::vector<std::size_t>& group : groups) {
-    for (const std::size_t i : group) text += tag(items[i]);
-    text += items[group.front()].Text.str();
+  for (const std::size_t first : firsts) {
+    for (std::size_t i = first; i != kNone; i = next[i]) tag(items[i]);
+    text += items[first].Text.str();
     text += "\r\n";
   }
   return text;
