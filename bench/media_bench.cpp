@@ -1,5 +1,6 @@
 // Sound: from a word to its first frame handed to the device (recorded and synthesised), parsing a
-// 10,000-line lyric file, and opening a 60-minute MP3 and seeking in it.
+// 10,000-line lyric file, a 1 MB lyric of one line and unclosed header tags, writing back a 50 MB
+// lyric, and opening a 60-minute MP3 and seeking in it.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
@@ -148,6 +149,52 @@ void BM_ParseLyricOf10000Lines(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ParseLyricOf10000Lines)->Unit(benchmark::kMillisecond);
+
+// A lyric of one line of about 1 MB: a time tag before every short phrase and no line end.
+void BM_ParseOneLineLyricOf1MB(benchmark::State& state) {
+  std::string text;
+  for (int phrase = 0; text.size() < (1 << 20); ++phrase) {
+    text += "[" + TimeText(phrase * 700LL) + "]phrase " + std::to_string(phrase) + " ";
+  }
+  for (auto _ : state) {
+    TLyricHandle lyric;
+    lyric.LoadFromBytes(text);
+    benchmark::DoNotOptimize(lyric.Count());
+  }
+  state.counters["file_MB"] = text.size() / 1e6;
+}
+BENCHMARK(BM_ParseOneLineLyricOf1MB)->Unit(benchmark::kMillisecond);
+
+// 400,000 header tags that are never closed, on one line.
+void BM_ParseUnclosedHeaderTags(benchmark::State& state) {
+  std::string text;
+  for (int tag = 0; tag < 400000; ++tag) text += "[ar:x ";
+  for (auto _ : state) {
+    TLyricHandle lyric;
+    lyric.LoadFromBytes(text);
+    benchmark::DoNotOptimize(lyric.Info().Artist.size());
+  }
+}
+BENCHMARK(BM_ParseUnclosedHeaderTags)->Unit(benchmark::kMillisecond);
+
+// Writing back a parsed lyric file of 50 MB: 1.2 million lines, a tenth of their texts repeated.
+void BM_WriteParsedLyricOf50MB(benchmark::State& state) {
+  std::string text;
+  for (int line = 0; text.size() < 50'000'000; ++line) {
+    const int sentence = line % 10 == 0 ? line / 10 % 100 : line;
+    text += "[" + TimeText(line * 1500LL) + "]This is sentence " + std::to_string(sentence) + ".\r\n";
+  }
+  TLyricHandle lyric;
+  lyric.LoadFromBytes(text);
+  std::size_t written = 0;
+  for (auto _ : state) {
+    written = lyric.Write(0).size();
+    benchmark::DoNotOptimize(written);
+  }
+  state.counters["lines"] = lyric.Count();
+  state.counters["written_MB"] = written / 1e6;
+}
+BENCHMARK(BM_WriteParsedLyricOf50MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A 60-minute mono MP3 at 22050 Hz, made once per run with libsndfile's encoder.
 Bytes SixtyMinuteMp3() {

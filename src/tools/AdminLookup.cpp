@@ -10,16 +10,32 @@
 
 namespace zidezo::admin {
 
-TUser* FindLearner(TDataCenter& center, const std::string& given) { return FindLearnerByName(center, given); }
+namespace {
+
+// The command acts for the learner: his settings (voice, rate, volume ...) hold as after a login.
+TUser* WithSettings(TDataCenter& center, TUser* user) {
+  if (user != nullptr && !user->Config().Load(user->Number())) {
+    std::cerr << "无法读取用户" << user->Name() << "的设置：" << center.Channel().LastError() << "\n";
+    return nullptr;
+  }
+  return user;
+}
+
+}  // namespace
+
+TUser* FindLearner(TDataCenter& center, const std::string& given) {
+  return WithSettings(center, FindLearnerByName(center, given));
+}
 
 TUserBook* FindBook(const TUser& user, const std::string& given) { return FindBookByName(user, given); }
 
 TUserBook* FindLearnerBook(TDataCenter& center, const std::string& learner, const std::string& book) {
-  TUser* user = FindLearner(center, learner);
+  TUser* user = FindLearnerByName(center, learner);
   if (user == nullptr) {
     std::cerr << "没有用户：" << learner << "\n";
     return nullptr;
   }
+  if (WithSettings(center, user) == nullptr) return nullptr;
   TUserBook* found = FindBook(*user, book);
   if (found == nullptr) std::cerr << "用户" << user->Name() << "没有书本：" << book << "\n";
   return found;

@@ -13,7 +13,8 @@ class TUserBook;
 
 namespace zidezo::admin {
 
-// The learner of a name or number; nullptr when none has it.
+// The learner of a name or number with his settings loaded as a login loads them; nullptr when
+// none has it, or after saying why his settings cannot be read.
 TUser* FindLearner(TDataCenter& center, const std::string& given);
 // The learner's word or sentence book of a name or number; nullptr when he has none.
 TUserBook* FindBook(const TUser& user, const std::string& given);

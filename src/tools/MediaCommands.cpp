@@ -63,9 +63,10 @@ int Speak(const Arguments& arguments) {
     return 1;
   }
   if (!ApplyVoiceOptions(arguments, voices)) return 2;
-  const TAudioClip clip = SpeechClip(voices, arguments.positional[0]);
+  std::string problem;
+  const TAudioClip clip = SpeechClip(voices, arguments.positional[0], &problem);
   if (clip.samples.empty()) {
-    std::fprintf(stderr, "语音没有读出“%s”。\n", arguments.positional[0].c_str());
+    std::fprintf(stderr, "语音没有读出“%s”。%s\n", arguments.positional[0].c_str(), problem.c_str());
     return 1;
   }
   std::string error;

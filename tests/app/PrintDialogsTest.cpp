@@ -178,7 +178,9 @@ class ListeningFromTheWordList : public PrintDialogsTest {
   void SetUp() override {
     PrintDialogsTest::SetUp();
     std::filesystem::create_directories(paths.Wav());
-    zidezo::testing::WriteFile(paths.Wav() / "the.wav", ToText(SilenceWave()));
+    Bytes tone(3300);  // 300 ms of a 8-bit square tone: a silent recording is no word of the material
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = i / 12 % 2 == 0 ? 0xC0 : 0x40;
+    zidezo::testing::WriteFile(paths.Wav() / "the.wav", ToText(WaveBytes(TWaveFormat::Pcm(1, 11025, 8), tone)));
     std::filesystem::create_directories(out);
   }
   static void WaitForExport(TfrmPrintList& window) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -11,6 +12,7 @@
 #include "AdminCommand.h"
 #include "base/Files.h"
 #include "base/WordFiles.h"
+#include "media/LyricHandle.h"
 #include "media/WaveFile.h"
 
 namespace zidezo::testing {
@@ -71,9 +73,46 @@ TEST_F(ListeningCommand, TheReadyLearnersBookBecomesAWaveAnMp3OfTheSameLengthAnd
               HasSubstr("Zidezo Word Listening"));
 }
 
+// The command never read the learner's settings, so the voice spoke at volume 0: ten minutes of
+// silence, called complete.
+TEST_F(ListeningCommand, WithSynthesisOnANewInstallationEveryWordIsHeardWhereItsLyricLineSaysSo) {
+  if (!Installed("sox")) GTEST_SKIP() << "sox is not installed (scripts/install-deps installs it)";
+  const TRun run = Admin({"listening-export", "学生", kBook, "--dir", Out().string(), "--synthesis"});
+  if (run.err.find("没有可用的语音") != std::string::npos) GTEST_SKIP() << "no espeak-ng voice: " << run.err;
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("未收入 0 个"));
+  const fs::path raw = folder.Path() / "material.raw";
+  ASSERT_EQ(Tool("sox " + Quoted((Out() / "Zidezo.wav").string()) + " -t raw -e signed -b 16 " + Quoted(raw.string()))
+                .exit,
+            0);
+  const std::string bytes = ReadWholeFile(raw);
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+
+  TLyricHandle lyric;
+  lyric.LoadFromBytes(ReadWholeFile(Out() / "Zidezo.lrc"));
+  ASSERT_GT(lyric.Count(), 1);
+  constexpr int kRate = 11025, kOffsetMs = 2000;
+  for (int line = 1; line < lyric.Count(); ++line) {
+    // The word starts sounding at its stamp less the offset: silence before, speech right after.
+    const std::int64_t onset = lyric.GetItem(line).Time - kOffsetMs;
+    std::int64_t heard = -1;
+    int peak = 0;
+    for (std::int64_t i = (onset - 500) * kRate / 1000; i < (onset + 600) * kRate / 1000; ++i) {
+      const int level = std::abs(samples.at(static_cast<std::size_t>(i)));
+      if (heard < 0 && level >= 2 * 256) heard = i * 1000 / kRate;  // two steps of the 8-bit material
+      peak = std::max(peak, level);
+    }
+    EXPECT_GT(peak, 32768 / 5) << lyric.GetItem(line).Text;
+    EXPECT_NEAR(heard, onset, 50) << lyric.GetItem(line).Text;
+  }
+}
+
 TEST_F(ListeningCommand, WithoutSynthesisWordsWithoutARecordingAreListedAsLeftOut) {
   fs::create_directories(paths.Wav());
-  WriteFile(paths.Wav() / "the.wav", ToText(SilenceWave()));
+  Bytes tone(3300);  // 300 ms of a 8-bit square tone: a silent recording would be left out too
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = i / 12 % 2 == 0 ? 0xC0 : 0x40;
+  WriteFile(paths.Wav() / "the.wav", ToText(WaveBytes(TWaveFormat::Pcm(1, 11025, 8), tone)));
   const TRun run = Admin({"listening-export", "学生", kBook, "--dir", Out().string(), "--interval", "1", "--offset",
                           "0", "--explanation"});
   ASSERT_EQ(run.exit, 0) << run.err;

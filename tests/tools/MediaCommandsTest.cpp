@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,36 @@ TEST_F(MediaCommands, SpeakWritesAWaveThatSoxReadsOfPlausibleLength) {
   const double seconds = std::stod(soxi.out);
   EXPECT_GT(seconds, 0.2);
   EXPECT_LT(seconds, 3.0);
+}
+
+// espeak-ng's data as a broken installation has it: everything but the English dictionary. The
+// folder to give as ESPEAK_DATA_PATH; empty when no espeak-ng data is found.
+std::string DataWithoutEnglishDictionary(const std::filesystem::path& scratch) {
+  namespace fs = std::filesystem;
+  for (const char* place : {"/usr/lib/x86_64-linux-gnu/espeak-ng-data", "/usr/lib/aarch64-linux-gnu/espeak-ng-data",
+                            "/usr/share/espeak-ng-data", "/usr/lib/espeak-ng-data"}) {
+    if (!fs::is_regular_file(fs::path(place) / "en_dict")) continue;
+    const fs::path data = scratch / "espeak-ng-data";
+    fs::create_directories(data);
+    for (const auto& entry : fs::directory_iterator(place)) {
+      if (entry.path().filename() != "en_dict") fs::create_symlink(entry.path(), data / entry.path().filename());
+    }
+    return scratch.string();
+  }
+  return {};
+}
+
+// A voice without its dictionary said "hello" as a click of 10 ms, and the command called it done.
+TEST_F(MediaCommands, AVoiceMissingItsDictionaryIsNoVoiceAndWritesNothing) {
+  const std::string data = DataWithoutEnglishDictionary(folder.Path());
+  if (data.empty()) GTEST_SKIP() << "no espeak-ng data found";
+  const std::string wave = folder.File("x.wav");
+  const TRun run = RunCaptured("ESPEAK_DATA_PATH=" + Quoted(data) + " " + Quoted(ZIDEZO_ADMIN) + " speak hello --out " +
+                                   Quoted(wave),
+                               folder.File("out"), folder.File("err"));
+  EXPECT_EQ(run.exit, 1);
+  EXPECT_THAT(run.err, HasSubstr("语音数据可能不完整"));
+  EXPECT_FALSE(IsFile(wave));
 }
 
 struct TRefusedCase {

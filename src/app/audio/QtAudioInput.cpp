@@ -6,7 +6,6 @@
 #include <QMediaDevices>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "audio/QtAudioOutput.h"
@@ -41,6 +40,7 @@ bool TQtAudioInput::Start(const TPcmFormat& wanted, TPcmFormat& actual, TPcmPush
     return false;
   }
   format_ = format;
+  frames_ = std::make_unique<TPcmFrameAssembler>(format.channels);
   actual = format;
   push_ = std::move(push);
   level_ = 0;
@@ -51,10 +51,9 @@ bool TQtAudioInput::Start(const TPcmFormat& wanted, TPcmFormat& actual, TPcmPush
 void TQtAudioInput::Read() {
   if (!device_ || !push_) return;
   const QByteArray bytes = device_->readAll();
-  const qint64 frames = bytes.size() / (2 * std::max(1, format_.channels));
+  const std::vector<std::int16_t>& samples = frames_->Take(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  const std::int64_t frames = frames_->Frames();
   if (frames <= 0) return;
-  std::vector<std::int16_t> samples(static_cast<std::size_t>(frames * format_.channels));
-  std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(std::int16_t));
   int loudest = 0;
   for (const std::int16_t sample : samples) loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
   level_ = std::min(loudest, 32767);
@@ -67,6 +66,7 @@ void TQtAudioInput::Stop() {
   source_.reset();
   device_ = nullptr;
   push_ = nullptr;
+  frames_.reset();
   level_ = 0;
 }
 

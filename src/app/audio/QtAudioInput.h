@@ -32,6 +32,7 @@ class TQtAudioInput final : public IAudioInput {
   QPointer<QIODevice> device_;
   TPcmPush push_;
   TPcmFormat format_;
+  std::unique_ptr<TPcmFrameAssembler> frames_;
   std::atomic<int> level_{0};
 };
 

@@ -92,12 +92,20 @@ std::string EscapeHtml(std::string_view text) {
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
   if (from.empty()) return text;
-  std::size_t position = 0;
-  while ((position = text.find(from, position)) != std::string::npos) {
-    text.replace(position, from.size(), to);
-    position += to.size();
+  std::size_t position = text.find(from);
+  if (position == std::string::npos) return text;
+  // Built anew rather than replaced in place: each replacement in place moves the whole rest of
+  // the text, which made line ends of a long text cost its length squared.
+  std::string result;
+  result.reserve(text.size());
+  std::size_t done = 0;
+  for (; position != std::string::npos; position = text.find(from, done)) {
+    result.append(text, done, position - done);
+    result.append(to);
+    done = position + from.size();
   }
-  return text;
+  result.append(text, done, std::string::npos);
+  return result;
 }
 
 std::string FormatMessage(std::string_view pattern, const std::vector<std::string>& values) {

@@ -1,8 +1,49 @@
 #include "base/WordFiles.h"
 
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
 #include "base/Text.h"
 
 namespace zidezo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The names in one folder by their lower-case form (the first of several that differ only in case).
+struct TFolderListing {
+  fs::file_time_type changed;
+  std::unordered_map<std::string, std::string> names;
+};
+
+// A folder's entry named like name without regard to ASCII case. The folder is listed once and
+// listed again only when its modification time changes: a collection of many thousand recordings
+// is not read for every word.
+std::optional<fs::path> FindNameNoCase(const fs::path& folder, std::string_view name) {
+  static std::mutex mutex;
+  static std::map<fs::path, TFolderListing> listings;
+  std::error_code error;
+  const fs::file_time_type changed = fs::last_write_time(folder, error);
+  if (error) return std::nullopt;
+  std::lock_guard lock(mutex);
+  TFolderListing& listing = listings[folder];
+  if (listing.names.empty() || listing.changed != changed) {
+    listing.changed = changed;
+    listing.names.clear();
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+      const std::string found = entry->path().filename().string();
+      listing.names.emplace(ToLowerAscii(found), found);
+    }
+  }
+  const auto found = listing.names.find(ToLowerAscii(name));
+  if (found == listing.names.end()) return std::nullopt;
+  return folder / found->second;
+}
+
+}  // namespace
 
 std::optional<std::string> WordFileName(std::string_view word, std::string_view extension) {
   if (Trim(word).empty() || word.front() == '.') return std::nullopt;
@@ -37,8 +78,22 @@ std::vector<std::filesystem::path> WordRecordingFiles(const std::filesystem::pat
 
 std::optional<std::filesystem::path> FindWordRecording(const std::filesystem::path& wav_folder,
                                                        std::string_view word) {
-  for (const auto& path : WordRecordingFiles(wav_folder, word)) {
+  const std::vector<fs::path> places = WordRecordingFiles(wav_folder, word);
+  for (const auto& path : places) {
     if (IsFile(path)) return path;
+  }
+  // Collections brought from other systems name their files in any case: "Apple" has
+  // wav/a/apple.wav, "apple" wav/A/Apple.wav.
+  for (const auto& path : places) {
+    fs::path folder = wav_folder;
+    if (path.parent_path() != wav_folder) {
+      const std::optional<fs::path> sub = FindNameNoCase(wav_folder, path.parent_path().filename().string());
+      if (!sub) continue;
+      folder = *sub;
+    }
+    if (const std::optional<fs::path> file = FindNameNoCase(folder, path.filename().string()); file && IsFile(*file)) {
+      return file;
+    }
   }
   return std::nullopt;
 }

@@ -23,7 +23,9 @@ std::string FirstCharacter(std::string_view word);
 // wav/<first character>/<word>.wav and wav/<word>.wav. Empty for a word that cannot be a file name.
 std::vector<std::filesystem::path> WordRecordingFiles(const std::filesystem::path& wav_folder, std::string_view word);
 
-// The first of the recording places that is a file; nothing when there is none. Never throws.
+// The first of the recording places that is a file; then, when none is, the first that is a file
+// when letter case is ignored (in the first character's folder too). Nothing when there is none.
+// Never throws.
 std::optional<std::filesystem::path> FindWordRecording(const std::filesystem::path& wav_folder,
                                                        std::string_view word);
 

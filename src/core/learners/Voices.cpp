@@ -118,12 +118,23 @@ TSpeechPcm TVoices::Synthesise(const std::string& text) {
   const std::string spoken = Trim(text);
   if (!available_ || spoken.empty()) return pcm;
   std::lock_guard lock(EngineMutex());
-  if (!ApplySettings()) return pcm;
+  if (!ApplySettings()) {
+    pcm.problem = "语音“" + voices_[selected_].name + "”无法启用";
+    return pcm;
+  }
   espeak_SetSynthCallback(CollectSamples);
   std::vector<std::int16_t> samples;
   const espeak_ERROR result = espeak_Synth(spoken.c_str(), spoken.size() + 1, 0, POS_CHARACTER, 0,
                                            espeakCHARS_UTF8, nullptr, &samples);
-  if (result != EE_OK) return pcm;
+  if (result != EE_OK) {
+    pcm.problem = "语音引擎读不出“" + spoken + "”";
+    return pcm;
+  }
+  if (static_cast<std::int64_t>(samples.size()) * 1000 < static_cast<std::int64_t>(kMinSpeechMs) * sample_rate_) {
+    pcm.problem = "语音“" + voices_[selected_].name + "”没有读出声音（只有 " +
+                  std::to_string(samples.size() * 1000 / sample_rate_) + " 毫秒，语音数据可能不完整）";
+    return pcm;
+  }
   pcm.samples = std::move(samples);
   pcm.sample_rate = sample_rate_;
   return pcm;

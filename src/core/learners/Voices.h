@@ -10,7 +10,12 @@ namespace zidezo {
 struct TSpeechPcm {
   std::vector<std::int16_t> samples;
   int sample_rate = 0;
+  std::string problem;  // why there are no samples, when the voice failed
 };
+
+// Less speech than this is no speech: a voice whose language data is missing or broken says a
+// click of a few milliseconds for any text, and a word spoken at the highest rate lasts longer.
+inline constexpr int kMinSpeechMs = 50;
 
 // The text-to-speech voices (libespeak-ng, synthesising into memory, no audio device).
 // English voices come first, so the default positions pick an English voice. When no engine can
@@ -41,7 +46,8 @@ class TVoices {
   // Drops speech that is still queued.
   void DropQueued();
 
-  // The text spoken by the active voice; empty samples when unavailable or the text is blank.
+  // The text spoken by the active voice; empty samples when unavailable or the text is blank, and
+  // empty samples with a problem when the engine fails or says less than kMinSpeechMs.
   TSpeechPcm Synthesise(const std::string& text);
 
   // Rate key -10 .. 10 to words per minute: 0 is the engine's normal speed, 10 three times as

@@ -39,6 +39,11 @@ std::optional<TAudioClip> DecodeClip(const Bytes& bytes, std::string& error) {
 TAudioClip ConvertRate(const TAudioClip& clip, int sample_rate) {
   if (clip.sampleRate == sample_rate || clip.sampleRate <= 0 || sample_rate <= 0 || clip.samples.empty()) return clip;
   const double ratio = static_cast<double>(sample_rate) / clip.sampleRate;
+  TAudioClip converted;
+  converted.channels = clip.channels;
+  converted.sampleRate = sample_rate;
+  // A ratio libsamplerate refuses gives nothing, before anything is allocated for it.
+  if (src_is_valid_ratio(ratio) == 0) return converted;
   std::vector<float> in(clip.samples.size());
   src_short_to_float_array(clip.samples.data(), in.data(), static_cast<int>(in.size()));
   const long in_frames = static_cast<long>(clip.samples.size() / clip.channels);
@@ -50,10 +55,7 @@ TAudioClip ConvertRate(const TAudioClip& clip, int sample_rate) {
   data.input_frames = in_frames;
   data.output_frames = out_frames;
   data.src_ratio = ratio;
-  TAudioClip converted;
-  converted.channels = clip.channels;
-  converted.sampleRate = sample_rate;
-  if (src_simple(&data, SRC_SINC_FASTEST, clip.channels) != 0) return clip;
+  if (src_simple(&data, SRC_SINC_FASTEST, clip.channels) != 0) return converted;
   converted.samples.resize(static_cast<std::size_t>(data.output_frames_gen) * clip.channels);
   src_float_to_short_array(out.data(), converted.samples.data(), static_cast<int>(converted.samples.size()));
   return converted;

@@ -25,7 +25,8 @@ std::optional<TAudioClip> DecodeClip(const Bytes& bytes, std::string& error);
 // device's message, when the clip is empty or the device refuses it.
 bool PlayClip(IAudioOutput& output, const TAudioClip& clip, std::string& error);
 
-// The clip at another sample rate (libsamplerate); the clip itself when the rates are equal.
+// The clip at another sample rate (libsamplerate); the clip itself when the rates are equal, an
+// empty clip when the ratio is beyond what libsamplerate converts (256 either way).
 TAudioClip ConvertRate(const TAudioClip& clip, int sample_rate);
 
 // A PCM wave file (16 bits, 8 when the source is 8-bit) of the decoded audio from start_ms to

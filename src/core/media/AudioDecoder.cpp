@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -87,11 +88,19 @@ bool TAudioDecoder::Open(std::string& error) {
     error = "声音文件没有声道或采样率";
     return false;
   }
+  // A rate no recording has is a damaged header; converting from it would need gigabytes.
+  if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate) {
+    sf_close(file);
+    error = "声音文件已损坏：采样率 " + std::to_string(info.samplerate) + " Hz 不在 " + std::to_string(kMinSampleRate) +
+            " 到 " + std::to_string(kMaxSampleRate) + " Hz 之间";
+    return false;
+  }
+  const int subtype = info.format & SF_FORMAT_SUBMASK;
+  float_data_ = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
   file_ = file;
   channels_ = info.channels;
   sample_rate_ = info.samplerate;
   frames_ = std::max<sf_count_t>(info.frames, 0);
-  const int subtype = info.format & SF_FORMAT_SUBMASK;
   eight_bit_ = subtype == SF_FORMAT_PCM_U8 || subtype == SF_FORMAT_PCM_S8;
   position_ = 0;
   return true;
@@ -107,7 +116,21 @@ bool TAudioDecoder::Seek(std::int64_t frame) {
 
 std::int64_t TAudioDecoder::Read(std::int16_t* out, std::int64_t frames) {
   if (file_ == nullptr || frames <= 0) return 0;
-  const sf_count_t got = sf_readf_short(static_cast<SNDFILE*>(file_), out, frames);
+  SNDFILE* file = static_cast<SNDFILE*>(file_);
+  sf_count_t got = 0;
+  if (float_data_) {
+    // Floating-point data read as shorts unscaled turns every sample into 0 or ±1 (silence), and
+    // libsndfile's own scaling stretches the file's peak to full scale: read the values as they
+    // are and scale them here, clipping what lies beyond ±1.
+    floats_.resize(static_cast<std::size_t>(frames * channels_));
+    got = sf_readf_float(file, floats_.data(), frames);
+    for (sf_count_t i = 0; i < got * channels_; ++i) {
+      const float value = std::clamp(floats_[static_cast<std::size_t>(i)], -1.0f, 1.0f);
+      out[i] = static_cast<std::int16_t>(std::lround(value * 32767.0f));
+    }
+  } else {
+    got = sf_readf_short(file, out, frames);
+  }
   if (got <= 0) return 0;
   position_ += got;
   return got;

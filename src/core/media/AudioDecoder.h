@@ -3,10 +3,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/Bytes.h"
 
 namespace zidezo {
+
+// The sample rates a recording may have; a rate outside them is a damaged file.
+inline constexpr int kMinSampleRate = 4000;
+inline constexpr int kMaxSampleRate = 192000;
 
 // Decodes audio held in memory (every format libsndfile reads: WAV, FLAC, OGG, MP3) into 16-bit
 // interleaved PCM, a block at a time: a long file is never decoded whole.
@@ -44,6 +49,8 @@ class TAudioDecoder {
   std::int64_t frames_ = 0;
   std::int64_t position_ = 0;
   bool eight_bit_ = false;
+  bool float_data_ = false;     // 32- or 64-bit floating-point samples
+  std::vector<float> floats_;  // a block of them as read
 };
 
 }  // namespace zidezo

@@ -1,6 +1,18 @@
 #include "media/AudioInput.h"
 
+#include <cstring>
+
 namespace zidezo {
+
+const std::vector<std::int16_t>& TPcmFrameAssembler::Take(const char* bytes, std::size_t count) {
+  pending_.insert(pending_.end(), bytes, bytes + count);
+  const std::size_t frame_bytes = sizeof(std::int16_t) * static_cast<std::size_t>(channels_);
+  const std::size_t whole = pending_.size() / frame_bytes * frame_bytes;
+  samples_.resize(whole / sizeof(std::int16_t));
+  if (whole > 0) std::memcpy(samples_.data(), pending_.data(), whole);
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(whole));
+  return samples_;
+}
 
 bool TFakeAudioInput::Start(const TPcmFormat& wanted, TPcmFormat& actual, TPcmPush push, std::string& error) {
   if (failing) {

@@ -16,6 +16,25 @@ using TPcmPush = std::function<void(const std::int16_t* samples, std::int64_t fr
 // What the learner sees when the machine has no recording device.
 inline constexpr const char* kNoRecordingDeviceMessage = "无法启动录音设备";
 
+// The device's bytes (16-bit interleaved PCM in the machine's order) as whole frames. A read
+// may end in the middle of a sample or a frame; those bytes are kept for the next read, so no later
+// sample is shifted.
+class TPcmFrameAssembler {
+ public:
+  explicit TPcmFrameAssembler(int channels) : channels_(channels < 1 ? 1 : channels) {}
+  // The samples of the whole frames that these bytes complete (after the ones kept from before);
+  // valid until the next call.
+  const std::vector<std::int16_t>& Take(const char* bytes, std::size_t count);
+  std::int64_t Frames() const { return static_cast<std::int64_t>(samples_.size()) / channels_; }
+  // Bytes waiting for the rest of their frame.
+  std::size_t Pending() const { return pending_.size(); }
+
+ private:
+  int channels_;
+  std::vector<char> pending_;
+  std::vector<std::int16_t> samples_;
+};
+
 // One sound input (microphone) of the machine. Nothing here throws; failures come back as false
 // with a message.
 class IAudioInput {

@@ -15,6 +15,7 @@
 
 #include "base/CodePage.h"
 #include "base/Files.h"
+#include "base/StaleFiles.h"
 #include "base/Text.h"
 #include "base/WordFiles.h"
 #include "learners/Voices.h"
@@ -35,20 +36,79 @@ constexpr std::int64_t kMaxWaveDataBytes = 0xFFFFFFFFLL - kWaveHeaderBytes;
 // libsndfile's scale from the highest bit rate (0) to the lowest (1); this gives 40 kbit/s at
 // 22050 Hz mono, plenty for 8-bit speech.
 constexpr double kMp3Compression = 0.8;
+// The MP3 encoder writes no gapless (LAME/Xing) frame, so decoders play its delay of 576 samples
+// and their own of 529 before the first sample: the material would sound 50 ms after its lyric.
+// The MP3 is given the material without that much of its leading pause instead.
+constexpr std::int64_t kMp3DelayFrames = 576 + 529;
+// Below this a synthesised sample is the voice's own leading pause (1% of full scale).
+constexpr int kSpeechThreshold = 328;
+// A temporary file younger than this may belong to a run that has not locked it yet.
+constexpr std::chrono::seconds kStaleAge{60};
 
 std::string PathText(const fs::path& path) { return path.string(); }
 
 std::string SystemError() { return std::strerror(errno); }
 
+constexpr std::string_view kTemporaryPrefix = ".Zidezo-";
+// The list of renames that makes a set of temporary files the material: written when all of them
+// are complete, removed when all are renamed.
+constexpr std::string_view kSetPrefix = ".Zidezo-set-";
+
 // A new, empty file of a name nobody else uses, in the folder the final file goes to, so that the
-// final rename stays on one file system.
-int CreateTemporary(const fs::path& folder, fs::path& path) {
-  std::string name = (folder / ".Zidezo-XXXXXX").string();
+// final rename stays on one file system. It is held as in use while the descriptor is open.
+int CreateTemporary(const fs::path& folder, fs::path& path, std::string_view prefix = kTemporaryPrefix) {
+  std::string name = (folder / (std::string(prefix) + "XXXXXX")).string();
   const int fd = mkstemp(name.data());
   if (fd < 0) return -1;
   fchmod(fd, 0644);
+  HoldTemporaryFile(fd);
   path = name;
   return fd;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const ssize_t put = write(fd, bytes.data() + at, bytes.size() - at);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    at += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+void SyncFolder(const fs::path& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// A run killed while it renamed its files left a list of renames: the files it names are complete,
+// so the renames are finished (a name taken meanwhile keeps its file and the temporary goes).
+void FinishInterruptedSet(const fs::path& list) {
+  std::string text;
+  try {
+    text = ReadWholeFile(list);
+  } catch (const std::exception&) {
+    return;
+  }
+  const std::vector<std::string> names = Split(text, '\n');
+  const fs::path folder = list.parent_path();
+  for (std::size_t i = 0; i + 1 < names.size(); i += 2) {
+    const std::string& from = names[i];
+    const std::string& to = names[i + 1];
+    // Only plain names of this folder, the temporary one of ours.
+    if (from.rfind(kTemporaryPrefix, 0) != 0 || from.find('/') != std::string::npos || to.empty() ||
+        to.find('/') != std::string::npos || to[0] == '.') {
+      continue;
+    }
+    std::error_code code;
+    if (!fs::exists(folder / from, code)) continue;
+    if (renameat2(AT_FDCWD, (folder / from).c_str(), AT_FDCWD, (folder / to).c_str(), RENAME_NOREPLACE) != 0) {
+      fs::remove(folder / from, code);
+    }
+  }
+  SyncFolder(folder);
 }
 
 // Gives the temporary file its final name unless something of that name appeared meanwhile.
@@ -142,9 +202,11 @@ struct TListeningExport::TOutput {
   TListeningFiles temporary;
   std::FILE* wave = nullptr;
   SNDFILE* mp3 = nullptr;
+  int lyric = -1;  // kept open (and so held) until the files have their names
   SRC_STATE* resampler = nullptr;
   std::vector<float> in, out;
   std::vector<std::int16_t> pcm;
+  std::int64_t mp3_lead = kMp3DelayFrames;  // frames still to leave out of the MP3
 
   // Closes what is open; false when closing the MP3 failed (its last frames are written then).
   bool Close() {
@@ -153,6 +215,8 @@ struct TListeningExport::TOutput {
     mp3 = nullptr;
     if (wave != nullptr) ok = std::fclose(wave) == 0 && ok;
     wave = nullptr;
+    if (lyric >= 0) ok = close(lyric) == 0 && ok;
+    lyric = -1;
     if (resampler != nullptr) src_delete(resampler);
     resampler = nullptr;
     return ok;
@@ -228,6 +292,9 @@ bool TListeningExport::Open() {
     Fail("保存路径“" + PathText(folder_) + "”不是一个文件夹");
     return false;
   }
+  // What an export killed midway left here: its renames are finished, its temporary files go.
+  SweepStaleFiles(folder_, kSetPrefix, "", {}, kStaleAge, FinishInterruptedSet);
+  SweepStaleFiles(folder_, kTemporaryPrefix, "", {}, kStaleAge);
   std::string error;
   const std::optional<TListeningFiles> files = ChooseListeningFiles(folder_, error);
   if (!files) {
@@ -303,7 +370,7 @@ std::optional<TAudioClip> TListeningExport::WordClip(const std::string& word, st
     std::optional<TAudioClip> clip;
     try {
       clip = DecodeClip(ToBytes(ReadWholeFile(*recording)), error);
-    } catch (const std::runtime_error& failure) {
+    } catch (const std::exception& failure) {  // one bad recording never ends the export
       error = failure.what();
     }
     if (!clip) {
@@ -322,11 +389,17 @@ std::optional<TAudioClip> TListeningExport::WordClip(const std::string& word, st
     reason = "没有真人发音，也没有可用的语音";
     return std::nullopt;
   }
-  TAudioClip clip = SpeechClip(*voices_, word);
+  std::string problem;
+  TAudioClip clip = SpeechClip(*voices_, word, &problem);
   if (clip.samples.empty()) {
-    reason = "语音没有读出这个单词";
+    reason = problem.empty() ? "语音没有读出这个单词" : problem;
     return std::nullopt;
   }
+  // The voice begins with a pause of its own; the word's line is stamped where it starts sounding.
+  const auto first = std::find_if(clip.samples.begin(), clip.samples.end(),
+                                  [](std::int16_t sample) { return std::abs(sample) > kSpeechThreshold; });
+  const std::ptrdiff_t lead = std::max<std::ptrdiff_t>(0, (first - clip.samples.begin()) - clip.sampleRate / 200);
+  clip.samples.erase(clip.samples.begin(), clip.samples.begin() + lead);
   return clip;
 }
 
@@ -341,6 +414,14 @@ void TListeningExport::AddWord(const TListeningWord& entry) {
   const std::vector<std::uint8_t> samples = clip ? MaterialSamples(*clip) : std::vector<std::uint8_t>{};
   if (samples.empty()) {
     summary_.skipped.push_back({word, reason.empty() ? "录音没有声音" : reason});
+    return;
+  }
+  // A word nobody would hear (a recording of silence, a voice at volume 0) is no word of the material.
+  const bool audible = std::any_of(samples.begin(), samples.end(),
+                                   [](std::uint8_t sample) { return std::abs(sample - kSilence) > 1; });
+  if (!audible) {
+    summary_.skipped.push_back(
+        {word, FindWordRecording(wav_folder_, word) ? "录音全是静音" : "语音读出的全是静音（语音的音量是 0？）"});
     return;
   }
   // The stamp comes from the frames written, so the lyric never drifts from the audio.
@@ -385,8 +466,10 @@ bool TListeningExport::Append(const std::vector<std::uint8_t>& samples) {
       Fail(std::string("无法转换 MP3 的采样率：") + src_strerror(failure));
       return false;
     }
-    out_->pcm.resize(static_cast<std::size_t>(data.output_frames_gen));
-    src_float_to_short_array(out_->out.data(), out_->pcm.data(), static_cast<int>(out_->pcm.size()));
+    const long left_out = static_cast<long>(std::min<std::int64_t>(out_->mp3_lead, data.output_frames_gen));
+    out_->mp3_lead -= left_out;
+    out_->pcm.resize(static_cast<std::size_t>(data.output_frames_gen - left_out));
+    src_float_to_short_array(out_->out.data() + left_out, out_->pcm.data(), static_cast<int>(out_->pcm.size()));
     if (sf_write_short(out_->mp3, out_->pcm.data(), static_cast<sf_count_t>(out_->pcm.size())) !=
         static_cast<sf_count_t>(out_->pcm.size())) {
       Fail(std::string("无法写 MP3 文件：") + sf_strerror(out_->mp3));
@@ -426,38 +509,46 @@ bool TListeningExport::Finish() {
     return false;
   }
 
-  // GBK as lyric files are read everywhere; UTF-8 with its mark when GBK would lose characters
-  // (phonetic symbols in explanations).
-  int replaced = 0;
-  std::string bytes = Utf8ToGbk(lyric_.Write(0), "?", &replaced);
-  if (replaced > 0) bytes = "\xEF\xBB\xBF" + lyric_.Write(0);
-  const int lyric_fd = CreateTemporary(folder_, out_->temporary.lrc);
-  bool written = lyric_fd >= 0;
-  for (std::size_t at = 0; written && at < bytes.size();) {
-    const ssize_t put = write(lyric_fd, bytes.data() + at, bytes.size() - at);
-    written = put > 0;
-    if (written) at += static_cast<std::size_t>(put);
-  }
-  written = written && fsync(lyric_fd) == 0;
-  if (lyric_fd >= 0 && close(lyric_fd) != 0) written = false;
-  if (!written) {
+  const std::string bytes = lyric_.SaveToBytes();
+  out_->lyric = CreateTemporary(folder_, out_->temporary.lrc);
+  if (out_->lyric < 0 || !WriteAll(out_->lyric, bytes) || fsync(out_->lyric) != 0) {
     Fail("无法写歌词文件：" + SystemError());
     return false;
   }
 
-  // All three are complete: only now do they take their names.
+  // All three are complete: only now do they take their names. The list of renames is written
+  // first, so that a run killed between two renames is finished by the next export.
   const std::pair<const fs::path*, const fs::path*> renames[] = {{&out_->temporary.wav, &summary_.files.wav},
                                                                  {&out_->temporary.mp3, &summary_.files.mp3},
                                                                  {&out_->temporary.lrc, &summary_.files.lrc}};
+  std::string list;
+  for (const auto& [from, to] : renames) list += from->filename().string() + "\n" + to->filename().string() + "\n";
+  fs::path list_path;
+  const int list_fd = CreateTemporary(folder_, list_path, kSetPrefix);
+  const bool listed = list_fd >= 0 && WriteAll(list_fd, list) && fsync(list_fd) == 0;
+  if (!listed) {
+    if (list_fd >= 0) close(list_fd);
+    std::error_code code;
+    if (!list_path.empty()) fs::remove(list_path, code);
+    Fail("无法在“" + PathText(folder_) + "”中写文件：" + SystemError());
+    return false;
+  }
+  SyncFolder(folder_);
   std::string error;
   for (std::size_t i = 0; i < std::size(renames); ++i) {
     if (!RenameWithoutReplacing(*renames[i].first, *renames[i].second, error)) {
       std::error_code code;
       for (std::size_t j = 0; j < i; ++j) fs::remove(*renames[j].second, code);
+      fs::remove(list_path, code);
+      close(list_fd);
       Fail(error);
       return false;
     }
   }
+  SyncFolder(folder_);
+  std::error_code code;
+  fs::remove(list_path, code);
+  close(list_fd);
   out_.reset();
   summary_.seconds = static_cast<double>(frames_) / kMaterialRate;
   return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 #include "base/CodePage.h"
 #include "base/Text.h"
@@ -150,7 +151,7 @@ void TLyricHandle::Clear() {
 void TLyricHandle::SetItem(int index, const TLyricItem& item) {
   TLyricItem& stored = items_.at(index);
   stored = item;
-  stored.Text = Trim(item.Text);
+  stored.Text = Trim(item.Text.str());
   stored.TimeText = TimeText(item.Time);
 }
 
@@ -170,45 +171,59 @@ void TLyricHandle::Parse(std::string_view whole) {
   const std::string_view text = TrimView(whole);
   if (text.size() <= 3) return;
 
+  // The text is read a line at a time and every search stays inside its line: a file without line
+  // ends, or with many unclosed tags, costs no more than one pass.
   std::vector<std::int32_t> pending;  // the times of adjacent tags waiting for their text
   std::size_t pending_end = 0;        // just after the last of them
   auto flush = [&](std::size_t stop) {
     if (pending.empty()) return;
-    const std::size_t end = std::min({text.find_first_of(kLineEnds, pending_end), stop, text.size()});
-    std::string line = Trim(text.substr(pending_end, end - pending_end));
-    for (std::size_t i = 0; i + 1 < pending.size(); ++i) items_.push_back(TLyricItem{line, {}, pending[i], 0, 0});
-    items_.push_back(TLyricItem{std::move(line), {}, pending.back(), 0, 0});
+    // One text for all of them: a long line under many tags is held once.
+    const TLyricText line(Trim(text.substr(pending_end, stop - pending_end)));
+    for (const std::int32_t time : pending) items_.push_back(TLyricItem{line, {}, time, 0, 0});
     pending.clear();
   };
-  auto at_line_start = [&](std::size_t at) { return at == 0 || IsLineEnd(text[at - 1]); };
 
-  std::size_t at = 0;
-  while (true) {
-    const std::size_t open = text.find('[', at);
-    if (open == std::string_view::npos || text.size() - open - 1 < 5) break;
-    const char kind = text[open + 1];
-    const bool adjacent = !pending.empty() && open == pending_end;
-    if (IsDigit(kind) || kind == '-') {
-      // A bare "[12]" is a time only where a line starts; anywhere else, also right after a
-      // line's time tags, it is a footnote mark of the text (and so it is written back).
-      const std::optional<TTimeTag> tag = ReadTimeTag(text, open);
-      if (tag && (tag->has_colon || at_line_start(open))) {
-        if (!adjacent) flush(open);
-        pending.push_back(static_cast<std::int32_t>(tag->ms));
-        pending_end = tag->next;
-        at = tag->next;
-        continue;
+  bool tags_left = true;
+  for (std::size_t line_begin = 0; tags_left && line_begin <= text.size();) {
+    const std::size_t line_end = std::min(text.find_first_of(kLineEnds, line_begin), text.size());
+    const std::string_view line = text.substr(0, line_end);
+    // Header tags count only where a line starts (after blanks) or right after another header
+    // tag; elsewhere "[ti:...]" is part of the text.
+    std::size_t header_at = line_begin;
+    while (header_at < line_end && (line[header_at] == ' ' || line[header_at] == '\t')) ++header_at;
+    std::size_t at = line_begin;
+    while (true) {
+      const std::size_t open = line.find('[', at);
+      if (open == std::string_view::npos) break;
+      if (text.size() - open - 1 < 5) {
+        tags_left = false;
+        break;
       }
-    } else if (IsLetter(kind)) {
-      if (const std::optional<std::size_t> next = ReadHeaderTag(text, open, info_)) {
-        flush(open);
-        at = *next;
-        continue;
+      const char kind = line[open + 1];
+      const bool adjacent = !pending.empty() && open == pending_end;
+      if (IsDigit(kind) || kind == '-') {
+        // A bare "[12]" is a time only where a line starts; anywhere else, also right after a
+        // line's time tags, it is a footnote mark of the text (and so it is written back).
+        const std::optional<TTimeTag> tag = ReadTimeTag(line, open);
+        if (tag && (tag->has_colon || open == line_begin)) {
+          if (!adjacent) flush(open);
+          pending.push_back(static_cast<std::int32_t>(tag->ms));
+          pending_end = tag->next;
+          at = tag->next;
+          continue;
+        }
+      } else if (IsLetter(kind) && open == header_at) {
+        if (const std::optional<std::size_t> next = ReadHeaderTag(line, open, info_)) {
+          flush(open);
+          at = header_at = *next;
+          continue;
+        }
       }
+      at = open + 1;
     }
-    at = open + 1;
+    flush(line_end);
+    line_begin = line_end + 1;
   }
-  flush(std::string_view::npos);
   FinishParse();
 }
 
@@ -259,7 +274,7 @@ bool TLyricHandle::IsLineVisibleAt(std::int32_t t) const {
 }
 
 std::string TLyricHandle::VisibleTextAt(std::int32_t t) const {
-  return IsLineVisibleAt(t) ? items_[CurrentLine(t)].Text : std::string();
+  return IsLineVisibleAt(t) ? items_[CurrentLine(t)].Text.str() : std::string();
 }
 
 void TLyricHandle::MarkLineAt(std::int32_t t, bool shown) {
@@ -279,8 +294,9 @@ std::string TLyricHandle::AllText() const {
 }
 
 std::string TLyricHandle::Write(int mode) const {
+  const auto earlier = [](const TLyricItem& a, const TLyricItem& b) { return a.Time < b.Time; };
   std::vector<TLyricItem> items = items_;
-  std::stable_sort(items.begin(), items.end(), [](const TLyricItem& a, const TLyricItem& b) { return a.Time < b.Time; });
+  if (!std::is_sorted(items.begin(), items.end(), earlier)) std::stable_sort(items.begin(), items.end(), earlier);
   std::string text;
   if (mode != 2) {
     std::string header;
@@ -293,33 +309,59 @@ std::string TLyricHandle::Write(int mode) const {
     if (info_.Offset != 0) header += "[Offset:" + std::to_string(info_.Offset) + "]";
     text = TrimRight(header) + "\r\n";
   }
-  auto tag = [mode](const TLyricItem& item) {
-    std::string time = item.TimeText.empty() ? TimeText(item.Time) : item.TimeText;
-    if (mode == 3) time = time.substr(0, time.find('.'));
-    return "[" + time + "]";
+  auto tag = [mode, &text](const TLyricItem& item) {
+    const std::string time = item.TimeText.empty() ? TimeText(item.Time) : item.TimeText;
+    text += '[';
+    text.append(time, 0, mode == 3 ? time.find('.') : std::string::npos);
+    text += ']';
   };
-  std::vector<bool> written(items.size(), false);
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (written[i]) continue;
-    if (mode == 2) {
-      text += items[i].Text + "\r\n";
-      continue;
+  if (mode != 0) {
+    for (const TLyricItem& item : items) {
+      if (mode != 2) tag(item);
+      text += item.Text.str();
+      text += "\r\n";
     }
-    text += tag(items[i]);
-    if (mode == 0) {
-      for (std::size_t j = i + 1; j < items.size(); ++j) {
-        if (!written[j] && items[j].Text == items[i].Text) {
-          text += tag(items[j]);
-          written[j] = true;
-        }
+    return text;
+  }
+  // Equal texts share the line of the first of them. Texts are grouped through hash maps, first by
+  // the shared text itself (the lines of adjacent tags) and then by content, so a long lyric
+  // costs one pass and a long shared text is hashed once. Each group is a chain through next.
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> next(items.size(), kNone), last;
+  std::vector<std::size_t> firsts;
+  std::unordered_map<const std::string*, std::size_t> group_of_shared;
+  std::unordered_map<std::string_view, std::size_t> group_of_text;
+  group_of_shared.reserve(items.size());
+  group_of_text.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string& item_text = items[i].Text;
+    auto [shared, new_shared] = group_of_shared.try_emplace(&item_text, firsts.size());
+    if (new_shared) {
+      auto [equal, new_text] = group_of_text.try_emplace(item_text, firsts.size());
+      shared->second = equal->second;
+      if (new_text) {
+        firsts.push_back(i);
+        last.push_back(i);
+        continue;
       }
     }
-    text += items[i].Text + "\r\n";
+    next[last[shared->second]] = i;
+    last[shared->second] = i;
+  }
+  for (const std::size_t first : firsts) {
+    for (std::size_t i = first; i != kNone; i = next[i]) tag(items[i]);
+    text += items[first].Text.str();
+    text += "\r\n";
   }
   return text;
 }
 
-std::string TLyricHandle::SaveToBytes() const { return Utf8ToGbk(Write(0)); }
+std::string TLyricHandle::SaveToBytes() const {
+  const std::string text = Write(0);
+  int replaced = 0;
+  std::string bytes = Utf8ToGbk(text, "?", &replaced);
+  return replaced > 0 ? "\xEF\xBB\xBF" + text : bytes;
+}
 
 TLyricHandle TLyricHandle::ExtractLyric(std::int32_t start, std::int32_t end, const TLRCInfo& info) const {
   TLyricHandle part;

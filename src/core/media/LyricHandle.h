@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,9 +13,37 @@ namespace zidezo {
 // hour and more), seconds, hundredths (truncated); a leading "-" for a negative time.
 std::string TimeText(std::int64_t milliseconds);
 
+// The text of a lyric line. The lines of adjacent time tags share one text, so a long line under
+// many tags is held (and compared) once. Reads like the std::string it holds.
+class TLyricText {
+ public:
+  TLyricText() = default;
+  TLyricText(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {}
+  TLyricText(const char* text) : TLyricText(std::string(text)) {}
+  const std::string& str() const { return text_ ? *text_ : Empty(); }
+  operator const std::string&() const { return str(); }
+  const char* c_str() const { return str().c_str(); }
+  bool empty() const { return str().empty(); }
+  std::size_t size() const { return str().size(); }
+  // Whether both hold the very same text (then they are equal without comparing).
+  bool SharesWith(const TLyricText& other) const { return text_ != nullptr && text_ == other.text_; }
+
+  friend bool operator==(const TLyricText& a, const TLyricText& b) { return a.SharesWith(b) || a.str() == b.str(); }
+  friend bool operator==(const TLyricText& a, const std::string& b) { return a.str() == b; }
+  friend bool operator==(const TLyricText& a, const char* b) { return a.str() == b; }
+  friend std::ostream& operator<<(std::ostream& out, const TLyricText& text) { return out << text.str(); }
+
+ private:
+  static const std::string& Empty() {
+    static const std::string empty;
+    return empty;
+  }
+  std::shared_ptr<const std::string> text_;
+};
+
 // One timed line of a lyric file.
 struct TLyricItem {
-  std::string Text;
+  TLyricText Text;
   std::string TimeText;
   std::int32_t Time = 0;      // start in milliseconds
   std::int32_t EndTime = 0;   // the next line's start - 1; kLastLineEnd for the last line
@@ -32,7 +62,8 @@ struct TLRCInfo {
 
 // A lyric (LRC) file: timed lines in time order, the header, and per-line show/hide marks for
 // listening exercises. Text inside is UTF-8; files are decoded before they are parsed (UTF-8 with
-// or without its mark, UTF-16 with its mark, else GBK) and written as GBK.
+// or without its mark, UTF-16 with its mark, else GBK) and written as GBK, or as UTF-8 with its mark
+// when GBK would lose characters.
 class TLyricHandle {
  public:
   static constexpr std::int32_t kLastLineEnd = 2147483646;
@@ -72,7 +103,8 @@ class TLyricHandle {
   // Mode 0 compact (equal texts share one line), 1 one line per item, 2 texts only (no header),
   // 3 as 1 with the time cut before its ".". Lines end in CR LF. The handle is not changed.
   std::string Write(int mode = 0) const;
-  // Write(0) as the file's bytes (GBK; a character GBK lacks becomes "?").
+  // Write(0) as the file's bytes: GBK, as lyric files are read everywhere; UTF-8 with its mark
+  // when GBK lacks a character (phonetic symbols in explanations), so that nothing is lost.
   std::string SaveToBytes() const;
 
   // The lines of [start, end) with times made relative to start, under the given header; the line

@@ -30,8 +30,9 @@ TPronunciationChoice ChoosePronunciation(std::string_view word, TPronunciationSe
   return {};
 }
 
-TAudioClip SpeechClip(TVoices& voices, std::string_view text) {
+TAudioClip SpeechClip(TVoices& voices, std::string_view text, std::string* problem) {
   TSpeechPcm pcm = voices.Synthesise(std::string(text));
+  if (problem != nullptr) *problem = pcm.problem;
   TAudioClip clip;
   clip.samples = std::move(pcm.samples);
   clip.sampleRate = pcm.sample_rate;
@@ -64,9 +65,10 @@ bool SpeakToFile(TVoices& voices, std::string_view text, const std::filesystem::
     error = "没有可用的语音";
     return false;
   }
-  const TAudioClip clip = SpeechClip(voices, text);
+  std::string problem;
+  const TAudioClip clip = SpeechClip(voices, text, &problem);
   if (clip.samples.empty()) {
-    error = "语音没有读出“" + std::string(text) + "”";
+    error = problem.empty() ? "语音没有读出“" + std::string(text) + "”" : problem;
     return false;
   }
   return WriteClipWave(folder / "Synthesis.wav", clip, error);
@@ -89,10 +91,12 @@ TPronunciationChoice::Source TPronouncer::PronounceWord(std::string_view word, s
     choice.source = Source::Synthesis;
   }
   if (choice.source == Source::Synthesis) {
-    const TAudioClip clip = SpeechClip(*voices_, word);
+    std::string problem;
+    const TAudioClip clip = SpeechClip(*voices_, word, &problem);
     std::string device_error;
     if (!clip.samples.empty() && Play(clip, device_error)) return Source::Synthesis;
     if (!device_error.empty()) error = device_error;
+    if (!problem.empty()) error = problem;
   }
   return Source::None;
 }

@@ -28,8 +28,9 @@ struct TPronunciationChoice {
 TPronunciationChoice ChoosePronunciation(std::string_view word, TPronunciationSetting setting,
                                          const std::filesystem::path& wav_folder, bool speech_available);
 
-// The text as the voice says it (the voice's own sample rate); empty for blank text or no voice.
-TAudioClip SpeechClip(TVoices& voices, std::string_view text);
+// The text as the voice says it (the voice's own sample rate); empty for blank text or no voice,
+// and empty with the reason in problem (when given) when the voice fails or says next to nothing.
+TAudioClip SpeechClip(TVoices& voices, std::string_view text, std::string* problem = nullptr);
 
 // Speaks the text into folder/Synthesis.wav; false with a message when there is no voice, the
 // voice says nothing or the file cannot be written.

@@ -98,9 +98,10 @@ std::optional<Bytes> MakeStandardFromRecording(const std::filesystem::path& path
 }
 
 std::optional<Bytes> MakeStandardFromSynthesis(TVoices& voices, std::string_view text, std::string& error) {
-  const TAudioClip clip = SpeechClip(voices, text);
+  std::string problem;
+  const TAudioClip clip = SpeechClip(voices, text, &problem);
   if (clip.samples.empty() || clip.sampleRate <= 0) {
-    error = "语音没有读出：" + std::string(text);
+    error = "语音没有读出：" + std::string(text) + (problem.empty() ? "" : "（" + problem + "）");
     return std::nullopt;
   }
   return PaddedWave(clip);

@@ -1,10 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+
 #include <cstdlib>
 #include <functional>
 
 #include "BankFixture.h"
+#include "base/StaleFiles.h"
 #include "crypto/CompressedBlob.h"
 #include "exercises/bank/QuestionHistory.h"
 #include "exercises/bank/SuiteStore.h"
@@ -118,6 +124,33 @@ TEST_F(PaperFilesTest, AnImportedTitleIsCutAt120Characters) {
   std::string expected;
   for (std::size_t i = 0; i < kMaxPaperTitle; ++i) expected += "长";
   EXPECT_EQ(bank.QueryText("select Title from Suite where SuiteID = ? and UserID = ?", {Int(imported.paperID), Int(kLearner)}), expected);
+}
+
+// A killed import left its 200 MB unpacked database in Temp for good. The next import sweeps what
+// no running import holds and what is more than a minute old.
+TEST_F(PaperFilesTest, TheDatabaseOfAKilledImportIsSweptByTheNextAndALiveOneIsKept) {
+  AddQuestion({.id = 1, .type = kReading, .flag = 0});
+  AddPaper(1, kOther, {1}, true, 201101);
+  ASSERT_TRUE(bank.ExecSql("update Suite set HashCode = ? where SuiteID = 1", {Text(kPaperHash)}));
+  std::string error;
+  const auto packed = PackPaperFile(bank.FileName(), 1, false, temp.Path(), error);
+  ASSERT_TRUE(packed) << error;
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  const std::filesystem::path killed = temp.Path() / "paper-Ab12Cd.db", journal = temp.Path() / "paper-Ab12Cd.db-journal";
+  const std::filesystem::path live = temp.Path() / "paper-Live01.db", fresh = temp.Path() / "paper-Fresh1.db";
+  const std::filesystem::path other = temp.Path() / "Synthesis.wav";
+  for (const auto& file : {killed, journal, live, fresh, other}) WriteFile(file, "data");
+  for (const auto& file : {killed, journal, live, other}) std::filesystem::last_write_time(file, old);
+  const int held = ::open(live.c_str(), O_RDONLY);
+  ASSERT_TRUE(HoldTemporaryFile(held));
+
+  EXPECT_EQ(Import(*packed).result, TFileResult::Imported);
+  EXPECT_FALSE(std::filesystem::exists(killed));
+  EXPECT_FALSE(std::filesystem::exists(journal));
+  EXPECT_TRUE(std::filesystem::exists(live));
+  EXPECT_TRUE(std::filesystem::exists(fresh));
+  EXPECT_TRUE(std::filesystem::exists(other));
+  ::close(held);
 }
 
 TEST_F(PaperFilesTest, AHigherVersionReplacesOptionsAndAudioAndKeepsTheNumberAndSubject) {

@@ -240,6 +240,16 @@ TEST_F(PlayerFixture, CopySegmentGivesTheCurrentLineAsWaveAndLyric) {
   EXPECT_EQ(lyric, "\r\n[00:00.00]two\r\n");
 }
 
+// The copied lyric was written in GBK with "?" for each phonetic symbol.
+TEST_F(PlayerFixture, CopySegmentKeepsPhoneticSymbolsGbkLacksAsUtf8WithItsMark) {
+  Load(20, 8000, "[00:01.00]one\n[00:06.00]apple /ˈæpəl/ 苹果\n[00:15.00]three");
+  At(7000);
+  Bytes wave;
+  std::string lyric;
+  ASSERT_TRUE(player.CopySegment(wave, lyric, nullptr, TLRCInfo{}));
+  EXPECT_EQ(lyric, "\xEF\xBB\xBF\r\n[00:00.00]apple /ˈæpəl/ 苹果\r\n");
+}
+
 TEST(PlayerWithoutFile, DoesNothingAndGivesNeutralValues) {
   TVirtualAudioOutput output;
   StillTimers timers;

@@ -1,14 +1,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
 #include "base/Files.h"
+#include "base/StaleFiles.h"
 #include "learners/Voices.h"
 #include "media/AudioClip.h"
 #include "media/ListeningMaterial.h"
@@ -139,6 +145,54 @@ TEST_F(ListeningExport, TheMp3IsLayerThreeAt22050HzWithTheLyricTitleAndTheWaveFi
   sf_close(mp3);
 }
 
+// 16-bit mono samples at 11025 Hz of an audio file as an independent tool decodes it; empty when
+// the tool is missing or fails.
+std::vector<std::int16_t> DecodedBy(const std::string& tool, const fs::path& file, const fs::path& raw) {
+  const std::string command = tool == "sox" ? "sox '" + file.string() + "' -t raw -e signed -b 16 -c 1 -r 11025 '" +
+                                                  raw.string() + "' 2>/dev/null"
+                                            : "ffmpeg -v error -y -i '" + file.string() +
+                                                  "' -f s16le -ac 1 -ar 11025 '" + raw.string() + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return {};
+  const std::string bytes = testing::ReadFile(raw);
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+// Where the sound first reaches a third of full scale at or after the millisecond; -1 when never.
+double OnsetMs(const std::vector<std::int16_t>& samples, std::int64_t from_ms) {
+  for (std::size_t i = static_cast<std::size_t>(from_ms * 11025 / 1000); i < samples.size(); ++i) {
+    if (std::abs(samples[i]) > 32768 / 3) return i * 1000.0 / 11025;
+  }
+  return -1;
+}
+
+// Without a gapless frame decoders played the encoder's and their own delay first: the MP3's words
+// sounded 50 ms after the wave's and after their lyric lines.
+TEST_F(ListeningExport, TheMp3AsFfmpegDecodesItSoundsEachWordWithinFiveMillisecondsOfTheWave) {
+  if (std::system("command -v ffmpeg >/dev/null 2>&1 && command -v sox >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "ffmpeg and sox are needed (scripts/install-deps installs them)";
+  }
+  Record("one", 600);
+  Record("two", 400);
+  Record("three", 500);
+  const TListeningSummary summary =
+      Export({{"one", ""}, {"two", ""}, {"three", ""}}, {.interval_seconds = 1, .offset_seconds = 0});
+  const std::vector<std::int16_t> wave = DecodedBy("sox", summary.files.wav, folder.Path() / "wave.raw");
+  const std::vector<std::int16_t> mp3 = DecodedBy("ffmpeg", summary.files.mp3, folder.Path() / "mp3.raw");
+  ASSERT_FALSE(wave.empty());
+  ASSERT_FALSE(mp3.empty());
+  EXPECT_NEAR(mp3.size() / 11025.0, wave.size() / 11025.0, 0.06);
+  const TLyricHandle lyric = ReadLyric(summary.files.lrc);
+  ASSERT_EQ(lyric.Count(), 4);
+  for (int line = 1; line < lyric.Count(); ++line) {
+    const std::int32_t stamp = lyric.GetItem(line).Time;
+    const double in_wave = OnsetMs(wave, stamp - 100), in_mp3 = OnsetMs(mp3, stamp - 100);
+    EXPECT_NEAR(in_wave, stamp, 10) << lyric.GetItem(line).Text;
+    EXPECT_NEAR(in_mp3, in_wave, 5) << lyric.GetItem(line).Text;
+  }
+}
+
 TEST_F(ListeningExport, AStereo16BitRecordingAt22050HzIsHeardAndTheNextWordStaysInSync) {
   Record("stereo", 1000, 22050, 2, 16);
   Record("after", 500);
@@ -204,6 +258,74 @@ TEST_F(ListeningExport, WordsThatCannotBeHeardAreLeftOutOfAudioAndLyricAndListed
   EXPECT_EQ(summary.skipped[1].reason, "没有真人发音");
   EXPECT_EQ(ReadLyric(summary.files.lrc).Count(), 2);
   EXPECT_DOUBLE_EQ(summary.seconds, 2 + 4410 / 11025.0);
+}
+
+// Float recordings were decoded as silence and still counted as words; a recording that declared
+// 1 Hz had the export allocate gigabytes before the resampler refused the ratio.
+TEST_F(ListeningExport, AFloatRecordingIsHeardAtItsStampAndDamagedOrSilentOnesAreSkippedWithTheirReason) {
+  SF_INFO info{};
+  info.samplerate = 22050;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* out = sf_open((Wav() / "float.wav").c_str(), SFM_WRITE, &info);
+  ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+  std::vector<float> tone(13230);  // 600 ms at half of full scale
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(static_cast<float>(i) * 2 * M_PI * 440 / 22050);
+  sf_writef_float(out, tone.data(), static_cast<sf_count_t>(tone.size()));
+  sf_close(out);
+  std::string error;
+  ASSERT_TRUE(WriteWave(Wav() / "hertz.wav", TWaveFormat::Pcm(1, 1, 8), Tone(1000, 1000, 1, 8), error)) << error;
+  ASSERT_TRUE(WriteWave(Wav() / "quiet.wav", TWaveFormat::Pcm(1, 11025, 8), Bytes(5512, 0x80), error)) << error;
+  Record("after", 400);
+
+  const TListeningSummary summary =
+      Export({{"hertz", ""}, {"float", ""}, {"quiet", ""}, {"after", ""}}, {.interval_seconds = 1, .offset_seconds = 0});
+  EXPECT_EQ(summary.words, 2);
+  ASSERT_EQ(summary.skipped.size(), 2u);
+  EXPECT_EQ(summary.skipped[0].word, "hertz");
+  EXPECT_THAT(summary.skipped[0].reason, HasSubstr("采样率 1 Hz"));
+  EXPECT_EQ(summary.skipped[1].word, "quiet");
+  EXPECT_THAT(summary.skipped[1].reason, HasSubstr("静音"));
+
+  const TLyricHandle lyric = ReadLyric(summary.files.lrc);
+  ASSERT_EQ(lyric.Count(), 3);
+  EXPECT_EQ(lyric.Items()[1].Text, "float");
+  TWaveFormat format;
+  Bytes data;
+  ASSERT_TRUE(ReadWaveFile(summary.files.wav, format, data, error)) << error;
+  const std::size_t stamp = static_cast<std::size_t>(lyric.Items()[1].Time) * kMaterialRate / 1000;
+  ASSERT_LT(stamp + 6615, data.size());
+  int peak = 0;
+  for (std::size_t i = stamp; i < stamp + 6615; ++i) peak = std::max(peak, std::abs(data[i] - 0x80));
+  EXPECT_GT(peak / 128.0, 0.2);
+}
+
+// An export killed midway left its hidden files in the learner's folder for good, and one killed
+// between its renames left a wave file without its MP3 and lyric.
+TEST_F(ListeningExport, WhatAKilledExportLeftIsSweptAndItsInterruptedRenamesAreFinished) {
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  const auto hidden = [this](const std::string& name, const std::string& content) {
+    testing::WriteFile(Out() / name, content);
+    fs::last_write_time(Out() / name, fs::file_time_type::clock::now() - std::chrono::hours(2));
+  };
+  hidden(".Zidezo-K1lled", "half a wave");
+  hidden(".Zidezo-Live01", "a running export's wave");
+  testing::WriteFile(Out() / "Zidezo.wav", "the killed set's wave");
+  hidden(".Zidezo-Mp3aaa", "the killed set's mp3");
+  hidden(".Zidezo-Lrcbbb", "the killed set's lyric");
+  hidden(".Zidezo-set-Cccccc", ".Zidezo-Wavccc\nZidezo.wav\n.Zidezo-Mp3aaa\nZidezo.mp3\n.Zidezo-Lrcbbb\nZidezo.lrc\n");
+  fs::last_write_time(Out() / ".Zidezo-set-Cccccc", old);
+  const int live = ::open((Out() / ".Zidezo-Live01").c_str(), O_RDONLY);
+  ASSERT_TRUE(HoldTemporaryFile(live));
+
+  Record("apple", 300);
+  const TListeningSummary summary = Export({{"apple", ""}});
+  ::close(live);
+  EXPECT_EQ(summary.files.wav, Out() / "Zidezo(1).wav");
+  EXPECT_EQ(testing::ReadFile(Out() / "Zidezo.mp3"), "the killed set's mp3");
+  EXPECT_EQ(testing::ReadFile(Out() / "Zidezo.lrc"), "the killed set's lyric");
+  EXPECT_THAT(OutputNames(), UnorderedElementsAreArray({"Zidezo.wav", "Zidezo.mp3", "Zidezo.lrc", "Zidezo(1).wav",
+                                                        "Zidezo(1).mp3", "Zidezo(1).lrc", ".Zidezo-Live01"}));
 }
 
 TEST_F(ListeningExport, WithSynthesisAWordWithoutRecordingIsSpoken) {

@@ -114,11 +114,12 @@ TEST(LyricWrite, ParsingWhatWasWrittenKeepsEveryTimeWithinTenMilliseconds) {
   }
 }
 
-TEST(LyricWrite, WritesGbkReplacingWhatGbkLacksWithoutStopping) {
+TEST(LyricWrite, WritesGbkAndUtf8WithItsMarkWhenGbkWouldLoseACharacter) {
   TLyricHandle lyric;
-  lyric.Parse("[00:01.00]你好 😀 world\n[00:02.00]后面");
-  const std::string bytes = lyric.SaveToBytes();
-  EXPECT_EQ(GbkToUtf8(bytes), "\r\n[00:01.00]你好 ? world\r\n[00:02.00]后面\r\n");
+  lyric.Parse("[00:01.00]你好 world\n[00:02.00]后面");
+  EXPECT_EQ(GbkToUtf8(lyric.SaveToBytes()), "\r\n[00:01.00]你好 world\r\n[00:02.00]后面\r\n");
+  lyric.Parse("[00:01.00]你好 😀 /ˈæpəl/\n[00:02.00]后面");
+  EXPECT_EQ(lyric.SaveToBytes(), "\xEF\xBB\xBF\r\n[00:01.00]你好 😀 /ˈæpəl/\r\n[00:02.00]后面\r\n");
 }
 
 TEST(LyricExtract, TakesTheRangeRelativeToItsStartWithTheRunningLineAtZero) {
@@ -170,6 +171,34 @@ TEST(LyricRegression, AFootnoteMarkStartingALinesTextStaysTextWhenWrittenAndRead
   TLyricHandle again;
   again.Parse(lyric.Write(0));
   EXPECT_EQ(Lines(again), Lines(lyric));
+}
+
+// A header tag after a line's time tag took the rest of the line as its value: the title became
+// "Inline" and the line lost "Hello".
+TEST(LyricRegression, AHeaderTagInsideALineIsTextAndLeavesTheHeaderAlone) {
+  TLyricHandle lyric;
+  lyric.Parse("[ti:Story][ar:Someone]\n[00:10.00][ti:Inline]Hello\n[00:12.00]Say [al:this] twice");
+  EXPECT_EQ(lyric.Info().Title, "Story");
+  EXPECT_EQ(lyric.Info().Artist, "Someone");
+  EXPECT_EQ(lyric.Info().Album, "");
+  EXPECT_EQ(Lines(lyric), (std::vector<TLine>{{10000, "[ti:Inline]Hello"}, {12000, "Say [al:this] twice"}}));
+}
+
+// Every tag of a line without line ends searched the rest of the file for its line's end, and the
+// lines of adjacent tags each held a copy of the text: a 1 MB line under 3000 tags took gigabytes.
+TEST(LyricRegression, AdjacentTagsShareTheirLinesTextAndWriteItOnce) {
+  std::string file;
+  for (int i = 0; i < 3000; ++i) file += "[" + TimeText(i * 1000LL) + "]";
+  const std::string long_text(1 << 20, 'x');
+  file += long_text;
+  TLyricHandle lyric;
+  lyric.Parse(file);
+  ASSERT_EQ(lyric.Count(), 3000);
+  EXPECT_TRUE(lyric.GetItem(0).Text.SharesWith(lyric.GetItem(2999).Text));
+  EXPECT_EQ(lyric.GetItem(2999).Text.size(), long_text.size());
+  const std::string written = lyric.Write(0);
+  EXPECT_LT(written.size(), long_text.size() + 3000 * 12);
+  EXPECT_EQ(written.substr(written.size() - 2 - long_text.size()), long_text + "\r\n");
 }
 
 }  // namespace

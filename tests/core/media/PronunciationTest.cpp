@@ -16,15 +16,17 @@ namespace {
 namespace fs = std::filesystem;
 using Source = TPronunciationChoice::Source;
 
-// A recording folder: wav/a/apple.wav, wav/pear.wav, wav/中/中文.wav, and a file outside wav.
+// A recording folder: wav/a/apple.wav, wav/pear.wav, wav/中/中文.wav, wav/K/Kiwi.wav (named as
+// collections from other systems name them), and a file outside wav.
 class WordFilesFixture {
  public:
   WordFilesFixture() {
     fs::create_directories(Wav() / "a");
     fs::create_directories(Wav() / "中");
+    fs::create_directories(Wav() / "K");
     fs::create_directories(folder_.Path() / "Database");
     for (const fs::path& file : {Wav() / "a" / "apple.wav", Wav() / "pear.wav", Wav() / "中" / "中文.wav",
-                                 folder_.Path() / "Database" / "Config.wav"}) {
+                                 Wav() / "K" / "Kiwi.wav", folder_.Path() / "Database" / "Config.wav"}) {
       testing::WriteFile(file, ToText(SilenceWave()));
     }
   }
@@ -67,6 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
         TChoiceCase{"first_place_sub_folder", "apple", 0, true, Source::Recording, "wav/a/apple.wav"},
         TChoiceCase{"second_place_wav_itself", "pear", 0, true, Source::Recording, "wav/pear.wav"},
         TChoiceCase{"whole_first_character_folder", "中文", 0, true, Source::Recording, "wav/中/中文.wav"},
+        TChoiceCase{"capital_word_finds_lower_case_file_and_folder", "Apple", 0, true, Source::Recording,
+                    "wav/a/apple.wav"},
+        TChoiceCase{"lower_case_word_finds_capital_file_and_folder", "kiwi", 0, true, Source::Recording,
+                    "wav/K/Kiwi.wav"},
+        TChoiceCase{"capital_word_finds_second_place_in_any_case", "PEAR", 0, true, Source::Recording, "wav/pear.wav"},
         TChoiceCase{"no_recording_is_spoken", "plum", 0, true, Source::Synthesis, ""},
         TChoiceCase{"no_recording_no_voice_is_silent", "plum", 0, false, Source::None, ""},
         TChoiceCase{"synthesis_setting_speaks_despite_a_recording", "apple", 1, true, Source::Synthesis, ""},
@@ -80,6 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
         TChoiceCase{"backslash_has_no_recording", "a\\b", 0, false, Source::None, ""},
         TChoiceCase{"control_character_has_no_recording", "ap\tple", 0, false, Source::None, ""},
         TChoiceCase{"sentence_of_300_bytes_no_throw", std::string(300, 'x'), 0, true, Source::Synthesis, ""}));
+
+TEST(FindWordRecording, SeesARecordingAddedAfterTheFolderWasListed) {
+  WordFilesFixture files;
+  EXPECT_EQ(FindWordRecording(files.Wav(), "Plum"), std::nullopt);
+  testing::WriteFile(files.Wav() / "PLUM.wav", ToText(SilenceWave()));
+  EXPECT_EQ(FindWordRecording(files.Wav(), "Plum"), files.Wav() / "PLUM.wav");
+}
 
 TEST(WordFileName, IsTheWordWithinTheByteLimitAndNothingOutside) {
   EXPECT_EQ(WordFileName(std::string(246, 'a'), ".wav"), std::string(246, 'a') + ".wav");

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "base/Files.h"
+#include "base/StaleFiles.h"
 #include "base/Text.h"
 #include "crypto/CompressedBlob.h"
 #include "data/AdoChannel.h"
@@ -22,18 +23,24 @@ namespace {
 
 constexpr std::string_view kSqliteMagic{"SQLite format 3\0", 16};
 
-// A file of our own in the temporary folder, readable by the user alone, removed at the end.
+constexpr std::string_view kPrivatePrefix = "paper-";
+constexpr std::string_view kPrivateSuffix = ".db";
+
+// A file of our own in the temporary folder, readable by the user alone, removed at the end. It is
+// held as in use while it lives; what an import killed midway left is swept by the next one.
 class TPrivateFile {
  public:
   TPrivateFile(const std::filesystem::path& folder, std::string& error) {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    std::string name = (folder / "paper-XXXXXX.db").string();
-    descriptor_ = ::mkstemps(name.data(), 3);
+    SweepStaleFiles(folder, kPrivatePrefix, kPrivateSuffix, {"-journal", "-wal", "-shm"});
+    std::string name = (folder / (std::string(kPrivatePrefix) + "XXXXXX" + std::string(kPrivateSuffix))).string();
+    descriptor_ = ::mkstemps(name.data(), static_cast<int>(kPrivateSuffix.size()));
     if (descriptor_ < 0) {
       error = "无法在 " + folder.string() + " 中建立临时文件：" + std::strerror(errno);
       return;
     }
+    HoldTemporaryFile(descriptor_);
     path_ = name;
   }
   ~TPrivateFile() {
@@ -59,9 +66,7 @@ class TPrivateFile {
       }
       done += static_cast<std::size_t>(count);
     }
-    ::close(descriptor_);
-    descriptor_ = -1;
-    return true;
+    return true;  // the descriptor stays open: it holds the file as in use
   }
 
  private:
