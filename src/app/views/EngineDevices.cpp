@@ -120,9 +120,14 @@ int TQtTextMetrics::CharacterAt(const TFontSpec& spec, int width, std::string_vi
   }
   QTextLayout layout(laid, FontOf(spec));
   LayOut(layout, std::max(1, width));
+  // The lines stacked as the painter stacks them, each as high as its own glyphs need.
+  qreal top = 0;
   for (int i = 0; i < layout.lineCount(); ++i) {
     const QTextLine line = layout.lineAt(i);
-    if (y < line.y() || y >= line.y() + line.height()) continue;
+    const qreal bottom = top + line.height();
+    const bool inside = y >= top && y < bottom;
+    top = bottom;
+    if (!inside) continue;
     if (x > line.naturalTextWidth()) return -1;
     const int at = line.xToCursor(x, QTextLine::CursorOnCharacter);
     if (at < 0 || at >= static_cast<int>(bytes.size()) || laid[at] == QChar::LineSeparator) return -1;

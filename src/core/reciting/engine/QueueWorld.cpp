@@ -550,12 +550,16 @@ std::vector<TUserBook*> TQueueWorld::ChoosableBooks() const {
 bool TQueueWorld::OpenStartBook() {
   TUserBook* chosen = nullptr;
   for (TUserBook* book : ChoosableBooks()) {
+    // A trial remembered by an older version does not count either.
+    if (book->Number() == kHelpBook) continue;
     if (book->ActiveSequence() > 0 && (chosen == nullptr || book->ActiveSequence() > chosen->ActiveSequence())) {
       chosen = book;
     }
   }
   if (chosen == nullptr) {
     for (const auto& book : user_.WordBooks()) {
+      // The example notebook is for trying the reciting formats, not a book the learner chose.
+      if (book->Number() == kHelpBook) continue;
       const auto records = user_.Channel().QueryInteger(
           "select count(*) from Zidezo where User_ID = ? and BOOK_ID = ?", {Int(user_.Number()), Int(book->Number())});
       if (records.value_or(0) > 0) {

@@ -288,14 +288,17 @@ TEST_F(SentenceModes, SilentListeningRegressionTheListeningModeReadsEachSentence
 }
 
 TEST_F(SentenceModes, PictureNameRegressionTheOralModeShowsOnlyPicturesTheWordCanName) {
-  const std::vector<std::pair<std::string, bool>> cases = {{"../escape", false}, {"zzpicture", true}};
+  // "zz/escape" names a file in a folder of its own: a word is no path.
+  const std::vector<std::pair<std::string, bool>> cases = {{"zz/escape", false}, {"zzpicture", true}};
   std::filesystem::create_directories(paths.root / "Picture");
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const int id = 900001 + static_cast<int>(i);
     ASSERT_TRUE(center->Channel().ExecSql(
         "insert into TotalWords (WORD_ID, WORD_NAME, WORD_TRANS, WORD_CLASS, WORD_EXAMPLE) values (?, ?, '图', ',', '')",
         {Int(id), Text(cases[i].first)}));
-    std::ofstream(paths.root / "Picture" / (cases[i].first + ".jpg")) << "jpg";
+    const std::filesystem::path file = paths.root / "Picture" / (cases[i].first + ".jpg");
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "jpg";
     TUserBook& words = MakeBook("图" + std::to_string(i), 0);
     ASSERT_TRUE(center->Channel().ExecSql(
         "insert into Zidezo (User_ID, BOOK_ID, REFERENCE_ID, BOOK_INDEX, WORD_NAME, Word_Index, Word_Frequency, "
