@@ -181,6 +181,20 @@ TEST_F(GridTest, CurrentCellUnderlineRunsUnderTheFirstLineInTheMarkColumn) {
   EXPECT_TRUE(Pieces(TGridPiece::kUnderline).empty());
 }
 
+TEST_F(GridTest, EmptyCellRegressionTheCurrentCellWithoutTextIsFramedInsteadOfGettingNoMark) {
+  // A listening row hides its word: the cell is an empty bar of the row's colour.
+  grid.Model().SetCells(1, 1, "");
+  grid.Model().CellProperty(1, 1).SetBackgroundColour(0x00C0C0);
+  grid.FocusCell(1, 1, true);
+  grid.Model().MarkColumn = 1;
+  const auto frames = Pieces(TGridPiece::kFocusFrame);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].rect, grid.CellRect(1, 1));
+  QImage image(grid.size(), QImage::Format_RGB32);
+  grid.render(&image);
+  EXPECT_TRUE(DarkIn(image, QRect(grid.CellRect(1, 1).left(), grid.CellRect(1, 1).top(), grid.CellRect(1, 1).width(), 1)));
+}
+
 TEST_F(GridTest, SymbolColourRegressionTheSymbolTakesTheFontColourAndOnlyTheBracketsAreBlack) {
   grid.Model().ShowMark = false;
   grid.Model().CellProperty(1, 1).SetFontColour(0x0000FF);  // red

@@ -12,6 +12,7 @@
 #include <map>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -44,6 +45,7 @@
 #include "shell/MainWindow.h"
 #include "audio/QtAudioOutput.h"
 #include "views/ReciteWorld.h"
+#include "views/ShowWordForm.h"
 
 namespace zidezo::app {
 namespace {
@@ -243,6 +245,40 @@ TEST_F(ReciteWorldTest, TheCardButtonsTurnTheCard) {
   QApplication::processEvents();
   EXPECT_EQ(mode.Phase(), TCardPhase::kKnown);
   EXPECT_EQ(known->text(), "正确");
+  EXPECT_FALSE(known->autoRaise()) << "a raised button, not a line of text";
+  // The command bar names Space as the button now reads.
+  bool named = false;
+  for (auto* button : world->Renderer().CommandBar()->findChildren<QToolButton*>()) {
+    named = named || (button->isVisible() && button->text() == "正确(空格)");
+  }
+  EXPECT_TRUE(named);
+}
+
+TEST_F(ReciteWorldTest, StatusLabelsShowTheirOwnWordsAndNameThemselvesInATooltip) {
+  const QString count = StatusText(screen::kPageCount);
+  EXPECT_TRUE(count.startsWith("共") && count.endsWith("页")) << count.toStdString();
+  auto* label = qobject_cast<QLabel*>(world->Renderer().WidgetOf(screen::Status(screen::kPageCount)));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->toolTip(), "总页数");
+  EXPECT_FALSE(label->testAttribute(Qt::WA_TransparentForMouseEvents)) << "the tool tip can show";
+}
+
+TEST_F(ReciteWorldTest, ThePopupsNotebookButtonPutsTheWordIntoTheReadingNotebook) {
+  TAdoChannel& channel = link.Center().Channel();
+  const int user = link.Center().CurrentUser()->Number();
+  const auto word = channel.QueryInteger("select WORD_ID from TotalWords where WORD_NAME = 'the'");
+  ASSERT_TRUE(word);
+  world->Engine().OpenWordPopup("the");
+  QApplication::processEvents();
+  QPushButton* button = world->WordPopup().Button(TWordPopupButton::Notebook);
+  ASSERT_TRUE(button->isVisible());
+  EXPECT_EQ(button->text(), "加入阅读笔记本");
+  QTest::mouseClick(button, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(channel.QueryInteger("select count(*) from Zidezo where User_ID = ? and BOOK_ID = 1 and REFERENCE_ID = ?",
+                                 {Int(user), Int(*word)}),
+            1);
+  EXPECT_FALSE(world->WordPopup().isVisible());
 }
 
 TEST_F(ReciteWorldTest, ACommandBarButtonSendsItsKey) {

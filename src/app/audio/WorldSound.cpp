@@ -50,6 +50,12 @@ void TWorldSound::Report(const std::string& message) {
 void TWorldSound::Pronounce(const std::string& word) {
   const TPronunciationSetting setting = PronunciationSettingFromKey(user_.Config().Key(UserKey::kPronunciation));
   if (setting == TPronunciationSetting::None) return;
+  Say(word, setting);
+}
+
+void TWorldSound::Speak(const std::string& text) { Say(text, TPronunciationSetting::Synthesis); }
+
+void TWorldSound::Say(const std::string& word, TPronunciationSetting setting) {
   pronouncer_.SetSetting(setting);
   // The voice engine starts with the first word, not with the world (it is slow to start).
   pronouncer_.SetVoices(&center_.Voices());

@@ -31,6 +31,8 @@ class TWorldSound {
 
   // As user key 4 says: the recording, the voice, or nothing.
   void Pronounce(const std::string& word);
+  // The text-to-speech voice, whatever the learner's pronunciation setting.
+  void Speak(const std::string& text);
   void StopWord();
   // Called every second: the music of user key 29.
   void MusicTick();
@@ -51,6 +53,8 @@ class TWorldSound {
   TUser& user_;
   std::unique_ptr<IAudioOutput> word_output_;
   std::unique_ptr<IAudioOutput> music_output_;
+  void Say(const std::string& word, TPronunciationSetting setting);
+
   TPronouncer pronouncer_;
   TBackgroundMusic music_;
 };

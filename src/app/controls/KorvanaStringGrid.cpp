@@ -358,6 +358,12 @@ void TKorvanaStringGrid::PlanMark(std::vector<TGridPiece>& plan, int col, int ro
   if (!model_->ShowMark || col != model_->Col() || row != model_->Row()) return;
   if (!model_->DrawingProperty(col, row).Markable) return;
   const QRect cell = CellRect(col, row);
+  // A cell without text (a row whose word is only heard) is a bar of its colour; an underline
+  // would vanish in it: the cell is framed instead.
+  if (model_->Cells(col, row).find_first_not_of(" \t\r\n") == std::string::npos) {
+    plan.push_back({TGridPiece::kFocusFrame, cell, {}, {}, Qt::black, 0, false, {}});
+    return;
+  }
   if (model_->UnderlineMark) {
     const int length = std::min(TextExtent(col, row), cell.width());
     const bool first_line = model_->FirstLineMark && col == model_->MarkColumn;

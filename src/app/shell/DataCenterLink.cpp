@@ -209,6 +209,7 @@ void SaveFormatShots(TfrmZavoDuzade& window, TReciteWorld& world, const QString&
   const std::vector<TShot> formats = {
       {kReverseFormat, "reverse", {Qt::Key_Space}, nullptr},
       {kListenFormat, "listen", {Qt::Key_2}, nullptr},
+      {kListenFormat, "listen-selected", {Qt::Key_Down, Qt::Key_Down}, nullptr},
       {kDictationFormat, "dictation", {Qt::Key_Return}, "teh"},
       {kPictureFormat, "picture", {Qt::Key_Space}, nullptr},
       {kLikeOtherFormat, "cards", {Qt::Key_Space}, nullptr},
@@ -546,6 +547,14 @@ int RunProgram(int argc, char** argv) {
         }
         QCoreApplication::processEvents();
         SaveShot(window, QDir(shots).filePath("reciting-states.png"));
+        // The status line of that screen, twice its size so that every label can be read.
+        {
+          const QImage whole = window.grab().toImage();
+          const int strip = 60;
+          whole.copy(0, whole.height() - strip, whole.width(), strip)
+              .scaled(whole.width() * 2, strip * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+              .save(QDir(shots).filePath("status-line.png"));
+        }
         // The word pop-up of a word met in an answer (the first word's), at the middle of the window.
         if (auto* world = dynamic_cast<TReciteWorld*>(window.World())) {
           QCursor::setPos(window.mapToGlobal(window.rect().center()));

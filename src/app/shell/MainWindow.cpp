@@ -439,11 +439,17 @@ bool TfrmZavoDuzade::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmZavoDuzade::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton && world_) world_->CaptionMouse(true, false);
   if (event->button() != Qt::LeftButton) return;
   // The whole body drags the window.
   if (windowHandle() != nullptr && windowHandle()->startSystemMove()) return;
   dragging_ = true;
   drag_offset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void TfrmZavoDuzade::mouseDoubleClickEvent(QMouseEvent* event) {
+  dragging_ = false;
+  if (event->button() == Qt::LeftButton && world_) world_->CaptionMouse(false, true);
 }
 
 void TfrmZavoDuzade::mouseMoveEvent(QMouseEvent* event) {

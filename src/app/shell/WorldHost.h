@@ -29,6 +29,8 @@ class IWorld {
   virtual QColor BackgroundColour() const = 0;
   // Any key or mouse press anywhere in the program (study time goes on).
   virtual void UserActed() {}
+  // A right press or a double click on the window's body, its caption bar.
+  virtual void CaptionMouse(bool /*right*/, bool /*twice*/) {}
   // A tool tip appeared: the world may show it in its status line.
   virtual void ShowHint(const QString& /*text*/) {}
   // The tool bar's "选择书本": the learner's books as a menu at the position.

@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "base/Text.h"
 #include "controls/Fonts.h"
 #include "controls/InputText.h"
 
@@ -99,24 +100,39 @@ int TQtTextMetrics::TextWidth(const TFontSpec& spec, std::string_view text) cons
 }
 
 int TQtTextMetrics::CharacterAt(const TFontSpec& spec, int width, std::string_view text, int x, int y) const {
-  const QFont font = FontOf(spec);
-  const int line_height = QFontMetrics(font).height();
-  int top = 0;
-  qsizetype offset = 0;  // characters before the paragraph, line breaks counted as one
-  const QString whole = ToQt(text);
-  for (const QString& paragraph : Paragraphs(text)) {
-    QTextLayout layout(paragraph, font);
-    LayOut(layout, std::max(1, width));
-    for (int i = 0; i < layout.lineCount(); ++i, top += line_height) {
-      if (y < top || y >= top + line_height) continue;
-      const QTextLine line = layout.lineAt(i);
-      if (x < 0 || x > line.naturalTextWidth()) return -1;
-      const int at = line.xToCursor(x, QTextLine::CursorOnCharacter);
-      // The byte offset in the original text.
-      return static_cast<int>(whole.left(offset + at).toUtf8().size());
+  if (x < 0 || y < 0) return -1;
+  // The text as the list draws it: one layout whose lines take the height of what they hold (a
+  // Chinese line is taller than the face's own), a line break (CR LF, CR or LF) one separator.
+  // Each character of the layout remembers its byte offset in the text.
+  QString laid;
+  std::vector<int> bytes;
+  for (std::size_t offset = 0; offset < text.size();) {
+    const std::size_t start = offset;
+    const char32_t code = NextCodePoint(text, offset);
+    if (code == '\r' || code == '\n') {
+      if (code == '\r' && offset < text.size() && text[offset] == '\n') ++offset;
+      laid += QChar::LineSeparator;
+      bytes.push_back(static_cast<int>(start));
+      continue;
     }
-    if (layout.lineCount() == 0) top += line_height;
-    offset += paragraph.size() + 1;
+    const QString piece = QString::fromUcs4(&code, 1);
+    laid += piece;
+    bytes.insert(bytes.end(), static_cast<std::size_t>(piece.size()), static_cast<int>(start));
+  }
+  QTextLayout layout(laid, FontOf(spec));
+  LayOut(layout, std::max(1, width));
+  // The lines stacked as the painter stacks them, each as high as its own glyphs need.
+  qreal top = 0;
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    const qreal bottom = top + line.height();
+    const bool inside = y >= top && y < bottom;
+    top = bottom;
+    if (!inside) continue;
+    if (x > line.naturalTextWidth()) return -1;
+    const int at = line.xToCursor(x, QTextLine::CursorOnCharacter);
+    if (at < 0 || at >= static_cast<int>(bytes.size()) || laid[at] == QChar::LineSeparator) return -1;
+    return bytes[static_cast<std::size_t>(at)];
   }
   return -1;
 }

@@ -58,6 +58,9 @@ class TQtEngineHost final : public IEngineHost {
   void Pronounce(const std::string& word) override {
     if (OnPronounce) OnPronounce(word);
   }
+  void Speak(const std::string& text) override {
+    if (OnSpeak) OnSpeak(text);
+  }
   void StopPronouncing() override {
     if (OnStopPronouncing) OnStopPronouncing();
   }
@@ -88,6 +91,7 @@ class TQtEngineHost final : public IEngineHost {
 
   // The world's sound, pop-up and print windows, wired by the reciting world (it knows the learner).
   std::function<void(const std::string&)> OnPronounce;
+  std::function<void(const std::string&)> OnSpeak;
   std::function<void()> OnStopPronouncing;
   std::function<void(const TWordPopup&)> OnShowWordPopup;
   std::function<void()> OnCloseWordPopup;

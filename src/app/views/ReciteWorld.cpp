@@ -37,6 +37,7 @@ TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& win
   test_audio_ = std::make_unique<TTestAudio>(sound_->WordOutput());
   word_popup_ = std::make_unique<TfrmShowWord>(&window);
   host_.OnPronounce = [this](const std::string& word) { sound_->Pronounce(word); };
+  host_.OnSpeak = [this](const std::string& text) { sound_->Speak(text); };
   host_.OnStopPronouncing = [this] { sound_->StopWord(); };
   host_.OnShowWordPopup = [this](const TWordPopup& popup) { word_popup_->ShowPopup(popup, QCursor::pos()); };
   host_.OnCloseWordPopup = [this] { word_popup_->hide(); };
@@ -71,8 +72,13 @@ TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& win
     if (state != Qt::ApplicationActive) engine_->FocusLost();
   });
   host_.OnOpenBookSetup = [this](int focus_group) {
-    // The link names no book: the learner's first word book; without one nothing opens.
-    if (!user_.WordBooks().empty()) OpenBookSetup(*user_.WordBooks().front(), focus_group);
+    // The link names no book: the book being recited, else the learner's first word book;
+    // without either nothing opens.
+    if (TUserBook* book = engine_->RecitedBook()) {
+      OpenBookSetup(*book, focus_group);
+    } else if (!user_.WordBooks().empty()) {
+      OpenBookSetup(*user_.WordBooks().front(), focus_group);
+    }
   };
   host_.OnOpenUserSetup = [this](int focus_group) { RunSetup(focus_group); };
   TMailServices mail;

@@ -46,6 +46,7 @@ class TReciteWorld final : public IWorld {
   QColor BackgroundColour() const override;
   void UserActed() override;
   void ShowHint(const QString& text) override;
+  void CaptionMouse(bool right, bool twice) override { engine_->CaptionMouse(right, twice); }
   void ChooseBook(QPoint global) override;
   void ShowManual() override;
   void ManageTips() override;

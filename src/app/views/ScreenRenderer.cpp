@@ -212,7 +212,8 @@ QWidget* TScreenRenderer::Create(const TScreenElement& element) {
     }
     case TElementKind::kButton: {
       auto* button = new QToolButton(window_);
-      button->setAutoRaise(true);
+      // Raised: a button of the screen must not read as a line of text.
+      button->setAutoRaise(false);
       button->setFocusPolicy(Qt::NoFocus);
       const std::string name = element.name;
       const int key = element.key;
@@ -250,13 +251,16 @@ void TScreenRenderer::SyncElement(const TScreenElement& element, QWidget* widget
       auto* label = static_cast<QLabel*>(widget);
       if (element.segments.empty()) {
         label->setTextFormat(Qt::PlainText);
-        label->setText(PlainText(element.text));
+        label->setText(PlainText(element.ShownText()));
       } else {
         label->setTextFormat(Qt::RichText);
         label->setText(SegmentsHtml(element.segments));
       }
       label->setWordWrap(element.wordWrap);
       label->setFont(ElementFont(element, 9));
+      // A label that says what it is takes the mouse, so that its tool tip can show.
+      label->setToolTip(ToQt(element.toolTip));
+      label->setAttribute(Qt::WA_TransparentForMouseEvents, element.toolTip.empty());
       QPalette palette = label->palette();
       palette.setColor(QPalette::WindowText, ColourOf(element.fontColour));
       label->setPalette(palette);
@@ -643,7 +647,8 @@ bool TScreenRenderer::eventFilter(QObject* watched, QEvent* event) {
     QCoreApplication::postEvent(window_, new TForwardedKeyEvent(key->key(), key->modifiers(), key->text()));
     return true;
   }
-  if (watched == grid_ && event->type() == QEvent::MouseButtonPress && OnGridMouse) {
+  const bool twice = event->type() == QEvent::MouseButtonDblClick;
+  if (watched == grid_ && (event->type() == QEvent::MouseButtonPress || twice) && OnGridMouse) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint at = mouse->position().toPoint();
     const TKorvanaGridModel& grid = model_.Grid();
@@ -651,7 +656,8 @@ bool TScreenRenderer::eventFilter(QObject* watched, QEvent* event) {
       for (int col = 0; col < grid.ColCount(); ++col) {
         const QRect cell = grid_->TextRect(col, row);
         if (!grid_->CellRect(col, row).contains(at)) continue;
-        OnGridMouse(TGridMouse{col, row, mouse->button() == Qt::RightButton, at.x() - cell.left(), at.y() - cell.top()});
+        OnGridMouse(
+            TGridMouse{col, row, mouse->button() == Qt::RightButton, at.x() - cell.left(), at.y() - cell.top(), twice});
         return true;
       }
     }

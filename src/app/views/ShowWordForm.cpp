@@ -30,8 +30,9 @@ TfrmShowWord::TfrmShowWord(QWidget* parent)
   const std::pair<const char*, const char*> kButtons[] = {{"btnPronounce", "单词发音"},
                                                           {"btnExamples", "所有例句"},
                                                           {"btnDictionary", "英英词典解释"},
-                                                          {"btnInformation", "综合信息"}};
-  for (int i = 0; i < 4; ++i) {
+                                                          {"btnInformation", "综合信息"},
+                                                          {"btnNotebook", "加入阅读或指定笔记本"}};
+  for (int i = 0; i < kButtonCount; ++i) {
     buttons_[i] = new QPushButton(QString::fromUtf8(kButtons[i].second), this);
     buttons_[i]->setObjectName(kButtons[i].first);
     buttons_[i]->setFocusPolicy(Qt::NoFocus);
@@ -41,7 +42,7 @@ TfrmShowWord::TfrmShowWord(QWidget* parent)
     });
   }
   layout->addLayout(row);
-  resize(360, 180);
+  resize(460, 180);
 }
 
 QPushButton* TfrmShowWord::Button(TWordPopupButton button) const { return buttons_[static_cast<int>(button)]; }
@@ -59,6 +60,7 @@ void TfrmShowWord::ShowPopup(const TWordPopup& popup, QPoint mouse) {
     entries_->addItem(QString::fromStdString(entry.name + "    " + entry.translation));
   }
   entries_->setCurrentRow(popup.selected >= 0 ? popup.selected : 0);
+  Button(TWordPopupButton::Notebook)->setText(QString::fromStdString(popup.notebookCaption));
   const QScreen* screen = QGuiApplication::screenAt(mouse);
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   move(PopupPosition(mouse, size(), screen ? screen->geometry() : QRect(0, 0, 1024, 768)));

@@ -14,7 +14,8 @@ namespace zidezo::app {
 // + 20) when it would pass the screen's bottom, left of it (its width + 8) past the right edge.
 QPoint PopupPosition(QPoint mouse, QSize size, QRect screen);
 
-// The word pop-up: the entries of a word met in a text and four buttons for the chosen one.
+// The word pop-up: the entries of a word met in a text and buttons for the chosen one (the last
+// adds it to the notebook the mode on top collects into).
 class TfrmShowWord final : public QFrame {
   Q_OBJECT
  public:
@@ -31,7 +32,8 @@ class TfrmShowWord final : public QFrame {
 
  private:
   QListWidget* entries_;
-  QPushButton* buttons_[4];
+  static constexpr int kButtonCount = 5;
+  QPushButton* buttons_[kButtonCount];
   std::vector<std::string> names_;
 };
 

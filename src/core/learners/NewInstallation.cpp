@@ -14,6 +14,8 @@
 namespace zidezo {
 namespace {
 
+constexpr int kExampleNotebookWords = 12;
+
 bool AddLibrary(const DataPaths& staged, std::string& error) {
   TAdoChannel config, examples;
   if (!config.OpenDatabase(staged.ConfigDatabase().string()) || !examples.OpenDatabase(staged.ExampleDatabase().string())) {
@@ -36,11 +38,27 @@ bool AddLibrary(const DataPaths& staged, std::string& error) {
   }
 }
 
+// The example notebook of every learner starts as a copy of the counter user's: a few words of
+// the first library word book, so that trying a reciting format from the manual shows something.
+bool AddExampleNotebookWords(TAdoChannel& channel, std::string& error) {
+  for (const TLibraryBook& library : LibraryBooks(channel)) {
+    if (library.kind != kWordBook) continue;
+    const SqlStatement fill = LibraryRecordsStatement(kWordBook, kCounterUser, kHelpBook, library.number, kExampleNotebookWords);
+    if (!channel.ExecSql("delete from Zidezo where User_ID = ? and BOOK_ID = ?", {Int(kCounterUser), Int(kHelpBook)}) ||
+        !channel.ExecSql(fill.sql, fill.params)) {
+      error = channel.LastError();
+      return false;
+    }
+    break;
+  }
+  return true;
+}
+
 // The ready learner: an administrator with an empty password whose first word book is the first
 // library word book, made through the same path as every other user.
 bool AddReadyLearner(const DataPaths& staged, std::string& error) {
   TDataCenter center(staged);
-  if (!center.Open(error)) return false;
+  if (!center.Open(error) || !AddExampleNotebookWords(center.Channel(), error)) return false;
   TUserFields fields;
   fields.name = kReadyLearnerName;
   fields.real_name = kReadyLearnerName;

@@ -33,6 +33,21 @@ inline constexpr std::array<const char*, 12> kStatusNames = {
     kBookName,   kBookState,     kPageNumber,    kPageCount, kMemoryState,  kShowState,
     kMemoryScore, kItemsOnScreen, kLearnedToday, kStudyTime, kCurrentTime, kWordMarkers};
 
+// How a status label is told from its neighbours: the words before and after its value.
+struct TStatusCaption {
+  const char* name;
+  const char* before;
+  const char* after;
+};
+inline constexpr std::array<TStatusCaption, 8> kStatusCaptions = {{{kPageNumber, "第", "页"},
+                                                                   {kPageCount, "共", "页"},
+                                                                   {kMemoryState, "｜", ""},
+                                                                   {kShowState, "｜", ""},
+                                                                   {kMemoryScore, "｜", ""},
+                                                                   {kItemsOnScreen, "本屏", ""},
+                                                                   {kLearnedToday, "今天", ""},
+                                                                   {kStudyTime, "用时", ""}}};
+
 // The example labels keep their own names.
 inline constexpr const char* kExampleWord = "lblExampleWord";
 inline constexpr const char* kExampleTranslation = "lblExampleTrans";

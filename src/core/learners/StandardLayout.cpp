@@ -29,8 +29,9 @@ constexpr int kStatusLeft = 16;
 constexpr int kStatusGap = 2;
 constexpr int kStatusFontSize = 9;
 
-// Room for the longest usual text of each status label in font size 9, in the order of the status names.
-constexpr std::array<int, screen::kStatusNames.size()> kStatusWidths = {220, 60, 50, 36, 72, 14, 80, 36, 60, 56, 40, 24};
+// Room for the longest usual text of each status label in font size 9 with its own words ("第(1/8)1页"),
+// in the order of the status names.
+constexpr std::array<int, screen::kStatusNames.size()> kStatusWidths = {220, 50, 66, 42, 72, 14, 56, 48, 60, 56, 40, 24};
 
 TLayoutRecord Record(const std::string& name, int left, int top, int width, int height, int colour, int font_size) {
   return TLayoutRecord{name, left, top, width, height, colour, font_size, 0};

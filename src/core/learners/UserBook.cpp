@@ -74,20 +74,25 @@ bool TUserBook::Rename(const std::string& name) {
   return true;
 }
 
-bool TUserBook::AddBookContents(int kind, int book_number, int library_book) {
+SqlStatement LibraryRecordsStatement(int kind, int to_user, int to_book, int library_book, int limit) {
   const std::string insert = std::string("insert into Zidezo (") + kRecordColumns + ") ";
-  const SqlParams params{Int(user_.Number()), Real(kNeverDate), Real(kNeverDate), Int(book_number), Int(library_book)};
+  const SqlParams params{Int(to_user), Real(kNeverDate), Real(kNeverDate), Int(to_book), Int(library_book), Int(limit)};
   if (kind == kSentenceBook) {
-    return channel_.ExecSql(insert +
-                                "select ?, Sentence_ID, 0, abs(random()) % 100000, ?, ?, ?, BOOK_ID, '', 0, 0, 0, 0, 0, "
-                                "0, 12, Sentence_Index, 1 from Sentences where BOOK_ID = ?",
-                            params);
+    return {insert +
+                "select ?, Sentence_ID, 0, abs(random()) % 100000, ?, ?, ?, BOOK_ID, '', 0, 0, 0, 0, 0, "
+                "0, 12, Sentence_Index, 1 from Sentences where BOOK_ID = ? order by Sentence_Index limit ?",
+            params};
   }
-  return channel_.ExecSql(insert +
-                              "select ?, Word_Id, 0, abs(random()) % 100000, ?, ?, ?, BOOK_ID, WORD_NAME, 0, 0, 0, 0, "
-                              "0, 0, 12, Word_Index, Word_Frequency from Words, TotalWords "
-                              "where REFERENCE_ID = Word_Id and BOOK_ID = ? order by Word_Index",
-                          params);
+  return {insert +
+              "select ?, Word_Id, 0, abs(random()) % 100000, ?, ?, ?, BOOK_ID, WORD_NAME, 0, 0, 0, 0, "
+              "0, 0, 12, Word_Index, Word_Frequency from Words, TotalWords "
+              "where REFERENCE_ID = Word_Id and BOOK_ID = ? order by Word_Index limit ?",
+          params};
+}
+
+bool TUserBook::AddBookContents(int kind, int book_number, int library_book) {
+  const SqlStatement fill = LibraryRecordsStatement(kind, user_.Number(), book_number, library_book);
+  return channel_.ExecSql(fill.sql, fill.params);
 }
 
 bool TUserBook::OpenForReciting(std::string& error) {
@@ -146,14 +151,29 @@ bool TUserBook::ContainsItem(int item) const {
       .has_value();
 }
 
+namespace {
+
+// The first characters of a text (whole UTF-8 characters), marked as cut when there is more.
+std::string Beginning(const std::string& text) {
+  constexpr int kShownCharacters = 24;
+  std::size_t offset = 0;
+  for (int i = 0; i < kShownCharacters && offset < text.size(); ++i) NextCodePoint(text, offset);
+  return offset < text.size() ? text.substr(0, offset) + "…" : text;
+}
+
+}  // namespace
+
 TBookStatistics TUserBook::Statistics() const {
   TBookStatistics statistics;
   statistics.limit = config_.Key(BookKey::kAbilityLimit);
   statistics.start_day = config_.Key(BookKey::kReciteStartDay);
   // One pass over the book's records; the word with the most rounds is the first of them in the
-  // book's natural order.
+  // book's natural order. A sentence has no name: its text stands for it.
+  const std::string name = IsSentenceBook()
+                               ? "(select Sentence_Content from TotalSentences where Sentence_ID = REFERENCE_ID)"
+                               : "WORD_NAME";
   auto row = channel_.Query(
-      "select figures.*, (select WORD_NAME from Zidezo where User_ID = ? and BOOK_ID = ? and WORD_ROUND > 0 and "
+      "select figures.*, (select " + name + " from Zidezo where User_ID = ? and BOOK_ID = ? and WORD_ROUND > 0 and "
       "WORD_ROUND = figures.MostRounds order by Word_Index, REFERENCE_ID limit 1) as MostRoundsWord from ("
       "select count(*) as Total, coalesce(sum(case when ? <= ABILITY then 1 else 0 end), 0) as Remembered, "
       "coalesce(sum(case when ABILITY <= 0 then 1 else 0 end), 0) as Untouched, "
@@ -169,7 +189,7 @@ TBookStatistics TUserBook::Statistics() const {
     rounds = row->AsFloat("Rounds");
     statistics.most_rounds = row->AsInt("MostRounds");
     // A book nobody recited has no word with the most rounds.
-    if (!row->IsNull("MostRoundsWord")) statistics.most_rounds_word = row->AsText("MostRoundsWord");
+    if (!row->IsNull("MostRoundsWord")) statistics.most_rounds_word = Beginning(Trim(row->AsText("MostRoundsWord")));
   }
   statistics.learned = statistics.total - statistics.untouched;
   auto ratio = [](double value, int divisor) { return divisor == 0 ? 0.0 : value / divisor; };

@@ -67,6 +67,10 @@ int RandomRecordKey();
 SqlStatement CopyRecordsStatement(int from_user, int from_book, int to_user, int to_book, int book_index,
                                   int index_offset);
 
+// New records (due at once) of a library book's items for (to_user, to_book), in the library's
+// order; at most `limit` of them (-1: all).
+SqlStatement LibraryRecordsStatement(int kind, int to_user, int to_book, int library_book, int limit = -1);
+
 // The options of a book's initialisation (the book setup dialog fills them).
 struct TInitialUserBook {
   bool reset_rounds = false;

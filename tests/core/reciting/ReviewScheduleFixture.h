@@ -74,7 +74,11 @@ class ReviewScheduleFixture : public InstalledFixture {
   // The ready learner's first filled book (the library book of the new installation).
   TUserBook& LibraryBook() {
     for (const auto& candidate : learner->WordBooks()) {
-      if (candidate.get() != book && CountSelection(*candidate, kAllMode).value_or(0) > 0) return *candidate;
+      // The example notebook holds a few library words too; the library book holds them all.
+      if (candidate.get() != book && candidate->Number() != kHelpBook &&
+          CountSelection(*candidate, kAllMode).value_or(0) > 0) {
+        return *candidate;
+      }
     }
     ADD_FAILURE() << "the ready learner has no filled book";
     return *book;

@@ -68,6 +68,9 @@ class IEngineHost {
   virtual bool FileExists(const std::filesystem::path& path) const { return std::filesystem::exists(path); }
   // Speaks or plays the word, ending the word before; nothing where there is no sound.
   virtual void Pronounce(const std::string& /*word*/) {}
+  // Speaks a text with the text-to-speech voice whatever the pronunciation setting says (a sentence
+  // has no recording); nothing where there is no sound.
+  virtual void Speak(const std::string& /*text*/) {}
   // Ends a word still sounding (its mode was covered).
   virtual void StopPronouncing() {}
   // Shows the word pop-up at the mouse, replacing one already shown; closes it.

@@ -75,6 +75,7 @@ class THeadlessHost final : public IEngineHost {
   bool WindowActive() const override { return active; }
   bool AcceptsCounting() const override { return counting; }
   void Pronounce(const std::string& word) override { pronounced.push_back(word); }
+  void Speak(const std::string& text) override { spoken.push_back(text); }
   void StopPronouncing() override { ++stopped; }
   void ShowWordPopup(const TWordPopup& popup) override { popups.push_back(popup); }
   void CloseWordPopup() override { ++popups_closed; }
@@ -98,6 +99,7 @@ class THeadlessHost final : public IEngineHost {
   bool active = true;
   bool counting = true;
   std::vector<std::string> pronounced;
+  std::vector<std::string> spoken;
   int stopped = 0;  // StopPronouncing calls
   std::vector<TWordPopup> popups;
   int popups_closed = 0;

@@ -59,8 +59,21 @@ void TQueueStrategy::Activate() {
   });
 }
 
+int TQueueStrategy::RoomOfStatus(const std::string& name, int wanted) const {
+  const TScreenElement* label = Screen().Find(screen::Status(name));
+  if (label == nullptr) return wanted;
+  // Up to the next visible label on the same line, so that nothing is written over.
+  int room = wanted;
+  for (const auto& other : Screen().Elements()) {
+    if (other.get() == label || other->kind != TElementKind::kLabel || !other->visible) continue;
+    const bool same_line = other->top < label->top + label->height && label->top < other->top + other->height;
+    if (same_line && other->left >= label->left + label->width / 2) room = std::min(room, other->left - label->left - 2);
+  }
+  return std::max(1, room);
+}
+
 void TQueueStrategy::ShowHint(const std::string& text) {
-  SetStatus(screen::kBookName, text, kHintWidth);
+  SetStatus(screen::kBookName, text, RoomOfStatus(screen::kBookName, kHintWidth));
   hint_ticks_ = 0;
   hint_shown_ = true;
 }
@@ -133,15 +146,16 @@ void TQueueStrategy::RebuildCommandBar() {
   bool overflowing = false;
   for (const TTip& tip : tips) {
     const bool enabled = !disabled.count(tip.key);
+    const std::string caption = TipCaption(tip);
     if (!overflowing) {
       if (index >= bar.buttons.size()) break;
       TCommandButton& button = bar.buttons[index++];
-      const int width = world_.Metrics().TextWidth(font, tip.caption) + 6;
+      const int width = world_.Metrics().TextWidth(font, caption) + 6;
       button.left = left;
       button.visible = true;
       if (left + width + 18 < bar.width) {
         button.width = width;
-        button.caption = tip.caption;
+        button.caption = caption;
         button.hint = tip.explanation;
         button.enabled = enabled;
         button.tip = tip;
@@ -155,7 +169,7 @@ void TQueueStrategy::RebuildCommandBar() {
       button.enabled = true;
       overflowing = true;
     }
-    bar.overflowMenu.push_back(TCommandMenuItem{tip.caption, tip.explanation, enabled, tip});
+    bar.overflowMenu.push_back(TCommandMenuItem{caption, tip.explanation, enabled, tip});
   }
 }
 
@@ -312,7 +326,9 @@ int TQueueStrategy::NotebookSize() const {
 }
 
 void TQueueStrategy::TakeLink(const std::shared_ptr<TNoteBookLink>& link) {
-  if (!link_) link_ = link;
+  // A look-up over a book mode collects into that mode's notebook (and sentence) and counts its
+  // study time as the covered mode's.
+  if (link) link_ = link;
 }
 
 void TQueueStrategy::StudySecond() {

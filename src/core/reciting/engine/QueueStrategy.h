@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "learners/Tips.h"
 #include "reciting/engine/NoteBookLink.h"
 #include "reciting/engine/Strategy.h"
 
@@ -23,6 +24,7 @@ struct TGridMouse {
   bool right = false;
   int x = 0;
   int y = 0;
+  bool twice = false;  // a double click (its first press came as a press of its own)
 };
 
 // A mouse press in the reading view: the button, the word under the mouse and the selected text.
@@ -69,10 +71,14 @@ class TQueueStrategy : public TStrategy {
   virtual void ElementClicked(const std::string& /*name*/) {}
   // The main window lost the keyboard focus to another window.
   virtual void FocusLost() {}
+  // A press on the window's body, which serves as its caption bar: a right press, or a double click.
+  virtual void CaptionMouse(bool /*right*/, bool /*twice*/) {}
   virtual void SelectPart(int /*page*/, int /*part*/) {}
   virtual TWord* SelectedItem() { return nullptr; }
   // Tip keys that make no sense for the item (R, C, Z, B, E, A).
   virtual std::set<int> DisabledKeys(const TWord* item) const;
+  // The caption the command bar shows for a tip (a mode whose keys change meaning says so).
+  virtual std::string TipCaption(const TTip& tip) const { return tip.caption; }
   virtual void AddSelectedToNotebook();
   virtual void AddExampleSentence();
   virtual std::string DisplayName(const TWord& item) const;
@@ -120,6 +126,9 @@ class TQueueStrategy : public TStrategy {
   TQueueWorld& World() const { return world_; }
   // Shows the application's hint in "书本名称" until the ninth clock tick.
   void ShowHint(const std::string& text);
+  // The width a status label may take for a longer text: up to `wanted`, never over the next
+  // label on its line.
+  int RoomOfStatus(const std::string& name, int wanted) const;
   // The shortcut tips of the command bar were rebuilt for the item's disabled keys.
   void EnableTips(const TWord* item);
 

@@ -54,7 +54,12 @@ void TQueueWorld::CreateElements() {
   for (const char* line : {screen::kDecoration1, screen::kDecoration2}) {
     screen_.Add(screen::Element(line), TElementKind::kLine);
   }
-  for (const char* name : screen::kStatusNames) screen_.Add(screen::Status(name), TElementKind::kLabel);
+  for (const char* name : screen::kStatusNames) screen_.Add(screen::Status(name), TElementKind::kLabel).toolTip = name;
+  for (const screen::TStatusCaption& caption : screen::kStatusCaptions) {
+    TScreenElement* label = screen_.Find(screen::Status(caption.name));
+    label->caption = caption.before;
+    label->unit = caption.after;
+  }
   TScreenElement& example_word = screen_.Add(screen::kExampleWord, TElementKind::kLabel);
   example_word.fontSize = 20;
   screen_.Add(screen::kExampleTranslation, TElementKind::kLabel).fontSize = 14;
@@ -207,6 +212,10 @@ void TQueueWorld::TipsChanged() {
 
 void TQueueWorld::GridMouse(const TGridMouse& mouse) {
   ToTopMode(*this, [&](TQueueStrategy* top) { top->GridCellEvent(mouse); });
+}
+
+void TQueueWorld::CaptionMouse(bool right, bool twice) {
+  ToTopMode(*this, [&](TQueueStrategy* top) { top->CaptionMouse(right, twice); });
 }
 
 void TQueueWorld::RowControlClicked(const std::string& name, int value) {
@@ -503,7 +512,7 @@ int TQueueWorld::FindModeOfBook(const TUserBook& book) const {
   return -1;
 }
 
-bool TQueueWorld::OpenBook(TUserBook& book) {
+bool TQueueWorld::OpenBook(TUserBook& book, bool remember) {
   return WhileCommandRuns([&] {
     const int open = FindModeOfBook(book);
     if (open >= 0) {
@@ -520,7 +529,7 @@ bool TQueueWorld::OpenBook(TUserBook& book) {
       Dialogs().Message("书本《" + book.Name() + "》不能打开：" + error, "提醒");
       return false;
     }
-    user_.MarkBookActive(book.Number());
+    if (remember) user_.MarkBookActive(book.Number());
     PushMode(CreateBookMode(*this, book));
     return true;
   });
@@ -549,12 +558,16 @@ std::vector<TUserBook*> TQueueWorld::ChoosableBooks() const {
 bool TQueueWorld::OpenStartBook() {
   TUserBook* chosen = nullptr;
   for (TUserBook* book : ChoosableBooks()) {
+    // A trial remembered by an older version does not count either.
+    if (book->Number() == kHelpBook) continue;
     if (book->ActiveSequence() > 0 && (chosen == nullptr || book->ActiveSequence() > chosen->ActiveSequence())) {
       chosen = book;
     }
   }
   if (chosen == nullptr) {
     for (const auto& book : user_.WordBooks()) {
+      // The example notebook is for trying the reciting formats, not a book the learner chose.
+      if (book->Number() == kHelpBook) continue;
       const auto records = user_.Channel().QueryInteger(
           "select count(*) from Zidezo where User_ID = ? and BOOK_ID = ?", {Int(user_.Number()), Int(book->Number())});
       if (records.value_or(0) > 0) {
@@ -570,13 +583,38 @@ bool TQueueWorld::OpenStartBook() {
   return OpenBook(*chosen);
 }
 
+TUserBook* TQueueWorld::RecitedBook() const {
+  for (std::size_t i = modes_.size(); i-- > 0;) {
+    if (TUserBook* book = modes_[i]->CurrentBook(); book && AsBookMode(modes_[i].get())) return book;
+  }
+  return nullptr;
+}
+
 TWord* TQueueWorld::CurrentItem() const { return modes_.empty() ? nullptr : modes_.back()->SelectedItem(); }
 
 void TQueueWorld::OpenWordPopup(const std::string& text) {
   if (user_.Config().Flag(UserKey::kExaminationMode)) return;
-  if (std::optional<TWordPopup> popup = MakeWordPopup(center_.Lookup(), user_.Number(), text)) {
-    Host().ShowWordPopup(*popup);
+  std::optional<TWordPopup> popup = MakeWordPopup(center_.Lookup(), user_.Number(), text);
+  if (!popup) return;
+  TQueueStrategy* top = TopMode();
+  if (top && top->Link()) popup->notebookCaption = top->Link()->caption;
+  Host().ShowWordPopup(*popup);
+  // "点查时添加生词到笔记本": the word looked up goes to the top mode's notebook at once.
+  if (top && user_.Config().Flag(UserKey::kNoteLookedUpWords) && popup->selected >= 0) {
+    AddToTopNotebook(popup->entries[popup->selected].name, true);
   }
+}
+
+bool TQueueWorld::AddToTopNotebook(const std::string& name, bool quiet) {
+  TQueueStrategy* top = TopMode();
+  if (top == nullptr || Trim(name).empty()) return false;
+  std::unique_ptr<TWord> word = user_.WordInformation().FindWordByName(Trim(name));
+  if (!word) {
+    // A word the library lacks is simply not collected when it was only looked up.
+    if (!quiet) Dialogs().Message("词典里没有单词“" + Trim(name) + "”。", "提醒");
+    return false;
+  }
+  return top->AddToNotebook(*word);
 }
 
 void TQueueWorld::WordPopupButton(TWordPopupButton button, const std::string& name) {
@@ -587,6 +625,12 @@ void TQueueWorld::WordPopupButton(TWordPopupButton button, const std::string& na
   }
   TQueueStrategy* top = TopMode();
   if (top == nullptr) return;
+  if (button == TWordPopupButton::Notebook) {
+    Host().CloseWordPopup();
+    WhileCommandRuns([&] { return AddToTopNotebook(name); });
+    screen_.Changed();
+    return;
+  }
   std::unique_ptr<TWord> word = user_.WordInformation().FindWordByName(Trim(name));
   if (!word) {
     Dialogs().Message("词典里没有单词“" + Trim(name) + "”。", "提醒");

@@ -57,6 +57,8 @@ class TQueueWorld : public TStrategy {
   void TipsChanged();
   // A mouse press on the word list.
   void GridMouse(const TGridMouse& mouse);
+  // A right press or a double click on the window's caption bar (its body).
+  void CaptionMouse(bool right, bool twice);
   // A row control of the word list was clicked or edited (see TRowControl).
   void RowControlClicked(const std::string& name, int value);
   void RowControlEdited(const std::string& name, const std::string& text);
@@ -85,7 +87,11 @@ class TQueueWorld : public TStrategy {
   bool PopMode();
   void ActivateTop();
   // Opens the book in the mode its book key 6 names (or reopens it when it is open already).
-  bool OpenBook(TUserBook& book);
+  // Remember: the book becomes the learner's current book, the one the next start opens (a trial
+  // of a reciting format on the example notebook is not remembered).
+  bool OpenBook(TUserBook& book, bool remember = true);
+  // The book of the uppermost book mode on the stack; none when no book is open.
+  TUserBook* RecitedBook() const;
   // The book setup changed the book: a new format (book key 6) opens the book's new mode at once;
   // the book's modes otherwise select afresh when they next come to the top.
   void BookSettingsChanged(TUserBook& book);
@@ -102,6 +108,9 @@ class TQueueWorld : public TStrategy {
   void OpenWordPopup(const std::string& text);
   // A button of the pop-up, for its chosen entry.
   void WordPopupButton(TWordPopupButton button, const std::string& name);
+  // The library word of that name into the top mode's notebook (and its list or sentence).
+  // Quiet: a word the library lacks is passed over without a message.
+  bool AddToTopNotebook(const std::string& name, bool quiet = false);
   void Flash(const std::string& text);
   bool FlashPending() const { return flash_ticks_ > 0; }
 

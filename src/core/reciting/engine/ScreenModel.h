@@ -39,6 +39,11 @@ struct TScreenElement {
   bool transparent = true;
   bool rightAligned = false;
   std::string text;
+  // Labels: what the label is (its tool tip), and the words shown before and after a text that is
+  // not empty, so that neighbouring figures never read as one.
+  std::string toolTip;
+  std::string caption;
+  std::string unit;
   bool html = false;    // the text of a reading view is an HTML document (links included)
   std::string picture;  // a file shown by picture elements
   int stacking = 0;     // higher is drawn above lower
@@ -60,6 +65,9 @@ struct TScreenElement {
   bool recording = false;
   // Buttons: the virtual key a click sends as a key press (0: the click reports the name).
   int key = 0;
+
+  // The text as the label shows it: with its caption and unit unless it is empty.
+  std::string ShownText() const { return text.empty() ? text : caption + text + unit; }
 };
 
 // One button of the command bar. The overflow button carries no tip.

@@ -127,7 +127,6 @@ void THelpStrategy::Display(int page, int part) {
   if (!shown_code_.empty() && shown_code_ != topic.code && !going_back_) history_.push_back(shown_code_);
   shown_code_ = topic.code;
   if (reading) reading->text = Document(topic);
-  link_->listNumber = topic.id;
   book_status_ += THelpStore::ChapterName(topic.chapter);
   SetStatus(screen::kBookName, book_status_, world_.WindowWidth() / 2);
   // The chapter's name is long: the mode's state would be written over.
@@ -204,7 +203,8 @@ void THelpStrategy::TryFormat(int format) {
   // In memory only: the stored key keeps the learner's choice.
   book->Config().Set(BookKey::kReciteFormat, format);
   trial_book_ = std::move(book);
-  world_.OpenBook(*trial_book_);
+  // A trial is not the learner's choice of book: the next start does not open it.
+  world_.OpenBook(*trial_book_, false);
 }
 
 void OpenHelp(TQueueWorld& world, const std::string& code) {

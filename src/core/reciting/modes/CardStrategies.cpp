@@ -153,6 +153,7 @@ bool TLikeOtherStrategy::FillPool() {
 
 void TLikeOtherStrategy::CountShowing(TCard& card) {
   TWord& word = *card.item.word;
+  ++question_serial_;
   ++word.presentations;
   word.grade = StateOfTries(word.presentations, book_ref_.Config().Key(BookKey::kGradesInUse) + 2);
 }
@@ -239,11 +240,13 @@ void TLikeOtherStrategy::WriteStatus() {
   const int groups = TTwoLineStrategy::PageCount();
   if (groups > 0) {
     SetStatus(screen::kPageCount, std::to_string(groups));
+    // After the last group the count has moved past it: the page stays the last one.
+    const int group = std::min(group_, groups - 1) + 1;
     char text[48];
     if (pool_.empty()) {
-      std::snprintf(text, sizeof text, "%d", group_ + 1);
+      std::snprintf(text, sizeof text, "%d", group);
     } else {
-      std::snprintf(text, sizeof text, "(%d)%d", static_cast<int>(pool_.size()), group_ + 1);
+      std::snprintf(text, sizeof text, "(%d)%d", static_cast<int>(pool_.size()), group);
     }
     SetStatus(screen::kPageNumber, text);
   }
@@ -282,7 +285,10 @@ void TLikeOtherStrategy::Display(int, int) {
   label.fontColour = UserKeyValue(related ? UserKey::kRelationColour : UserKey::kTextColour) & 0xFFFFFF;
   const TScreenElement* list = Screen().Find(screen::Element(screen::kWordList));
   label.width = list ? list->width : label.width;
-  if (phase_ == TCardPhase::kQuestion && !Trim(word.name).empty()) world_.Host().Pronounce(word.name);
+  if (phase_ == TCardPhase::kQuestion && !Trim(word.name).empty() && voiced_serial_ != question_serial_) {
+    voiced_serial_ = question_serial_;
+    world_.Host().Pronounce(word.name);
+  }
   TScreenElement& picture = Element(PictureName());
   const auto file = config.Flag(BookKey::kShowPicture) ? PictureFile(word) : std::nullopt;
   picture.visible = answer && file.has_value();
@@ -321,9 +327,34 @@ void TLikeOtherStrategy::Display(int, int) {
   Grid().SetCells(0, 0, answer ? card_->pages[page] : std::string());
   ShowMemoryStatus(&card_->item);
   SetStatus(screen::kWordMarkers, word.CipherMarks());
-  EnableTips(&word);
+  SyncCommandBar();
   WriteStatus();
   Screen().Changed();
+}
+
+void TLikeOtherStrategy::SyncCommandBar() {
+  if (Screen().CommandBar().visible) RebuildCommandBar();
+}
+
+std::string TLikeOtherStrategy::TipCaption(const TTip& tip) const {
+  const TScreenElement* button = nullptr;
+  const char* key_name = "";
+  if (tip.key == vk::kReturn) {
+    button = Screen().Find(LeftButtonName());
+    key_name = "(回车)";
+  } else if (tip.key == vk::kSpace && space_clicks_right_) {
+    button = Screen().Find(RightButtonName());
+    key_name = "(空格)";
+  }
+  if (button == nullptr || !button->visible || button->text.empty()) return tip.caption;
+  return button->text + key_name;
+}
+
+std::set<int> TLikeOtherStrategy::DisabledKeys(const TWord* item) const {
+  std::set<int> keys = TStandardStrategy::DisabledKeys(item);
+  const TScreenElement* right = Screen().Find(RightButtonName());
+  if (space_clicks_right_ && (right == nullptr || !right->visible)) keys.insert(vk::kSpace);
+  return keys;
 }
 
 void TLikeOtherStrategy::PageThroughText(int key) {
@@ -405,6 +436,7 @@ TTimerLoopStrategy::TTimerLoopStrategy(TQueueWorld& world, TUserBook& book)
       timer_(world.Services().timers->CreateTimer()),
       placeholder_(std::make_unique<TWord>(User().Channel(), &book)) {
   timer_->OnTimer = [this] { TimerFired(); };
+  space_clicks_right_ = false;
 }
 
 TTimerLoopStrategy::~TTimerLoopStrategy() { timer_->Stop(); }
@@ -447,6 +479,22 @@ void TTimerLoopStrategy::Deactivate() {
   timer_->Stop();
   if (card_ != nullptr) paused_ = true;
   TLikeOtherStrategy::Deactivate();
+}
+
+void TTimerLoopStrategy::GridCellEvent(const TGridMouse& mouse) {
+  if (mouse.twice && !mouse.right) {
+    ButtonClick(0);
+    return;
+  }
+  TLikeOtherStrategy::GridCellEvent(mouse);
+}
+
+void TTimerLoopStrategy::CaptionMouse(bool right, bool twice) {
+  if (twice && !right) {
+    ButtonClick(0);
+  } else if (right && !twice && timer_->Active()) {
+    Pause();
+  }
 }
 
 void TTimerLoopStrategy::FocusLost() {
@@ -576,6 +624,7 @@ void TTimerLoopStrategy::Display(int page, int part) {
   left.visible = true;
   Element(RightButtonName()).visible = false;
   if (!timer_->Active()) Element(WordLabelName()).fontColour = kRed;
+  SyncCommandBar();
 }
 
 void TTimerLoopStrategy::Command(int code) {

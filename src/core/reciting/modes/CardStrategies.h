@@ -48,6 +48,9 @@ class TLikeOtherStrategy : public TStandardStrategy {
   void ToggleRowExample() override;
   void ElementClicked(const std::string& name) override;
   void GridCellEvent(const TGridMouse& mouse) override;
+  // Enter and Space are named on the command bar as the card's buttons read.
+  std::string TipCaption(const TTip& tip) const override;
+  std::set<int> DisabledKeys(const TWord* item) const override;
 
   virtual void NextCard();
   // The right button is 1, the left one 0.
@@ -82,6 +85,8 @@ class TLikeOtherStrategy : public TStandardStrategy {
   void WriteStatus();
   void ShowFinished();
   void HideCardElements();
+  // The command bar names the keys as the card's buttons now read.
+  void SyncCommandBar();
   TScreenElement& Element(const std::string& name) const;
 
   std::string suffix_;
@@ -92,6 +97,12 @@ class TLikeOtherStrategy : public TStandardStrategy {
   TCardPhase phase_ = TCardPhase::kQuestion;
   bool finished_ = false;
   bool full_example_ = false;
+  // Space clicks the right button (the timed loop pauses with it instead).
+  bool space_clicks_right_ = true;
+  // Questions shown so far, and the one whose word was pronounced: a question is pronounced once
+  // as it appears, not again when the screen is redrawn.
+  int question_serial_ = 0;
+  int voiced_serial_ = 0;
 
  private:
   void PlaceCardElements();
@@ -114,6 +125,10 @@ class TTimerLoopStrategy : public TLikeOtherStrategy {
   void NextCard() override;
   void ButtonClick(int button) override;
   void FocusLost() override;
+  // A double click on the list or the caption bar starts the loop or records the card (Enter); a
+  // right press on the caption bar pauses.
+  void GridCellEvent(const TGridMouse& mouse) override;
+  void CaptionMouse(bool right, bool twice) override;
 
   // Stops the card timer; the word turns red.
   virtual void Pause();

@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kListFont = "Arial";
 constexpr int kReverseWordGap = 8;  // spaces after the bold word when measuring a reverse row
+constexpr int kCellMargins = 2;     // what a cell's margins take beyond the room a line leaves
 
 std::string OneLine(std::string text) {
   std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
@@ -49,7 +50,9 @@ void TReverseStrategy::Layout() {
 int TReverseStrategy::RowHeight(TShownItem& item) {
   item.hasPicture = false;
   const ITextMetrics& metrics = world_.Metrics();
-  const int row_height = std::max(1, DefaultRowHeight());
+  // A line of the list's fonts with its cell margins: "p", "j" and the Chinese glyphs whole.
+  const int row_height = std::max({1, DefaultRowHeight(), metrics.LineHeight(NameFont()) + kCellMargins,
+                                   metrics.LineHeight(AnswerFont()) + kCellMargins});
   const std::string gap(kReverseWordGap, ' ');
   const int needed = metrics.TextWidth(NameFont(), item.word->name + gap) +
                      metrics.TextWidth(AnswerFont(), OneLine(item.word->translation));
@@ -118,6 +121,14 @@ TPictureStrategy::TPictureStrategy(TQueueWorld& world, TUserBook& book) : TStand
   AdoptOwnMode();
   name_content_ = TNameContent::kRowNumber;
   picture_flag_ = false;  // the picture is drawn in the name cell, not beside the answer
+}
+
+void TPictureStrategy::GridCellEvent(const TGridMouse& mouse) {
+  if (mouse.twice && !mouse.right) {
+    PassScreen();
+    return;
+  }
+  TStandardStrategy::GridCellEvent(mouse);
 }
 
 int TPictureStrategy::FirstColumnWidth() { return book_ref_.Config().Key(BookKey::kPictureWidth) + 20; }

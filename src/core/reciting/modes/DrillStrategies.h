@@ -47,6 +47,8 @@ class TPictureStrategy : public TStandardStrategy {
   void ShowRow(TShownItem& item, int row) override;
   std::string AnswerText(const TWord& item, bool full_example) const override;
   int FirstColumnWidth() override;
+  // A double click on the list passes the screen (as K does).
+  void GridCellEvent(const TGridMouse& mouse) override;
 };
 
 // The colour a hidden listening row is painted in: the state's colour once one was given, else the

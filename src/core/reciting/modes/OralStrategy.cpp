@@ -227,10 +227,10 @@ void TOralPractice::Display(TShownItem* item) {
     TScreenElement& trans = Element(kTranslationRole, TElementKind::kLabel);
     trans.text = translation;
     trans.fontSize = std::max(9, book.Config().Key(BookKey::kTranslationFontSize));
-    const auto file = world_.Services().dataRoot / "Picture" / (word.name + ".jpg");
-    picture = book.Config().Flag(BookKey::kShowPicture) && !word.name.empty() && world_.Host().FileExists(file);
+    const auto file = book.Config().Flag(BookKey::kShowPicture) ? mode_.PictureFile(word) : std::nullopt;
+    picture = file.has_value();
     TScreenElement& image = Element(kPictureRole, TElementKind::kPicture);
-    image.picture = picture ? file.string() : std::string();
+    image.picture = picture ? file->string() : std::string();
   }
   Place(picture);
   if (!sentence_mode_) {

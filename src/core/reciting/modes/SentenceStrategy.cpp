@@ -71,6 +71,17 @@ void TSentenceStandardStrategy::RowSelected(int row) {
   TStandardStrategy::RowSelected(row);
   const TShownItem* item = SelectedShownItem();
   link_->sentence = item != nullptr && row >= 0 ? item->word->number : -1;
+  // The listening mode offers each sentence once as it is selected; showing the same row again
+  // (after a look-up, paging back and forth within it) does not repeat it.
+  if (shown_ != TSentenceShown::kNothing || item == nullptr || row < 0 || world_.TopMode() != this) return;
+  if (item->word->number == spoken_sentence_) return;
+  spoken_sentence_ = item->word->number;
+  SpeakSentence();
+}
+
+void TSentenceStandardStrategy::Reset() {
+  TStandardStrategy::Reset();
+  spoken_sentence_ = 0;
 }
 
 std::set<int> TSentenceStandardStrategy::DisabledKeys(const TWord*) const { return {}; }
@@ -88,8 +99,12 @@ void TSentenceStandardStrategy::AddSentenceToNoteBook() {
 void TSentenceStandardStrategy::SpeakSentence() {
   const TWord* item = SelectedItem();
   if (item == nullptr || Trim(item->sentenceText).empty()) return;
-  if (UserKeyValue(UserKey::kPronunciation) != 1 || !world_.Center().Voices().Available()) return;
-  world_.Host().Pronounce(item->sentenceText);
+  // A sentence has no recording: the voice reads it, whatever the word pronunciation setting.
+  if (!world_.Center().Voices().Available()) {
+    world_.ShowNotice(kNoVoiceText);
+    return;
+  }
+  world_.Host().Speak(item->sentenceText);
 }
 
 void TSentenceStandardStrategy::RevealOrHideAll() {

@@ -20,6 +20,7 @@ class TSentenceStandardStrategy : public TStandardStrategy {
 
   void Command(int code) override;
   void Show() override;
+  void Reset() override;
   std::string DisplayName(const TWord& item) const override;
   std::string AnswerText(const TWord& item, bool full_example) const override;
   void ShowRow(TShownItem& item, int row) override;
@@ -35,6 +36,7 @@ class TSentenceStandardStrategy : public TStandardStrategy {
   static constexpr int kSentenceLayer = 8;
   static constexpr int kOralLayer = 9;
   static constexpr int kSentenceNoteBook = 3;
+  static constexpr const char* kNoVoiceText = "没有可用的语音，不能朗读句子。";
 
  protected:
   void AddSentenceToNoteBook();
@@ -43,6 +45,8 @@ class TSentenceStandardStrategy : public TStandardStrategy {
 
  private:
   TSentenceShown shown_;
+  // The sentence the listening mode last read aloud.
+  int spoken_sentence_ = 0;
 };
 
 class TSentenceReverseStrategy final : public TSentenceStandardStrategy {

@@ -105,13 +105,6 @@ int TStandardStrategy::FirstColumnWidth() {
   return width > 0 ? width : TTwoLineStrategy::FirstColumnWidth();
 }
 
-void TStandardStrategy::TakeLink(const std::shared_ptr<TNoteBookLink>& link) {
-  if (!link) return;
-  link_->listNumber = link->listNumber;
-  link_->channel = link->channel;
-  link_->sentence = link->sentence;
-}
-
 void TStandardStrategy::Deactivate() {
   HidePictures();
   TTwoLineStrategy::Deactivate();
@@ -168,7 +161,19 @@ void TStandardStrategy::Show() {
     }
   }
   SetStatus(screen::kLearnedToday, book_ref_.TodayCountsText());
+  // The selection's own count: the card modes count the pages of a card instead.
+  if (TTwoLineStrategy::PageCount() == 0) ShowNothingToRecite();
   Screen().Changed();
+}
+
+void TStandardStrategy::ShowNothingToRecite() {
+  // An empty selection says so and how to go on, instead of leaving a blank list.
+  TKorvanaGridModel& grid = Grid();
+  grid.SetRowCount(1);
+  grid.SetCells(0, 0, "");
+  grid.SetCells(1, 0, std::string(kNothingToReciteText) + TQueueWorld::kNoBookText);
+  const int lines = world_.Metrics().LineCount(AnswerFont(), std::max(1, grid.ColWidth(1)), grid.Cells(1, 0));
+  grid.SetRowHeight(0, std::max(DefaultRowHeight(), std::max(1, lines) * (answer_line_height_ > 0 ? answer_line_height_ : DefaultRowHeight())));
 }
 
 void TStandardStrategy::HidePictures() {

@@ -30,7 +30,8 @@ class TStandardStrategy : public TTwoLineStrategy {
   int RowHeight(TShownItem& item) override;
   std::string DisplayName(const TWord& item) const override;
   void Display(int page, int part) override;
-  void TakeLink(const std::shared_ptr<TNoteBookLink>& link) override;
+  // A book mode keeps its own notebook, list and counters whatever it was opened over.
+  void TakeLink(const std::shared_ptr<TNoteBookLink>& /*link*/) override {}
   void StudySecond() override;
   int PageSize() override;
   void ShowRow(TShownItem& item, int row) override;
@@ -59,6 +60,12 @@ class TStandardStrategy : public TTwoLineStrategy {
   // M from "全部": the learner chooses one of his notebook lists with words of the book, which
   // becomes the book's specific list; false when there is none or he cancels.
   bool ChooseSpecificList();
+  // The word's picture file ("Picture/<word>.jpg"), or none when the word has no such file or
+  // cannot name one.
+  std::optional<std::filesystem::path> PictureFile(const TWord& item) const;
+  // The list of a selection without items: what to do instead.
+  void ShowNothingToRecite();
+  static constexpr const char* kNothingToReciteText = "没有要背的单词。";
   // N in the specific book mode: the notebook list and the book's specific list are emptied.
   void ForgetSpecificList();
   // Ctrl+S in the specific book mode: the words of every page shown so far become a new notebook list.
@@ -76,8 +83,6 @@ class TStandardStrategy : public TTwoLineStrategy {
   // The answer parts after the symbol and the translation (explanation, aid, synonyms, antonyms,
   // GRE antonyms, analogy, example), each on a line of its own with its mark; not trimmed.
   std::string FurtherAnswerParts(const TWord& item, bool full_example) const;
-  // The word's picture file ("Picture/<word>.jpg"), or none when the word has no such file.
-  std::optional<std::filesystem::path> PictureFile(const TWord& item) const;
   int ScreenDefaultState() const;
   bool ValidState(int state) const;
   void HidePictures();

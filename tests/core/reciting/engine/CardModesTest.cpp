@@ -222,5 +222,77 @@ TEST_F(CardModes, TimerWaitsFromTheSettingsAreClamped) {
   EXPECT_EQ(Loop().RecitingTime(), TTimerLoopStrategy::kLongestWait);
 }
 
+TEST_F(CardModes, RedisplayRegressionTheListeningLoopPronouncesAQuestionOnceWhenItAppears) {
+  TUserBook& book = MakeCardBook("一次", 2, kTimedListeningFormat);
+  Open(book);
+  Press(vk::kReturn);
+  const std::vector<std::string> names = LibraryNames(2);
+  ASSERT_EQ(host.pronounced, std::vector<std::string>{names[0]});
+  // Pause and resume, the manual over it and back, D, paging: the same question, no new sound.
+  Press(vk::kSpace);
+  Press(vk::kSpace);
+  Press(vk::kF1);
+  Press(vk::kEscape);
+  Press('D');
+  Press(vk::kRight);
+  world->FocusLost();
+  EXPECT_EQ(host.pronounced, std::vector<std::string>{names[0]});
+  Press(vk::kSpace);
+  timers.FireAll(3000);
+  timers.FireAll(3000);
+  EXPECT_EQ(host.pronounced, (std::vector<std::string>{names[0], names[1]})) << "the next question is pronounced";
+}
+
+TEST_F(CardModes, LastGroupRegressionThePageNeverPassesThePageCount) {
+  TUserBook& book = MakeCardBook("末页", 1, kLikeOtherFormat);
+  Open(book);
+  Click(true);
+  Click(true);
+  ASSERT_EQ(WordLabel(), TLikeOtherStrategy::kEndText);
+  EXPECT_EQ(Status(screen::kPageCount), "1");
+  EXPECT_EQ(Status(screen::kPageNumber), "1");
+}
+
+// The command bar names Enter and Space as the card's own buttons read in each phase.
+TEST_F(CardModes, BarCaptionRegressionTheCommandBarSaysWhatTheCardButtonsSay) {
+  TUserBook& book = MakeCardBook("按钮", 2, kLikeOtherFormat);
+  Open(book);
+  auto bar_caption = [this](int key) {
+    for (const TCommandButton& button : screen.CommandBar().buttons) {
+      if (button.visible && button.tip && button.tip->key == key) return button.caption;
+    }
+    for (const TCommandMenuItem& item : screen.CommandBar().overflowMenu) {
+      if (item.tip.key == key) return item.caption;
+    }
+    return std::string("<none>");
+  };
+  auto button_text = [this](bool right) {
+    return screen.Find(right ? Cards().RightButtonName() : Cards().LeftButtonName())->text;
+  };
+  EXPECT_EQ(bar_caption(vk::kReturn), button_text(false) + "(回车)");
+  EXPECT_EQ(bar_caption(vk::kSpace), button_text(true) + "(空格)");
+  Click(true);  // known: 错误 / 正确
+  EXPECT_EQ(button_text(false), "错误");
+  EXPECT_EQ(bar_caption(vk::kReturn), "错误(回车)");
+  EXPECT_EQ(bar_caption(vk::kSpace), "正确(空格)");
+  Click(false);  // vague: only 下一个
+  EXPECT_EQ(bar_caption(vk::kReturn), "下一个(回车)");
+  EXPECT_FALSE(screen.Find(Cards().RightButtonName())->visible);
+  EXPECT_TRUE(Cards().DisabledKeys(Cards().SelectedItem()).count(vk::kSpace)) << "Space has no button to click";
+}
+
+TEST_F(CardModes, DoubleClickRegressionTheTimedLoopStartsAndRecordsByDoubleClickAndPausesByARightPress) {
+  TUserBook& book = MakeCardBook("双击", 2, kTimedLoopFormat);
+  Open(book);
+  ASSERT_TRUE(Loop().ShowsPlaceholder());
+  world->GridMouse(TGridMouse{0, 0, false, 4, 4, true});
+  ASSERT_NE(Loop().CurrentCard(), nullptr) << "a double click on the list starts";
+  EXPECT_TRUE(Loop().Running());
+  world->CaptionMouse(true, false);
+  EXPECT_FALSE(Loop().Running()) << "a right press on the caption bar pauses";
+  world->CaptionMouse(false, true);
+  EXPECT_EQ(Recorded(book), 1) << "a double click on the caption bar records the card";
+}
+
 }  // namespace
 }  // namespace zidezo::testing

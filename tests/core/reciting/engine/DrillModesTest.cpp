@@ -365,5 +365,39 @@ INSTANTIATE_TEST_SUITE_P(Formats, TimersOfTheModes,
                                            TTimerFormat{"timed_listening", kTimedListeningFormat}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The Chinese-first lists are drawn in the list's fonts: a row as high as twice user key 10 may be
+// lower than a line of those fonts, and "p", "j" and "g" lost their lower parts.
+class DescenderRows : public DrillModes, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DescenderRows, DescenderRegressionEveryRowHoldsALineOfTheListsFontsWithItsMargins) {
+  ASSERT_TRUE(learner->Config().SetKey(UserKey::kFontSize, 6));  // rows of 12 pixels by default
+  SetListHeight(400);
+  TUserBook& book = MakeDrillBook("下伸", 3, GetParam());
+  Open(book);
+  const TKorvanaGridModel& grid = screen.Grid();
+  ASSERT_GE(grid.RowCount(), 3);
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_GE(grid.RowHeight(row), metrics.LineHeight({}) + 2) << "row " << row;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ChineseFirst, DescenderRows, ::testing::Values(kReverseFormat, kSpellingFormat, kDictationFormat),
+                         [](const auto& info) { return "format" + std::to_string(info.param); });
+
+TEST_F(DrillModes, DoubleClickRegressionADoubleClickOnThePictureListPassesTheScreen) {
+  SetListHeight(400);
+  TUserBook& book = MakeDrillBook("看图", 3, kPictureFormat);
+  Open(book);
+  world->GridMouse(TGridMouse{1, 0, false, 4, 4});
+  EXPECT_EQ(Count("select count(*) from Zidezo where User_ID = ? and BOOK_ID = ? and WORD_ROUND > 0",
+                  {Int(learner->Number()), Int(book.Number())}),
+            0)
+      << "a single press passes nothing";
+  world->GridMouse(TGridMouse{1, 0, false, 4, 4, true});
+  EXPECT_EQ(Count("select count(*) from Zidezo where User_ID = ? and BOOK_ID = ? and WORD_ROUND > 0",
+                  {Int(learner->Number()), Int(book.Number())}),
+            3);
+}
+
 }  // namespace
 }  // namespace zidezo::testing

@@ -262,5 +262,60 @@ TEST_F(SentenceModes, AWordBookOfTheOralFormatShowsTheWordAndItsRecordingsModel)
   EXPECT_FALSE(Element(TOralPractice::kStandardWaveRole).visible);
 }
 
+TEST_F(SentenceModes, SilentListeningRegressionTheListeningModeSaysWhenItCannotReadASentence) {
+  // No voice: the learner is told instead of hearing nothing.
+  OpenAs(kListenFormat);
+  EXPECT_TRUE(host.spoken.empty());
+  EXPECT_EQ(Status(screen::kBookName), TSentenceStandardStrategy::kNoVoiceText);
+  const TScreenElement* name = screen.Find(screen::Status(screen::kBookName));
+  const TScreenElement* state = screen.Find(screen::Status(screen::kBookState));
+  EXPECT_LE(name->left + name->width, state->left) << "the notice is not written over its neighbour";
+}
+
+TEST_F(SentenceModes, SilentListeningRegressionTheListeningModeReadsEachSentenceOnceWhateverKey4) {
+  center->UseVoices(std::make_unique<TVoices>());
+  if (!center->Voices().Available()) GTEST_SKIP() << "no espeak-ng voice";
+  ASSERT_TRUE(learner->Config().SetKey(UserKey::kPronunciation, 0));  // the shipped setting: recordings
+  OpenAs(kListenFormat);
+  EXPECT_EQ(host.spoken, std::vector<std::string>{sentences[0]});
+  Press(vk::kDown);
+  Press(vk::kF1);
+  Press(vk::kEscape);
+  EXPECT_EQ(host.spoken, (std::vector<std::string>{sentences[0], sentences[1]})) << "once per selection";
+  Press('W');
+  EXPECT_EQ(host.spoken.back(), sentences[1]) << "W reads it again";
+  EXPECT_EQ(host.spoken.size(), 3u);
+}
+
+TEST_F(SentenceModes, PictureNameRegressionTheOralModeShowsOnlyPicturesTheWordCanName) {
+  // "zz/escape" names a file in a folder of its own: a word is no path.
+  const std::vector<std::pair<std::string, bool>> cases = {{"zz/escape", false}, {"zzpicture", true}};
+  std::filesystem::create_directories(paths.root / "Picture");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const int id = 900001 + static_cast<int>(i);
+    ASSERT_TRUE(center->Channel().ExecSql(
+        "insert into TotalWords (WORD_ID, WORD_NAME, WORD_TRANS, WORD_CLASS, WORD_EXAMPLE) values (?, ?, '图', ',', '')",
+        {Int(id), Text(cases[i].first)}));
+    const std::filesystem::path file = paths.root / "Picture" / (cases[i].first + ".jpg");
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "jpg";
+    TUserBook& words = MakeBook("图" + std::to_string(i), 0);
+    ASSERT_TRUE(center->Channel().ExecSql(
+        "insert into Zidezo (User_ID, BOOK_ID, REFERENCE_ID, BOOK_INDEX, WORD_NAME, Word_Index, Word_Frequency, "
+        "RANDOM_NUM, ABILITY, WORD_ROUND, State, Speed, UPDATE_DATE, Real_Date) values (?, ?, ?, 1, ?, 1, 0, 0, 0, 0, "
+        "0, 12, ?, ?)",
+        {Int(learner->Number()), Int(words.Number()), Int(id), Text(cases[i].first), Real(kNeverDate), Real(kNeverDate)}));
+    words.Config().Set(BookKey::kReciteFormat, kOralFormat);
+    words.Config().Set(BookKey::kShowPicture, 1);
+    TEngineServices services{&metrics, &timers, &dialogs, &host, paths.root};
+    services.audioInput = &input;
+    world = std::make_unique<TQueueWorld>(*center, *learner, screen, services);
+    ASSERT_TRUE(world->OpenBook(words));
+    ASSERT_EQ(Element(TOralPractice::kWordRole).text, cases[i].first);
+    EXPECT_EQ(Element(TOralPractice::kPictureRole).visible, cases[i].second) << cases[i].first;
+    EXPECT_EQ(Element(TOralPractice::kPictureRole).picture.empty(), !cases[i].second) << cases[i].first;
+  }
+}
+
 }  // namespace
 }  // namespace zidezo::testing

@@ -91,6 +91,32 @@ TEST_F(StatisticsModeTest, MostRoundsWordIsTheFirstOfTheBookWithTheMostRounds) {
                                       {Int(book.Number()), Int(learner->Number())}));
 }
 
+TEST_F(StatisticsModeTest, SentenceBookRegressionTheMostRoundsItemShowsTheSentencesBeginning) {
+  std::string error;
+  TUserBook* book = learner->AddBook(kSentenceBook, "句子遍数", false, 1, kSentenceDefaultsBook, learner->Number(), error);
+  ASSERT_NE(book, nullptr) << error;
+  // One short sentence and one longer than what is shown; the long one has the most rounds.
+  const std::string short_one = "Go on.";
+  const std::string long_one = "The quick brown fox jumps over the lazy dog near the 河边 again.";
+  int id = 990001;
+  for (const auto& [text, rounds] : {std::pair{short_one, 1}, std::pair{long_one, 4}}) {
+    ASSERT_TRUE(center->Channel().ExecSql(
+        "insert into TotalSentences (Sentence_ID, User_ID, Sentence_Content, Sentence_Explain) values (?, 0, ?, '解释')",
+        {Int(id), Text(text)}));
+    ASSERT_TRUE(center->Channel().ExecSql(
+        "insert into Zidezo (User_ID, BOOK_ID, REFERENCE_ID, BOOK_INDEX, WORD_NAME, Word_Index, Word_Frequency, "
+        "RANDOM_NUM, ABILITY, WORD_ROUND, State, Speed, UPDATE_DATE, Real_Date) values (?, ?, ?, 1, '', ?, 0, 0, 1, ?, "
+        "0, 12, ?, ?)",
+        {Int(learner->Number()), Int(book->Number()), Int(id), Int(id), Int(rounds), Real(kNeverDate), Real(kNeverDate)}));
+    ++id;
+  }
+  const std::string shown = book->Statistics().most_rounds_word;
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(long_one.rfind(shown.substr(0, shown.size() - std::string("…").size()), 0), 0u) << shown;
+  EXPECT_EQ(shown.substr(shown.size() - std::string("…").size()), "…") << "a cut text says so";
+  EXPECT_LT(shown.size(), long_one.size());
+}
+
 TEST_F(StatisticsModeTest, TimeStatisticsShowTodayAndTotalAndOldCountersReadAsZero) {
   MakeBook("书", 2);
   TUserConfig& config = learner->Config();

@@ -270,5 +270,25 @@ TEST_F(World, TodaysCountersStartAgainWhenTheDayChangesWhileRunning) {
   EXPECT_EQ(book.LearnedToday(), 0);
 }
 
+// Status labels side by side read as one figure ("4 记得" as "state 4"): each shows its value
+// with words of its own and names itself in its tool tip.
+TEST_F(World, StatusLineRegressionEveryFigureCarriesItsOwnWordsAndEveryLabelItsName) {
+  TUserBook& book = MakeBook("状态", 3);
+  Open(book);
+  Press('2');
+  for (const char* name : screen::kStatusNames) {
+    EXPECT_EQ(screen.Find(screen::Status(name))->toolTip, name);
+  }
+  auto shown = [this](const char* name) { return screen.Find(screen::Status(name))->ShownText(); };
+  EXPECT_EQ(shown(screen::kPageNumber), "第1页");
+  EXPECT_EQ(shown(screen::kPageCount), "共1页");
+  EXPECT_EQ(shown(screen::kItemsOnScreen), "本屏3W");
+  EXPECT_EQ(shown(screen::kMemoryState).rfind("｜", 0), 0u);
+  EXPECT_EQ(shown(screen::kMemoryScore).rfind("｜", 0), 0u);
+  EXPECT_EQ(shown(screen::kLearnedToday).rfind("今天", 0), 0u);
+  EXPECT_EQ(Status(screen::kPageCount), "1") << "the value itself stays as the modes write it";
+  EXPECT_EQ(shown(screen::kShowState), "") << "an empty label shows no words either";
+}
+
 }  // namespace
 }  // namespace zidezo::testing

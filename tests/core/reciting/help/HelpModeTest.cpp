@@ -235,9 +235,10 @@ TEST_F(HelpMode, KeepsItsOwnNotebookLinkAndLeavesTheBookModesAlone) {
   Press(vk::kF1);
   ASSERT_NE(Help(), nullptr);
   EXPECT_NE(Help()->Link().get(), &below);
-  EXPECT_EQ(Help()->Link()->listNumber, Help()->ShownTopic()->id);
+  // A topic of the manual is no notebook list.
+  EXPECT_EQ(Help()->Link()->listNumber, -1);
   Press(vk::kRight);
-  EXPECT_EQ(Help()->Link()->listNumber, Help()->ShownTopic()->id);
+  EXPECT_EQ(Help()->Link()->listNumber, -1);
   Press(vk::kEscape);
   EXPECT_EQ(Top().Link()->listNumber, 7);
   const int word = Top().SelectedItem()->number;
@@ -245,6 +246,40 @@ TEST_F(HelpMode, KeepsItsOwnNotebookLinkAndLeavesTheBookModesAlone) {
   EXPECT_EQ(Count("select count(*) from LinkWords where User_ID = ? and Link_ID = 7 and Word_ID = ?",
                   {Int(learner->Number()), Int(word)}),
             1);
+}
+
+TEST_F(HelpMode, TrialRegressionATrialShowsTheExampleWordsAndNeverBecomesTheStartBook) {
+  TUserBook& own = MakeBook("自己的书", 3);
+  Open(own);
+  Press(vk::kF1);
+  ASSERT_NE(Help(), nullptr);
+  Follow("$ReciteUserBook$:1");
+  ASSERT_EQ(Top().CurrentBook()->Number(), kHelpBook);
+  EXPECT_FALSE(Names().empty()) << "the example notebook of a new installation holds a few library words";
+  EXPECT_EQ(world->RecitedBook(), Top().CurrentBook()) << "the book setup link opens the trial's book";
+  world.reset();
+  StartWorld();
+  ASSERT_TRUE(world->OpenStartBook());
+  EXPECT_EQ(Top().CurrentBook()->Number(), own.Number()) << "the next start opens the learner's own book";
+}
+
+TEST_F(HelpMode, TheBookSetupLinkNamesTheBookBeingRecitedAndNoneWithoutOne) {
+  OpenManual();
+  EXPECT_EQ(world->RecitedBook(), nullptr);
+  TUserBook& book = MakeBook("设置", 2);
+  Open(book);
+  Press(vk::kF1);
+  ASSERT_NE(Help(), nullptr);
+  EXPECT_EQ(world->RecitedBook(), &book);
+}
+
+TEST_F(HelpMode, EmptySelectionRegressionABookWithNothingDueSaysSoAndHowToChooseABook) {
+  TUserBook& empty = MakeBook("空书", 0);
+  Open(empty);
+  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(Answer(0), std::string(TStandardStrategy::kNothingToReciteText) + TQueueWorld::kNoBookText);
+  const int lines = metrics.LineCount({}, screen.Grid().ColWidth(1), Answer(0));
+  EXPECT_GE(screen.Grid().RowHeight(0), lines * metrics.LineHeight({})) << "the text is not cut";
 }
 
 TEST_F(HelpMode, ADamagedTopicSaysSoAndTheManualGoesOn) {
