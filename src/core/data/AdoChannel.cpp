@@ -29,12 +29,10 @@ bool TAdoChannel::Open(const std::string& path, OpenMode mode) {
   file_name_ = path;
   std::error_code failure;
   if (mode != OpenMode::Create && !std::filesystem::is_regular_file(path, failure)) {
-    last_error_code_ = 0;
     last_error_ = "无法打开数据库文件：" + DescribeNotAFile(path);
     return false;
   }
   if (mode != OpenMode::Create && std::filesystem::file_size(path, failure) == 0) {
-    last_error_code_ = 0;
     last_error_ = "无法打开数据库文件：文件为空（0 字节）：" + path;
     return false;
   }
@@ -100,13 +98,11 @@ void TAdoChannel::FinalizeStatements() {
 
 void TAdoChannel::RememberError(const std::string& context) {
   const char* message = database_ ? sqlite3_errmsg(database_) : "数据库没有打开";
-  last_error_code_ = database_ ? sqlite3_extended_errcode(database_) : 0;
   last_error_ = context.empty() ? std::string(message) : context + ": " + message;
 }
 
 sqlite3_stmt* TAdoChannel::Prepare(const std::string& sql) {
   if (database_ == nullptr) {
-    last_error_code_ = 0;
     last_error_ = "数据库没有打开";
     return nullptr;
   }
@@ -123,7 +119,6 @@ sqlite3_stmt* TAdoChannel::Prepare(const std::string& sql) {
     return nullptr;
   }
   if (statement == nullptr) {
-    last_error_code_ = 0;
     last_error_ = "空语句";
     return nullptr;
   }
@@ -133,7 +128,6 @@ sqlite3_stmt* TAdoChannel::Prepare(const std::string& sql) {
 
 bool TAdoChannel::Bind(sqlite3_stmt* statement, const SqlParams& params) {
   if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(statement)) {
-    last_error_code_ = 0;
     last_error_ = "参数个数不符：语句要 " + std::to_string(sqlite3_bind_parameter_count(statement)) + " 个，给了 " +
                   std::to_string(params.size()) + " 个: " + sqlite3_sql(statement);
     return false;
@@ -201,7 +195,6 @@ bool TAdoChannel::Fill(TResultSet& result, const std::string& sql, const SqlPara
 
 TResultSet* TAdoChannel::OpenQuery(const std::string& sql, int slot, const SqlParams& params) {
   if (slot < 1 || slot > SlotCount() + 1) {
-    last_error_code_ = 0;
     last_error_ = "查询槽号无效：" + std::to_string(slot);
     return nullptr;
   }
@@ -267,7 +260,6 @@ bool TAdoChannel::RunSql(const std::string& sql, const SqlParams& params) { retu
 
 bool TAdoChannel::Begin() {
   if (database_ == nullptr) {
-    last_error_code_ = 0;
     last_error_ = "数据库没有打开";
     return false;
   }
@@ -301,16 +293,12 @@ bool TAdoChannel::Finish(bool commit) {
   }
   // Keep the error text of the failed statement: a rollback is not news.
   const std::string failure = last_error_;
-  const int failure_code = last_error_code_;
   if (sqlite3_exec(database_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
     RememberError(sql);
     if (transaction_depth_ == 0 && commit) sqlite3_exec(database_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
   }
-  if (!commit) {
-    last_error_ = failure;
-    last_error_code_ = failure_code;
-  }
+  if (!commit) last_error_ = failure;
   return commit;
 }
 
@@ -349,8 +337,6 @@ bool TAdoChannel::InTransaction(const std::function<bool()>& body) {
   }
   return Finish(ok);
 }
-
-bool TAdoChannel::LastFailureWasDiskFull() const { return (last_error_code_ & 0xFF) == SQLITE_FULL; }
 
 int TAdoChannel::Changes() const { return database_ ? sqlite3_changes(database_) : 0; }
 

@@ -81,15 +81,6 @@ class TAdoChannel {
   std::int64_t LastInsertRowId() const;
 
   const std::string& LastError() const { return last_error_; }
-  // The engine's extended result code of the last failure (0 when the channel failed on its own).
-  int LastErrorCode() const { return last_error_code_; }
-  // The last failure was the disk (or the file's size limit) being full.
-  bool LastFailureWasDiskFull() const;
-  // Forgets the last failure, so that a later check sees only what follows.
-  void ClearLastError() {
-    last_error_.clear();
-    last_error_code_ = 0;
-  }
   sqlite3* Handle() const { return database_; }
 
  private:
@@ -107,7 +98,6 @@ class TAdoChannel {
   sqlite3* database_ = nullptr;
   std::string file_name_;
   std::string last_error_;
-  int last_error_code_ = 0;
   std::vector<std::unique_ptr<TResultSet>> slots_;
   std::map<std::string, std::unique_ptr<TResultSet>, NoCaseLess> named_;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;  // prepared once, reused

@@ -160,9 +160,6 @@ class TUserBook {
     ++learned_today_;
     if (new_item) ++new_today_;
   }
-  // Answers that could not be stored in this run.
-  void CountFailedAnswer() { ++failed_answers_; }
-  int FailedAnswers() const { return failed_answers_; }
 
   bool ContainsItem(int item) const;
   std::unique_ptr<TWord> LoadItem(int item);
@@ -204,7 +201,6 @@ class TUserBook {
   bool activated_ = false;
   int learned_today_ = 0;
   int new_today_ = 0;
-  int failed_answers_ = 0;
   int open_count_ = 0;
 };
 

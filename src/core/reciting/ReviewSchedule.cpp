@@ -1,5 +1,7 @@
 #include "reciting/ReviewSchedule.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
 
@@ -15,6 +17,8 @@
 
 namespace zidezo {
 namespace {
+
+int failed_answers = 0;
 
 // The book's clock: now shifted by the day offset (book key 26, when key 25 is on).
 double ClockTime(const TUserBook& book, double now) { return now + book.DayOffset(); }
@@ -331,7 +335,6 @@ bool RecordAnswer(TUserBook& book, TWord& item, std::string& error) {
   const int review = book.Config().Key(BookKey::kReviewAnswer);
   const bool new_item = item.round <= 0;
   const double now = Now();
-  book.Channel().ClearLastError();
   bool stored = true;
   if (mode == kAllMode || (mode == kReviewMode && review == 0)) {
     stored = true;  // these modes only show the items
@@ -346,16 +349,21 @@ bool RecordAnswer(TUserBook& book, TWord& item, std::string& error) {
     book.CountAnswer(new_item);
     return true;
   }
-  // A failed COMMIT, or a statement the full disk refused, is named: the learner must know that
-  // this answer was not kept.
-  if (book.Channel().LastFailureWasDiskFull()) {
+  ++failed_answers;
+  // A failed COMMIT (which leaves error empty) or a statement the full disk refused is named: the
+  // learner must know that this answer was not kept. The engine's own words for a full disk mark
+  // the channel's failure; a script error never carries them.
+  const std::string disk_full = sqlite3_errstr(SQLITE_FULL);
+  const std::string& cause = book.Channel().LastError();
+  if ((error.empty() || error.find(disk_full) != std::string::npos) && cause.find(disk_full) != std::string::npos) {
     error = kDiskFullAnswerMessage;
   } else if (error.empty()) {
-    error = std::string(kAnswerNotStoredMessage) + book.Channel().LastError();
+    error = std::string(kAnswerNotStoredMessage) + cause;
   }
-  book.CountFailedAnswer();
   return false;
 }
+
+int FailedAnswers() { return failed_answers; }
 
 TReviewSchedule::TReviewSchedule() = default;
 TReviewSchedule::~TReviewSchedule() = default;

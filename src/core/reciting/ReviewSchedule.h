@@ -47,9 +47,10 @@ std::optional<int> CountSelection(TUserBook& book, int mode, std::string* error 
 // Stores the pending state (item.grade) of one answered item as the book's mode asks and raises
 // the book's counts of today. The record is read, recomputed, updated and its history entry
 // appended in one transaction: on any failure nothing is stored, the item and today's counts are
-// unchanged, the book counts one failed answer and error says why (kDiskFullAnswerMessage when
-// the disk is full).
+// unchanged and error says why (kDiskFullAnswerMessage when the disk is full).
 bool RecordAnswer(TUserBook& book, TWord& item, std::string& error);
+// The answers RecordAnswer could not store since the program started (a command reports them).
+int FailedAnswers();
 
 // Score previews: the score an item would get for a state, computed on programs of their own
 // (one per book, compiled from the book's score algorithm), so that a preview never changes

@@ -210,6 +210,7 @@ TEST_F(ReviewScheduleAnswerTest, AnAnswerTheFullDiskRefusedIsNamedAndChangesNoth
   const std::string record = RecordText(4);
   const std::string memory = MemoryText(*item);
   const int learned = book->LearnedToday();
+  const int failed = FailedAnswers();
   const std::string file = Channel().FileName();
   const std::string log = file + "-wal";
   Channel().Close();
@@ -219,7 +220,7 @@ TEST_F(ReviewScheduleAnswerTest, AnAnswerTheFullDiskRefusedIsNamedAndChangesNoth
   std::string error;
   EXPECT_FALSE(Answer(*item, 1, &error));
   EXPECT_EQ(error, kDiskFullAnswerMessage);
-  EXPECT_EQ(book->FailedAnswers(), 1);
+  EXPECT_EQ(FailedAnswers(), failed + 1);
   EXPECT_EQ(book->LearnedToday(), learned);
   EXPECT_EQ(MemoryText(*item), memory);
   EXPECT_EQ(RecordText(4), record);

@@ -10,6 +10,7 @@
 #include "FakeMailTransport.h"
 #include "TestSupport.h"
 #include "base/CodePage.h"
+#include "base/Text.h"
 #include "crypto/CipherKeys.h"
 #include "data/AdoChannel.h"
 #include "exercises/mail/MailExchange.h"
