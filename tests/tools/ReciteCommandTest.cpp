@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -97,11 +99,11 @@ TEST_F(ReciteCommand, FourSessionsAtOnceOnOneWordStoreFourRoundsRegression) {
 }
 
 // On a full disk the answers were lost while the command exited 0 with an empty message. The
-// database's log file is made /dev/full, which refuses every write as a full disk does.
+// database's log file is made a node of /dev/full, which refuses every write as a full disk does.
 TEST_F(ReciteCommand, AnAnswerTheFullDiskRefusedIsNamedAndTheCommandFailsRegression) {
   const std::string log = paths.ConfigDatabase().string() + "-wal";
   ASSERT_FALSE(std::filesystem::exists(log));
-  ASSERT_EQ(::symlink("/dev/full", log.c_str()), 0);
+  ASSERT_EQ(::mknod(log.c_str(), S_IFCHR | 0600, makedev(1, 7)), 0);  // a node of /dev/full
   const TRun run = Admin({"recite", "学生", "5", "--keys", "1 Enter"});
   std::filesystem::remove(log);
   EXPECT_NE(run.exit, 0);

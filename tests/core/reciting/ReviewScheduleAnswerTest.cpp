@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -204,7 +206,7 @@ TEST_F(ReviewScheduleAnswerTest, AFailedStepStoresNothingAndLeavesTheItemAsItWas
 
 // On a full disk the COMMIT failed after every statement had run, and the failure came back with
 // an empty message: the learner saw a blank box and a script saw success. The log file of the
-// database is made /dev/full, which refuses every write as a full disk does.
+// database is made a node of /dev/full, which refuses every write as a full disk does.
 TEST_F(ReviewScheduleAnswerTest, AnAnswerTheFullDiskRefusedIsNamedAndChangesNothingRegression) {
   auto item = Item(4);
   const std::string record = RecordText(4);
@@ -215,7 +217,7 @@ TEST_F(ReviewScheduleAnswerTest, AnAnswerTheFullDiskRefusedIsNamedAndChangesNoth
   const std::string log = file + "-wal";
   Channel().Close();
   ASSERT_FALSE(std::filesystem::exists(log));
-  ASSERT_EQ(::symlink("/dev/full", log.c_str()), 0);
+  ASSERT_EQ(::mknod(log.c_str(), S_IFCHR | 0600, makedev(1, 7)), 0);  // a node of /dev/full
   ASSERT_TRUE(Channel().OpenDatabase(file)) << Channel().LastError();
   std::string error;
   EXPECT_FALSE(Answer(*item, 1, &error));

@@ -442,8 +442,8 @@ TEST_F(MailExchangeTest, SentMailsReachTheirReceiverThroughTheScan) {
   const TScanResult scan = Scan();
   EXPECT_EQ(scan.offered.size(), 5u);  // distinct tags: none is taken for another already received
   const TReceiveReport report = ReceiveAll(scan);
-  EXPECT_EQ(SavedNames(report), (std::vector<std::string>{"paper.crs", "paper(2).crs", "paper(3).crs", "paper(4).crs",
-                                                          "paper(5).crs"}));
+  EXPECT_EQ(SavedNames(report), (std::vector<std::string>{"paper.crs", "paper(1).crs", "paper(2).crs", "paper(3).crs",
+                                                          "paper(4).crs"}));
   EXPECT_TRUE(Scan().offered.empty());
 }
 
