@@ -20,17 +20,21 @@ struct Arguments {
 
 using CommandFunction = std::function<int(const Arguments&)>;
 
+// A command that writes into the data root holds the data root's lock while it runs.
+enum class TDataAccess { kReads, kWrites };
+
 // Each command file registers its commands with a static AdminCommand object.
 // options_with_values lists the options that take a value (the others are flags).
 struct AdminCommand {
   AdminCommand(std::string name, std::string usage, std::vector<std::string> options_with_values,
-               CommandFunction function);
+               CommandFunction function, TDataAccess access = TDataAccess::kReads);
 };
 
 struct CommandEntry {
   std::string usage;
   std::vector<std::string> options_with_values;
   CommandFunction function;
+  TDataAccess access = TDataAccess::kReads;
 };
 
 std::map<std::string, CommandEntry>& Commands();
@@ -42,6 +46,7 @@ std::string HomeOf(const Arguments& arguments);
 
 namespace zidezo {
 class TDataCenter;
+class TDataRootLock;
 }
 
 namespace zidezo::admin {
@@ -49,5 +54,10 @@ namespace zidezo::admin {
 // The installation of a command that only reads: opened read-only, a version other than 2.0
 // warned of; nullptr after printing why it cannot be opened.
 std::unique_ptr<TDataCenter> OpenCenterToRead(const Arguments& arguments);
+
+// The data root's lock for a command that writes, waited for (with a message) while another copy
+// of the program or another command holds it; nullptr after printing why it cannot be had. A data
+// root that does not exist yet needs no lock: create says whether the command makes it.
+std::unique_ptr<TDataRootLock> LockDataRoot(const Arguments& arguments, bool create);
 
 }  // namespace zidezo::admin

@@ -9,6 +9,7 @@
 #include "AdminCommand.h"
 #include "ExerciseContext.h"
 #include "base/Clock.h"
+#include "base/Files.h"
 #include "base/Text.h"
 #include "data/AdoChannel.h"
 #include "exercises/bank/ExerciseBank.h"
@@ -36,7 +37,7 @@ int Papers(const Arguments& arguments) {
     return 2;
   }
   TExerciseContext context;
-  if (!OpenContext(arguments, context)) return 1;
+  if (!OpenContext(arguments, context, TContextUse::kReads)) return 1;
   TPaperTree tree;
   std::string error;
   if (!LoadPaperTree(context.bank, context.learner->Number(), tree, error)) {
@@ -85,9 +86,11 @@ int Take(const Arguments& arguments) {
     std::cerr << "--at 需要一个日期数（从 1899-12-30 起的天数）：" << arguments.Option("at") << "\n";
     return 2;
   }
-  std::ifstream file(arguments.Option("answers"), std::ios::binary);
-  if (!file) {
-    std::cerr << "无法读取答案文件：" << arguments.Option("answers") << "\n";
+  std::istringstream file;
+  try {
+    file.str(ReadWholeFile(arguments.Option("answers"), kSmallTextFileBytes));
+  } catch (const std::exception& failure) {
+    std::cerr << "无法读取答案文件：" << failure.what() << "\n";
     return 1;
   }
   TExerciseContext context;
@@ -199,7 +202,7 @@ const AdminCommand papers_command("exercise papers", "exercise papers USER [--ba
                                   {"home", "bank"}, Papers);
 const AdminCommand take_command("exercise take",
                                 "exercise take USER PAPER --answers FILE [--at DAYNUMBER] [--bank FILE] [--home DIR]  按答案文件做题、交卷并打印答卷",
-                                {"home", "bank", "answers", "at"}, Take);
+                                {"home", "bank", "answers", "at"}, Take, TDataAccess::kWrites);
 const AdminCommand sheet_command("exercise sheet", "exercise sheet USER SHEET [--bank FILE] [--home DIR]  打印一份答卷和做题历史",
                                  {"home", "bank"}, Sheet);
 

@@ -10,11 +10,12 @@ namespace zidezo::admin {
 
 using namespace zidezo::exercises;
 
-bool OpenContext(const Arguments& arguments, TExerciseContext& context) {
+bool OpenContext(const Arguments& arguments, TExerciseContext& context, TContextUse use) {
   const DataPaths paths{HomeOf(arguments)};
+  const bool reads = use == TContextUse::kReads;
   context.center = std::make_unique<TDataCenter>(paths);
   std::string error;
-  if (!context.center->Open(error)) {
+  if (!context.center->Open(error, reads)) {
     std::cerr << "无法打开安装：" << error << "\n";
     return false;
   }
@@ -27,7 +28,7 @@ bool OpenContext(const Arguments& arguments, TExerciseContext& context) {
     return false;
   }
   const std::string bank = arguments.Option("bank", paths.ExerciseDatabase().string());
-  if (!OpenBank(context.bank, bank, error)) {
+  if (!(reads ? OpenBankToRead(context.bank, bank, error) : OpenBank(context.bank, bank, error))) {
     std::cerr << bank << "：" << error << "\n";
     return false;
   }

@@ -23,8 +23,10 @@ struct TExerciseContext {
   std::string key;
 };
 
-// False after printing why the installation, the learner or the bank cannot be opened.
-bool OpenContext(const Arguments& arguments, TExerciseContext& context);
+// False after printing why the installation, the learner or the bank cannot be opened. A command
+// that only reads opens both without writing, so that it works on a read-only data root.
+enum class TContextUse { kWrites, kReads };
+bool OpenContext(const Arguments& arguments, TExerciseContext& context, TContextUse use = TContextUse::kWrites);
 
 // Prints the command's usage on the error output; returns the exit code of bad usage (2).
 int Usage(const std::string& usage);

@@ -40,7 +40,7 @@ int Check(const Arguments& arguments) {
   return report.Healthy() ? 0 : 1;
 }
 
-const AdminCommand init_command("init", "init [--home DIR]        创建新的安装", {"home"}, Init);
+const AdminCommand init_command("init", "init [--home DIR]        创建新的安装", {"home"}, Init, TDataAccess::kWrites);
 const AdminCommand check_command("check", "check [--home DIR]       检查安装是否完好", {"home"}, Check);
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include "AdminCommand.h"
 #include "AdminLookup.h"
 #include "data/AdoChannel.h"
+#include "data/DataRootLock.h"
 #include "data/Installation.h"
 #include "learners/BookSetupModel.h"
 #include "learners/DataCenter.h"
 #include "learners/User.h"
 #include "learners/UserBook.h"
+#include "learners/Voices.h"
 
 namespace zidezo::admin {
 namespace {
@@ -56,6 +58,8 @@ int Key(const Arguments& arguments) {
   const bool writes = value.has_value() || arguments.options.count("text") > 0;
   const DataPaths paths{HomeOf(arguments)};
   std::string error;
+  std::unique_ptr<TDataRootLock> lock;
+  if (writes && !(lock = LockDataRoot(arguments, false))) return 1;
   if (TAdoChannel probe; writes && !OpenConfigForWriting(paths, probe, error)) {
     std::cerr << error << "\n";
     return 1;
@@ -71,6 +75,26 @@ int Key(const Arguments& arguments) {
     return 1;
   }
   const std::string label = book_key ? "书本键 " : "用户键 ";
+  // As the setup dialog: a key the configuration does not have is no key, and the voice is one
+  // of the voices there are.
+  if (writes && !book_key &&
+      center.Channel()
+              .QueryInteger("select count(*) from Config where USER_ID = ? and SEQUENCE = ?", {Int(user->Number()), Int(*key)})
+              .value_or(0) == 0) {
+    std::cerr << "用户" << user->Name() << "没有" << label << *key << "\n";
+    return 2;
+  }
+  if (value && !book_key && *key == UserKey::kVoice) {
+    const int voices = center.Voices().Count();
+    if (voices == 0) {
+      std::cerr << "没有可用的语音，" << label << *key << " 不能设置\n";
+      return 2;
+    }
+    if (*value < 0 || *value >= voices) {
+      std::cerr << label << *key << " 的值应在 0 到 " << voices - 1 << " 之间：" << *value << "\n";
+      return 2;
+    }
+  }
   bool stored = true;
   int number = 0;
   std::string text;
@@ -84,6 +108,10 @@ int Key(const Arguments& arguments) {
     if (!config.Load(user->Number(), book->Number())) {
       std::cerr << "无法读取书本的设置：" << center.Channel().LastError() << "\n";
       return 1;
+    }
+    if (writes && !config.Has(*key)) {
+      std::cerr << "书本" << book->Name() << "没有" << label << *key << "\n";
+      return 2;
     }
     if (value) stored = config.SetKey(user->Number(), book->Number(), *value, *key);
     if (stored && arguments.options.count("text")) {

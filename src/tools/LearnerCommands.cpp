@@ -96,7 +96,7 @@ int ImportWords(const Arguments& arguments) {
 const AdminCommand users_command("users", "users [--home DIR]       列出用户", {"home"}, Users);
 const AdminCommand books_command("books", "books USER [--home DIR]  列出用户的书本", {"home"}, Books);
 const AdminCommand import_command("import-words", "import-words FILE --book NAME [--no-examples] [--home DIR]  导入词表为新的词库书本",
-                                  {"home", "book"}, ImportWords);
+                                  {"home", "book"}, ImportWords, TDataAccess::kWrites);
 
 }  // namespace
 }  // namespace zidezo::admin

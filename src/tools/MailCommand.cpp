@@ -49,22 +49,33 @@ std::string ServerText(const TMailServer& server) {
   return server.host + ":" + std::to_string(server.port) + "（" + MailSecurityName(server.security) + "）";
 }
 
-// Mail progress as lines on the terminal; a command is never cancelled.
+// Mail progress as lines on the terminal, each text once (a transfer asks again and again while
+// it runs); a command is never cancelled.
 bool PrintProgress(const std::string& text, int, int) {
-  if (!text.empty()) std::cout << text << "\n";
+  static std::string last;
+  if (!text.empty() && text != last) std::cout << text << "\n";
+  last = text;
   return true;
 }
 
-// The password from a file ("-" for standard input), without its line end.
+// The password from a file ("-" for standard input), without its line end. A password is short:
+// a device, a pipe, a folder or a long file is refused, and so is an empty one, which would wipe
+// the stored password.
 bool ReadPassword(const std::string& file, std::string& password) {
+  std::string read;
   try {
-    password = file == "-" ? std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>())
-                           : ReadWholeFile(file);
+    read = file == "-" ? ReadWholeStream(std::cin, kPasswordFileBytes, "标准输入的密码")
+                       : ReadWholeFile(file, kPasswordFileBytes);
   } catch (const std::exception& failure) {
-    std::cerr << failure.what() << "\n";
+    std::cerr << "--password-file：" << failure.what() << "\n";
     return false;
   }
-  while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
+  while (!read.empty() && (read.back() == '\n' || read.back() == '\r')) read.pop_back();
+  if (read.empty()) {
+    std::cerr << "--password-file：密码是空的：" << file << "\n";
+    return false;
+  }
+  password = read;
   return true;
 }
 
@@ -267,6 +278,7 @@ int Receive(const Arguments& arguments) {
     return 1;
   }
   std::cout << "邮件总数：" << scan.total << "\n";
+  for (const std::string& line : scan.skipped) std::cout << line << "\n";
   if (scan.offered.empty()) {
     std::cout << "没有符合条件的邮件。\n";
     return 0;
@@ -309,11 +321,11 @@ int Receive(const Arguments& arguments) {
 const AdminCommand account_command("mail account", std::string(kAccountUsage) + "  设置或显示用户的邮箱账号（不显示密码）",
                                    {"home", "bank", "smtp", "smtp-security", "pop3", "pop3-security", "address",
                                     "password-file", "teachers", "ca-file"},
-                                   Account);
+                                   Account, TDataAccess::kWrites);
 const AdminCommand send_command("mail send", std::string(kSendUsage) + "  发送答题信息、试卷或批改信息",
-                                {"home", "bank", "sheet", "kind", "to", "title", "body", "ca-file"}, Send);
+                                {"home", "bank", "sheet", "kind", "to", "title", "body", "ca-file"}, Send, TDataAccess::kWrites);
 const AdminCommand receive_command("mail receive", std::string(kReceiveUsage) + "  接收邮件中的试卷、批改信息或答题信息",
-                                   {"home", "bank", "range", "kinds", "only", "save-to", "ca-file"}, Receive);
+                                   {"home", "bank", "range", "kinds", "only", "save-to", "ca-file"}, Receive, TDataAccess::kWrites);
 
 }  // namespace
 }  // namespace zidezo::admin

@@ -2,6 +2,7 @@
 // zidezo-admin lrc FILE
 #include <charconv>
 #include <cstdio>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -81,26 +82,25 @@ int Speak(const Arguments& arguments) {
 
 int Lyric(const Arguments& arguments) {
   if (arguments.positional.size() != 1) {
-    std::fprintf(stderr, "请给出一个歌词文件。\n");
+    std::cerr << "请给出一个歌词文件。\n";
     return 2;
   }
   std::string bytes;
   try {
     bytes = ReadWholeFile(arguments.positional[0]);
   } catch (const std::runtime_error& failure) {
-    std::fprintf(stderr, "%s\n", failure.what());
+    std::cerr << failure.what() << "\n";
     return 1;
   }
   TLyricHandle lyric;
   lyric.LoadFromBytes(bytes);
   const TLRCInfo& info = lyric.Info();
-  std::printf("[头]\n标题: %s\n艺术家: %s\n专辑: %s\n制作: %s\n语言: %s\n偏移: %d\n", info.Title.c_str(),
-              info.Artist.c_str(), info.Album.c_str(), info.By.c_str(), info.Language.c_str(), info.Offset);
-  std::printf("[行] %d\n", lyric.Count());
-  for (const TLyricItem& item : lyric.Items()) {
-    std::printf("%d\t%d\t%s\n", item.Time, item.EndTime, item.Text.c_str());
-  }
-  std::printf("[写出]\n%s", ReplaceAll(lyric.Write(0), "\r\n", "\n").c_str());
+  // Through the streams, whose filter shows the control characters a lyric file may hold.
+  std::cout << "[头]\n标题: " << info.Title << "\n艺术家: " << info.Artist << "\n专辑: " << info.Album << "\n制作: " << info.By
+            << "\n语言: " << info.Language << "\n偏移: " << info.Offset << "\n";
+  std::cout << "[行] " << lyric.Count() << "\n";
+  for (const TLyricItem& item : lyric.Items()) std::cout << item.Time << "\t" << item.EndTime << "\t" << item.Text << "\n";
+  std::cout << "[写出]\n" << ReplaceAll(lyric.Write(0), "\r\n", "\n");
   return 0;
 }
 

@@ -1,4 +1,7 @@
 // zidezo-admin paper: test papers, answer files and corrections as files, for the learner and the teacher.
+#include <unistd.h>
+
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -30,13 +33,53 @@ bool Write(const std::string& path, const std::string& bytes) {
   return false;
 }
 
+// The bank as packing reads it, and a folder for the packing's scratch file. Packing works in
+// the data root's Temp; on a read-only data root it uses the system's temporary folder, and a bank
+// in a folder it cannot write is read from a copy there (the engine cannot read such a bank in
+// place through the packing's connection).
+class TReadableBank {
+ public:
+  TReadableBank(const std::filesystem::path& bank, const DataPaths& paths) : file_(bank) {
+    std::error_code failure;
+    std::filesystem::create_directories(paths.Temp(), failure);
+    scratch_ = !failure && Writable(paths.Temp()) ? paths.Temp() : std::filesystem::temp_directory_path();
+    if (Writable(bank.parent_path().empty() ? std::filesystem::path(".") : bank.parent_path())) return;
+    copy_ = scratch_ / ("zidezo-bank-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(copy_, failure);
+    file_ = copy_ / bank.filename();
+    for (const std::string suffix : {"", "-wal"}) {
+      const std::filesystem::path source = bank.string() + suffix;
+      if (!failure && std::filesystem::exists(source)) {
+        std::filesystem::copy_file(source, file_.string() + suffix, failure);
+      }
+    }
+    if (failure) error_ = "无法复制习题库 " + bank.string() + " 到 " + copy_.string() + "：" + failure.message();
+  }
+  ~TReadableBank() {
+    std::error_code ignored;
+    if (!copy_.empty()) std::filesystem::remove_all(copy_, ignored);
+  }
+  bool Ok() const { return error_.empty(); }
+  const std::string& Error() const { return error_; }
+  const std::filesystem::path& File() const { return file_; }
+  const std::filesystem::path& ScratchFolder() const { return scratch_; }
+
+ private:
+  static bool Writable(const std::filesystem::path& folder) { return ::access(folder.c_str(), W_OK) == 0; }
+
+  std::filesystem::path file_;
+  std::filesystem::path scratch_;
+  std::filesystem::path copy_;
+  std::string error_;
+};
+
 constexpr const char* kExportUsage = "paper export USER PAPER --out FILE.crs [--without-keys] [--bank FILE] [--home DIR]";
 
 int Export(const Arguments& arguments) {
   const auto paper = arguments.positional.size() == 2 ? ParseNumber(arguments.positional[1]) : std::nullopt;
   if (!paper || arguments.Option("out").empty()) return Usage(kExportUsage);
   TExerciseContext context;
-  if (!OpenContext(arguments, context)) return 1;
+  if (!OpenContext(arguments, context, TContextUse::kReads)) return 1;
   const auto title = context.bank.QueryText("select Title from Suite where SuiteID = ? and UserID in (?, ?)",
                                             {Int(*paper), Int(context.learner->Number()), Int(kSharedLearner)});
   if (!title) {
@@ -44,8 +87,13 @@ int Export(const Arguments& arguments) {
     return 1;
   }
   std::string error;
-  const auto bytes = PackPaperFile(context.bank.FileName(), *paper, arguments.HasFlag("without-keys"),
-                                   context.center->Paths().Temp(), error);
+  const TReadableBank bank(context.bank.FileName(), context.center->Paths());
+  if (!bank.Ok()) {
+    std::cerr << bank.Error() << "\n";
+    return 1;
+  }
+  const auto bytes =
+      PackPaperFile(bank.File(), *paper, arguments.HasFlag("without-keys"), bank.ScratchFolder(), error);
   if (!bytes) {
     std::cerr << error << "\n";
     return 1;
@@ -92,7 +140,7 @@ int Answers(const Arguments& arguments) {
 bool ReadMarks(const std::string& file, std::map<std::string, bool>& marks) {
   std::string text;
   try {
-    text = ReadWholeFile(file);
+    text = ReadWholeFile(file, kSmallTextFileBytes);
   } catch (const std::exception& failure) {
     std::cerr << failure.what() << "\n";
     return false;
@@ -123,7 +171,7 @@ int Correct(const Arguments& arguments) {
   std::string error;
   std::string bytes;
   try {
-    bytes = ReadWholeFile(arguments.positional[0]);
+    bytes = ReadWholeFile(arguments.positional[0], kSmallTextFileBytes);
   } catch (const std::exception& failure) {
     std::cerr << failure.what() << "\n";
     return 1;
@@ -154,7 +202,7 @@ int Correct(const Arguments& arguments) {
 }
 
 const AdminCommand export_command("paper export", std::string(kExportUsage) + "  把试卷打包成试卷文件", {"home", "bank", "out"}, Export);
-const AdminCommand import_command("paper import", std::string(kImportUsage) + "  导入试卷文件和答案批改文件", {"home", "bank"}, Import);
+const AdminCommand import_command("paper import", std::string(kImportUsage) + "  导入试卷文件和答案批改文件", {"home", "bank"}, Import, TDataAccess::kWrites);
 const AdminCommand answers_command("paper answers", std::string(kAnswersUsage) + "  把一份答卷输出为答题信息文件",
                                    {"home", "bank", "out"}, Answers);
 const AdminCommand correct_command("paper correct", std::string(kCorrectUsage) + "  按习题库的答案批改答题信息文件",

@@ -16,6 +16,7 @@
 #include "reciting/engine/KeyNames.h"
 #include "reciting/engine/QueueWorld.h"
 #include "reciting/engine/ScreenDump.h"
+#include "reciting/ReviewSchedule.h"
 
 namespace zidezo::admin {
 namespace {
@@ -109,12 +110,17 @@ int Recite(const Arguments& arguments) {
   }
   std::cout << "书本" << book->Number() << "「" << book->Name() << "」：发送 " << keys->size() << " 个按键，记录 "
             << book->LearnedToday() - learned_before << " 个答案\n";
+  if (FailedAnswers() > 0) {
+    // The messages above say why; a script must not take a lost answer for a stored one.
+    std::cerr << FailedAnswers() << " 个答案没有保存\n";
+    return 1;
+  }
   return 0;
 }
 
 const AdminCommand recite_command(
     "recite", "recite USER BOOK [--home DIR] [--at DAYNUMBER] [--keys \"KEYS\"] [--dump]  无界面背记：发送按键，显示屏幕",
-    {"home", "at", "keys"}, Recite);
+    {"home", "at", "keys"}, Recite, TDataAccess::kWrites);
 
 }  // namespace
 }  // namespace zidezo::admin

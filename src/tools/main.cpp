@@ -4,6 +4,7 @@
 
 #include "AdminCommand.h"
 #include "data/DataRoot.h"
+#include "data/DataRootLock.h"
 
 namespace zidezo::admin {
 
@@ -22,13 +23,83 @@ std::map<std::string, CommandEntry>& Commands() {
 }
 
 AdminCommand::AdminCommand(std::string name, std::string usage, std::vector<std::string> options_with_values,
-                           CommandFunction function) {
-  Commands()[std::move(name)] = CommandEntry{std::move(usage), std::move(options_with_values), std::move(function)};
+                           CommandFunction function, TDataAccess access) {
+  Commands()[std::move(name)] =
+      CommandEntry{std::move(usage), std::move(options_with_values), std::move(function), access};
 }
 
 std::string HomeOf(const Arguments& arguments) { return ResolveDataRoot(arguments.Option("home")).string(); }
 
 namespace {
+// Long enough for the other commands' work (a reciting session, a receive), short enough that a
+// script behind a running program gives up with a message.
+constexpr auto kLockPatience = std::chrono::seconds(60);
+}  // namespace
+
+std::unique_ptr<TDataRootLock> LockDataRoot(const Arguments& arguments, bool create) {
+  const std::filesystem::path root = HomeOf(arguments);
+  std::error_code failure;
+  if (!std::filesystem::is_directory(root, failure)) {
+    if (!create) return std::make_unique<TDataRootLock>(root, "zidezo-admin");  // nothing there to protect
+    std::filesystem::create_directories(root, failure);
+  }
+  auto lock = std::make_unique<TDataRootLock>(root, "zidezo-admin");
+  std::string error;
+  const auto waiting = [&] { std::cerr << "数据目录 " << root.string() << " 正被另一个程序使用，等待它结束……\n"; };
+  if (!lock->Take(kLockPatience, waiting, error)) {
+    std::cerr << error << "\n";
+    return nullptr;
+  }
+  return lock;
+}
+
+namespace {
+
+// What the commands print passes through this filter on its way to the terminal: control
+// characters that come from files and databases (titles, answers, lyrics) are shown as escapes
+// ("\x1B"), never obeyed by the terminal. Line ends and tabs pass; so does valid UTF-8 text, but
+// not the C1 controls it can encode.
+class TEscapingBuffer final : public std::streambuf {
+ public:
+  explicit TEscapingBuffer(std::streambuf* target) : target_(target) {}
+  std::streambuf* Target() const { return target_; }
+
+ protected:
+  int_type overflow(int_type character) override {
+    if (traits_type::eq_int_type(character, traits_type::eof())) return traits_type::not_eof(character);
+    const auto byte = static_cast<unsigned char>(traits_type::to_char_type(character));
+    if (pending_lead_) {
+      pending_lead_ = false;
+      // 0xC2 0x80 .. 0xC2 0x9F are the C1 controls (U+0080 .. U+009F).
+      if (byte >= 0x80 && byte <= 0x9F) return Escape(byte) ? character : traits_type::eof();
+      if (!Put(0xC2)) return traits_type::eof();
+    }
+    if (byte == 0xC2) {
+      pending_lead_ = true;
+      return character;
+    }
+    if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F) return Escape(byte) ? character : traits_type::eof();
+    return Put(byte) ? character : traits_type::eof();
+  }
+  int sync() override {
+    if (pending_lead_) {
+      pending_lead_ = false;
+      Put(0xC2);
+    }
+    return target_->pubsync();
+  }
+
+ private:
+  bool Put(unsigned char byte) { return !traits_type::eq_int_type(target_->sputc(static_cast<char>(byte)), traits_type::eof()); }
+  bool Escape(unsigned char byte) {
+    static const char digits[] = "0123456789ABCDEF";
+    const char text[] = {'\\', 'x', digits[byte >> 4], digits[byte & 0xF]};
+    return target_->sputn(text, sizeof text) == static_cast<std::streamsize>(sizeof text);
+  }
+
+  std::streambuf* target_;
+  bool pending_lead_ = false;
+};
 
 void PrintUsage() {
   std::cerr << "用法: zidezo-admin <命令> [参数]\n";
@@ -40,6 +111,21 @@ void PrintUsage() {
 
 int main(int argc, char** argv) {
   using namespace zidezo::admin;
+  TEscapingBuffer out(std::cout.rdbuf());
+  TEscapingBuffer err(std::cerr.rdbuf());
+  std::cout.rdbuf(&out);
+  std::cerr.rdbuf(&err);
+  // The streams flush into the filters, and the filters into the terminal, before main ends.
+  struct TRestore {
+    std::streambuf* out;
+    std::streambuf* err;
+    ~TRestore() {
+      std::cout.flush();
+      std::cerr.flush();
+      std::cout.rdbuf(out);
+      std::cerr.rdbuf(err);
+    }
+  } restore{out.Target(), err.Target()};
   if (argc < 2) {
     PrintUsage();
     return 2;
@@ -85,6 +171,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    std::unique_ptr<zidezo::TDataRootLock> lock;
+    if (found->second.access == TDataAccess::kWrites) {
+      lock = LockDataRoot(arguments, name == "init");
+      if (!lock) return 1;
+    }
     return found->second.function(arguments);
   } catch (const std::exception& error) {
     std::cerr << "错误：" << error.what() << "\n";

@@ -19,6 +19,7 @@ class TFakeMailbox final : public exercises::IMailbox {
   }
   std::string Top(int number) override {
     ++server_.tops;
+    if (number == server_.topRefusedAt) throw exercises::TMailRefusal("-ERR no such message");
     return HeaderPart(At(number).raw);
   }
   std::string Retrieve(int number) override {

@@ -39,6 +39,7 @@ class TFakeMailTransport final : public exercises::IMailTransport {
   bool deliverSent = false;
   std::string connectionError;  // non-empty: opening the mailbox and sending fail with it
   int retrieveFailsAt = 0;      // non-zero: RETR of that message number fails
+  int topRefusedAt = 0;         // non-zero: the server answers TOP of that number with -ERR
   int tops = 0;
   int retrieves = 0;
   std::vector<int> retrieved;  // message numbers in RETR order

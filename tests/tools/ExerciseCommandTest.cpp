@@ -84,5 +84,27 @@ TEST_F(ExerciseCommand, ABadSelfMarkLineStoresNoSheet) {
   EXPECT_EQ(std::stoi(number(after)), std::stoi(number(before)) + 1);
 }
 
+// Commands that only read failed on a read-only data root (a CD, a write-protected share): they
+// opened the databases for writing and packed in the data root's Temp.
+TEST_F(ExerciseCommand, ReadingCommandsWorkOnAReadOnlyDataRootRegression) {
+  if (std::system("unshare -rm true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace for a read-only mount";
+  const std::string home = paths.root.string();
+  const auto readOnly = [&](const std::vector<std::string>& arguments) {
+    std::string command = "unshare -rm sh -c 'mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$@\"' " +
+                          Quoted(home) + " " + Quoted(ZIDEZO_ADMIN);
+    for (const std::string& argument : arguments) command += " " + Quoted(argument);
+    return RunCaptured(command + " --home " + Quoted(home), folder.File("out"), folder.File("err"));
+  };
+  const std::string writable = Admin({"exercise", "papers", "学生"}).out;
+  const TRun papers = readOnly({"exercise", "papers", "学生"});
+  ASSERT_EQ(papers.exit, 0) << papers.err;
+  EXPECT_EQ(papers.out, writable);
+  const TRun exported = readOnly({"paper", "export", "学生", "1", "--out", folder.File("paper.crs")});
+  ASSERT_EQ(exported.exit, 0) << exported.err;
+  EXPECT_GT(std::filesystem::file_size(folder.File("paper.crs")), 100u);
+  // A writing command says why it cannot write rather than pretending.
+  EXPECT_NE(readOnly({"recite", "学生", "5", "--keys", "1 K"}).exit, 0);
+}
+
 }  // namespace
 }  // namespace zidezo::testing

@@ -32,6 +32,36 @@ TEST_F(KeyCommand, ReadsAndSetsBookAndUserKeysWithinTheirRange) {
   EXPECT_EQ(Admin({"key", "学生", "x"}).exit, 2);
 }
 
+struct TRefusedKey {
+  const char* test;
+  std::vector<std::string> arguments;  // after "key 学生"
+  const char* message;
+  friend void PrintTo(const TRefusedKey& row, std::ostream* out) { *out << row.test; }
+};
+
+class RefusedKeysStoreNothing : public AdminCommand, public ::testing::WithParamInterface<TRefusedKey> {};
+
+// The setting of these keys went through and wrote values no dialog offers (a voice of -1, keys
+// that no configuration has).
+TEST_P(RefusedKeysStoreNothing, AsTheSetupDialogRefusesThem) {
+  std::vector<std::string> arguments = {"key", "学生"};
+  arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  std::vector<std::string> reading(arguments.begin(), arguments.end() - 1);
+  const std::string before = Admin(reading).out;
+  const TRun run = Admin(arguments);
+  EXPECT_EQ(run.exit, 2) << run.out;
+  EXPECT_THAT(run.err, HasSubstr(GetParam().message));
+  EXPECT_EQ(Admin(reading).out, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RefusedKeysStoreNothing,
+    ::testing::Values(TRefusedKey{"voice_below_the_list", {"9", "-1"}, "用户键 9 的值应在 0 到 "},
+                      TRefusedKey{"voice_beyond_the_list", {"9", "99999"}, "用户键 9 的值应在 0 到 "},
+                      TRefusedKey{"user_key_no_configuration_has", {"99999", "1"}, "没有用户键 99999"},
+                      TRefusedKey{"book_key_no_configuration_has", {"--book", "5", "99999", "1"}, "没有书本键 99999"}),
+    [](const auto& info) { return std::string(info.param.test); });
+
 struct TFormatRun {
   const char* test;
   const char* format;

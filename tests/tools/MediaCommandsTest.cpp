@@ -103,5 +103,17 @@ TEST_F(MediaCommands, LrcPrintsTheHeaderEachLineAndTheFileAsWritten) {
   EXPECT_THAT(run.out, HasSubstr("[写出]\n[Ti:Story]\n[00:01.00][00:05.00]Again\n[00:03.20]Note [1] here\n"));
 }
 
+// The lyric's escape sequences reached the terminal, which obeyed them (colours, a cleared screen).
+TEST_F(MediaCommands, ControlCharactersOfALyricArePrintedAsEscapesRegression) {
+  WriteFile(folder.Path() / "a.lrc", "[ti:\x1B[2JStory]\r\n[00:01.00]Again\x07 \xC2\x9B""31m red\r\n");
+  const TRun run = Admin({"lrc", folder.File("a.lrc")});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("标题: \\x1B[2JStory\n"));
+  EXPECT_THAT(run.out, HasSubstr("\tAgain\\x07 \\x9B31m red\n"));
+  EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
+  EXPECT_EQ(run.out.find('\x07'), std::string::npos);
+  EXPECT_EQ(run.out.find("\xC2\x9B"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zidezo::testing

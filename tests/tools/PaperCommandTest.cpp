@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <regex>
 #include <string>
 
@@ -128,6 +130,33 @@ TEST_F(PaperCommand, BadArgumentsAndBadFilesSayWhatIsWrong) {
                             "--out", File("a.Key")});
   EXPECT_EQ(marks.exit, 1);
   EXPECT_THAT(marks.err, HasSubstr("marks.txt 第 1 行"));
+}
+
+// Such files were read until memory ran out (a device) or for ever (a pipe nobody writes to), and
+// what was read counted as the file.
+TEST_F(PaperCommand, DevicesAndPipesAreRefusedWithAMessageRegression) {
+  ::setenv("ZIDEZO_NO_KEYRING", "1", 1);  // the mail password stays in the data root
+  const std::string fifo = File("paper.crs");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  WriteFile(File("empty"), "\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"exercise", "take", "学生", "1", "--answers", "/dev/zero"}, "/dev/zero 不是普通文件"},
+      {{"paper", "correct", "/dev/zero", "--bank", File("bank.db"), "--out", File("out.Key")}, "/dev/zero 不是普通文件"},
+      {{"paper", "import", "学生", fifo}, "不是普通文件"},
+      {{"mail", "account", "学生", "--password-file", "/dev/zero"}, "/dev/zero 不是普通文件"},
+      {{"mail", "account", "学生", "--password-file", File("empty")}, "密码是空的"},
+  };
+  for (const Case& c : cases) {
+    const TRun run = Admin(c.arguments);
+    EXPECT_EQ(run.exit, 1) << c.arguments[1];
+    EXPECT_THAT(run.out + run.err, HasSubstr(c.message)) << c.arguments[1];
+  }
+  EXPECT_FALSE(std::filesystem::exists(File("out.Key")));
+  EXPECT_THAT(Admin({"mail", "account", "学生"}).out, HasSubstr("邮箱密码：未设置"));
 }
 
 }  // namespace

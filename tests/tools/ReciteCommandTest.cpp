@@ -1,6 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "AdminCommand.h"
@@ -84,6 +89,69 @@ INSTANTIATE_TEST_SUITE_P(Keys, ReciteSpelling,
                                            TSpellingKeysCase{"enter_then_k", "Text:teh Enter K"}),
                          [](const auto& info) { return std::string(info.param.test); });
 
+// Four sessions at once on one word: each took its own copy of the row and stored round 1, so
+// three answers were lost though each session reported one.
+TEST_F(ReciteCommand, FourSessionsAtOnceOnOneWordStoreFourRoundsRegression) {
+  {
+    // Review mode over every round and state, recomputed: every session draws the same first word.
+    TAdoChannel channel;
+    ASSERT_TRUE(channel.OpenDatabase(paths.ConfigDatabase().string()));
+    for (const auto& [key, value] : std::vector<std::pair<int, int>>{
+             {61, 1}, {39, 2}, {35, 0}, {36, 100}, {37, 0}, {38, 10000}, {58, 0}, {59, 0}, {60, 0xFFF}, {32, 0}}) {
+      ASSERT_TRUE(channel.ExecSql("update UserBookConfig set NUMBEREX = ? where USER_ID = 117 and USERBOOK_ID = 5 and "
+                                  "SEQUENCE = ?",
+                                  {Int(value), Int(key)}));
+    }
+  }
+  std::string command;
+  for (int session = 1; session <= 4; ++session) {
+    const std::string name = folder.File("session" + std::to_string(session));
+    command += "(" + Quoted(ZIDEZO_ADMIN) + " recite 学生 5 --keys '1 Enter' --home " + Quoted(paths.root.string()) +
+               " >" + Quoted(name + ".out") + " 2>" + Quoted(name + ".err") + "; echo $? >" + Quoted(name + ".exit") +
+               ") & ";
+  }
+  ASSERT_EQ(std::system((command + "wait").c_str()), 0);
+  int stored = 0;
+  for (int session = 1; session <= 4; ++session) {
+    const std::string name = folder.File("session" + std::to_string(session));
+    const std::string exit = ReadAll(name + ".exit");
+    if (exit == "0\n") {
+      EXPECT_THAT(ReadAll(name + ".out"), HasSubstr("记录 1 个答案")) << session;
+      ++stored;
+    } else {
+      // A session that could not wait long enough says so and stores nothing.
+      EXPECT_THAT(ReadAll(name + ".err"), HasSubstr("正被另一个")) << session << ": " << ReadAll(name + ".err");
+    }
+  }
+  TAdoChannel channel;
+  ASSERT_TRUE(channel.OpenDatabase(paths.ConfigDatabase().string()));
+  EXPECT_EQ(channel.QueryInteger("select max(WORD_ROUND) from Zidezo where USER_ID = 117 and BOOK_ID = 5"), stored);
+  EXPECT_EQ(channel.QueryInteger("select count(*) from Zidezo where USER_ID = 117 and BOOK_ID = 5 and WORD_ROUND > 0"), 1);
+  EXPECT_EQ(stored, 4);
+}
+
+// On a full disk the answers were lost while the command exited 0 with an empty message. The
+// database's log file is made a node of /dev/full, which refuses every write as a full disk does.
+TEST_F(ReciteCommand, OnAFullDiskTheCommandFailsWithAMessageRegression) {
+  // A reader keeps the log's index open meanwhile, so that the command reads the database as it
+  // is and finds the disk full only when it writes.
+  TAdoChannel reader;
+  ASSERT_TRUE(reader.OpenDatabase(paths.ConfigDatabase().string()));
+  ASSERT_TRUE(reader.RunSql("PRAGMA wal_checkpoint(TRUNCATE)"));
+  const std::string log = paths.ConfigDatabase().string() + "-wal";
+  std::filesystem::remove(log);
+  ASSERT_EQ(::mknod(log.c_str(), S_IFCHR | 0600, makedev(1, 7)), 0);  // a node of /dev/full
+  const TRun run = Admin({"recite", "学生", "5", "--keys", "1 Enter"});
+  reader.Close();
+  std::filesystem::remove(log);
+  // This disk refuses even the log-in's writes, so the session ends there; an answer the disk
+  // refuses is named by the reciting engine ("磁盘已满，答案没有保存", see its tests).
+  EXPECT_NE(run.exit, 0);
+  EXPECT_NE(run.err, "");
+  EXPECT_THAT(run.out, Not(HasSubstr("记录 1 个答案")));
+  EXPECT_EQ(Stored(), "0 0.0");
+}
+
 struct TRefusalCase {
   const char* test;
   std::vector<std::string> arguments;
@@ -107,6 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TRefusalCase{"unknown_key_sends_nothing", {"recite", "学生", "5", "--keys", "1 K Dwon K"}, 2, "未知的按键：Dwon"},
         TRefusalCase{"bad_repeat", {"recite", "学生", "5", "--keys", "1 K*0"}, 2, "重复次数应为 1 到 10000 的整数：K*0"},
+        // Each repeat was bounded, their sum not: eleven of them sent 110,000 keys.
+        TRefusalCase{"total_keys_bounded_regression",
+                     {"recite", "学生", "5", "--keys", "K*10000 K*10000 K*10000 K*10000 K*10000 K*10000 K*10000 K*10000 "
+                                                         "K*10000 K*10000 K*10000"},
+                     2, "按键总数不能超过 100000 个：K*10000"},
         TRefusalCase{"book_missing", {"recite", "学生"}, 2, "用法：zidezo-admin recite"},
         TRefusalCase{"unknown_flag", {"recite", "学生", "5", "--dumb"}, 2, "未知的选项：--dumb"},
         TRefusalCase{"at_not_a_number", {"recite", "学生", "5", "--at", "tomorrow", "--keys", "1 K"}, 2, "--at 需要一个日期数"},

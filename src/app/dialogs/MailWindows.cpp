@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "base/Clock.h"
+#include "base/Text.h"
 #include "crypto/CipherKeys.h"
 #include "dialogs/MailProgress.h"
 #include "dialogs/ReceiveMailDialogs.h"
@@ -99,6 +100,8 @@ std::optional<TReceiveReport> TMailWindows::ReceivePapers(const TMailImport& imp
     return std::nullopt;
   }
   if (scan.cancelled) return std::nullopt;
+  // Mails the server would not give are named; the others are offered all the same.
+  if (!scan.skipped.empty()) Tell(Join(scan.skipped, "\n"));
 
   TfrmReceiveChoice choice(std::move(scan.offered), parent);
   if (Run(choice) != QDialog::Accepted) return std::nullopt;

@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "crypto/Cipher.h"
 #include "data/AdoChannel.h"
+#include "learners/RoundCount.h"
 
 namespace zidezo {
 
@@ -28,7 +29,7 @@ void TWord::LoadRecord(const TResultSet& row, const TWordLoad& load) {
   user = load.user;
   if (load.keys) keys_ = *load.keys;
   number = IntIfPresent(row, "REFERENCE_ID");
-  round = IntIfPresent(row, "WORD_ROUND");
+  round = row.HasField("WORD_ROUND") ? ClampRound(row.AsInteger("WORD_ROUND")) : 0;
   ability = IntIfPresent(row, "ABILITY");
   ability1 = ability;
   state1 = IntIfPresent(row, "State");

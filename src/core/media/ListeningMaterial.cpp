@@ -369,7 +369,7 @@ std::optional<TAudioClip> TListeningExport::WordClip(const std::string& word, st
     std::string error;
     std::optional<TAudioClip> clip;
     try {
-      clip = DecodeClip(ToBytes(ReadWholeFile(*recording)), error);
+      clip = DecodeClip(ToBytes(ReadWholeFile(*recording, kRecordingFileBytes)), error);
     } catch (const std::exception& failure) {  // one bad recording never ends the export
       error = failure.what();
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "learners/RoundCount.h"
 #include "script/AbilityProgram.h"
 
 namespace zidezo {
@@ -19,7 +20,7 @@ void FeedCommonInputs(TAbilityProgram& program, const TRecordValues& record, con
   program.SetState3(record.state3);
   program.SetThisRoundOccurTime(inputs.presentations);
   program.SetStateValue(inputs.stateValue);
-  program.SetOccurTotalTime(record.round + 1);
+  program.SetOccurTotalTime(ClampRound(std::int64_t{record.round} + 1));
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ TRecordValues ComputeAnswer(TAbilityProgram& score, TSpeedProgram& speed, const 
   speed.SetSpeed(record.speed);  // the rate program always sees the item's own rate
   speed.Run();
   TRecordValues next;
-  next.round = record.round + 1;
+  next.round = ClampRound(std::int64_t{record.round} + 1);
   next.ability1 = ability;
   next.state1 = inputs.state;
   next.ability2 = record.ability1;

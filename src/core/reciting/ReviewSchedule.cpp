@@ -1,11 +1,14 @@
 #include "reciting/ReviewSchedule.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
 
 #include "base/Clock.h"
 #include "data/AdoChannel.h"
 #include "learners/AnswerHistory.h"
+#include "learners/RoundCount.h"
 #include "learners/User.h"
 #include "learners/UserBook.h"
 #include "learners/Word.h"
@@ -14,6 +17,8 @@
 
 namespace zidezo {
 namespace {
+
+int failed_answers = 0;
 
 // The book's clock: now shifted by the day offset (book key 26, when key 25 is on).
 double ClockTime(const TUserBook& book, double now) { return now + book.DayOffset(); }
@@ -202,38 +207,73 @@ bool RecordReset(TUserBook& book, TWord& item, std::string& error) {
   return true;
 }
 
+// The record as stored now, read inside the caller's transaction: another session on the same
+// book may have recorded an answer since this item was loaded, and its answer must count.
+bool ReadStoredRecord(TAdoChannel& channel, const TUserBook& book, const TWord& item, TRecordValues& record,
+                      std::string& error) {
+  auto row = channel.Query(
+      "select WORD_ROUND, ABILITY, State, ABILITY2, State2, ABILITY3, State3, Speed, UPDATE_DATE from Zidezo "
+      "where USER_ID = ? and BOOK_ID = ? and REFERENCE_ID = ?",
+      RecordKey(book, item));
+  if (!row) {
+    error = "保存背记记录出错：" + channel.LastError();
+    return false;
+  }
+  if (row->Eof()) {
+    error = "书本中已没有这个条目，背记记录没有保存。";
+    return false;
+  }
+  record.round = ClampRound(row->AsInteger("WORD_ROUND"));
+  record.ability1 = row->AsInt("ABILITY");
+  record.state1 = row->AsInt("State");
+  record.ability2 = row->AsInt("ABILITY2");
+  record.state2 = row->AsInt("State2");
+  record.ability3 = row->AsInt("ABILITY3");
+  record.state3 = row->AsInt("State3");
+  record.speed = row->AsInt("Speed");
+  record.updateDate = row->AsFloat("UPDATE_DATE");
+  return true;
+}
+
 bool RecordRecomputed(TUserBook& book, TWord& item, double now, std::string& error) {
-  const TAnswerInputs inputs = InputsFor(book, item, item.grade, now);
+  TAnswerInputs inputs;
   TRecordValues result;
+  TAdoChannel& channel = book.Channel();
+  bool stored = false;
   try {
     EnsureCompiled(book.AbilityProgram(), book, BookKey::kAbilityAlgorithm);
     EnsureCompiled(book.SpeedProgram(), book, BookKey::kSpeedAlgorithm);
-    result = ComputeAnswer(book.AbilityProgram(), book.SpeedProgram(), RecordOf(item), inputs);
+    // The transaction holds the database's write lock from its start, so the row read here is
+    // the row updated: two sessions answering the same item each count.
+    stored = channel.InTransaction([&] {
+      TRecordValues record;
+      if (!ReadStoredRecord(channel, book, item, record, error)) return false;
+      inputs = InputsFor(book, item, item.grade, now);
+      if (book.Config().Flag(BookKey::kUseItemSpeed)) inputs.scoreSpeed = record.speed;
+      result = ComputeAnswer(book.AbilityProgram(), book.SpeedProgram(), record, inputs);
+      if (!UpdateRecord(channel,
+                        "UPDATE_DATE = ?, Real_Date = ?, WORD_ROUND = ?, Speed = ?, ABILITY = ?, State = ?, ABILITY2 = ?, "
+                        "State2 = ?, ABILITY3 = ?, State3 = ?",
+                        {Real(result.updateDate), Real(now), Int(result.round), Int(result.speed), Int(result.ability1),
+                         Int(result.state1), Int(result.ability2), Int(result.state2), Int(result.ability3),
+                         Int(result.state3)},
+                        book, item, error)) {
+        return false;
+      }
+      const THistoryEntry entry{result.round, result.updateDate, now, result.ability1, result.state1,
+                                inputs.stateValue, result.speed};
+      std::string reason;
+      if (!RecordHistoryEntry(channel, item.isSentence ? THistoryOwner::Sentence : THistoryOwner::Word,
+                              book.User().Number(), item.number, entry, reason)) {
+        error = std::string(kHistoryFailedMessage) + "\n" + reason;
+        return false;
+      }
+      return true;
+    });
   } catch (const ScriptError& failure) {
     error = failure.what();
     return false;
   }
-  TAdoChannel& channel = book.Channel();
-  const bool stored = channel.InTransaction([&] {
-    if (!UpdateRecord(channel,
-                      "UPDATE_DATE = ?, Real_Date = ?, WORD_ROUND = ?, Speed = ?, ABILITY = ?, State = ?, ABILITY2 = ?, "
-                      "State2 = ?, ABILITY3 = ?, State3 = ?",
-                      {Real(result.updateDate), Real(now), Int(result.round), Int(result.speed), Int(result.ability1),
-                       Int(result.state1), Int(result.ability2), Int(result.state2), Int(result.ability3),
-                       Int(result.state3)},
-                      book, item, error)) {
-      return false;
-    }
-    const THistoryEntry entry{result.round, result.updateDate, now, result.ability1, result.state1, inputs.stateValue,
-                              result.speed};
-    std::string reason;
-    if (!RecordHistoryEntry(channel, item.isSentence ? THistoryOwner::Sentence : THistoryOwner::Word, book.User().Number(),
-                            item.number, entry, reason)) {
-      error = std::string(kHistoryFailedMessage) + "\n" + reason;
-      return false;
-    }
-    return true;
-  });
   if (!stored) return false;
   item.round = result.round;
   item.ability = item.ability1 = result.ability1;
@@ -305,9 +345,25 @@ bool RecordAnswer(TUserBook& book, TWord& item, std::string& error) {
   } else {
     stored = RecordRecomputed(book, item, now, error);
   }
-  if (stored) book.CountAnswer(new_item);
-  return stored;
+  if (stored) {
+    book.CountAnswer(new_item);
+    return true;
+  }
+  ++failed_answers;
+  // A failed COMMIT (which leaves error empty) or a statement the full disk refused is named: the
+  // learner must know that this answer was not kept. The engine's own words for a full disk mark
+  // the channel's failure; a script error never carries them.
+  const std::string disk_full = sqlite3_errstr(SQLITE_FULL);
+  const std::string& cause = book.Channel().LastError();
+  if ((error.empty() || error.find(disk_full) != std::string::npos) && cause.find(disk_full) != std::string::npos) {
+    error = kDiskFullAnswerMessage;
+  } else if (error.empty()) {
+    error = std::string(kAnswerNotStoredMessage) + cause;
+  }
+  return false;
 }
+
+int FailedAnswers() { return failed_answers; }
 
 TReviewSchedule::TReviewSchedule() = default;
 TReviewSchedule::~TReviewSchedule() = default;

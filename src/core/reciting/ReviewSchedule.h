@@ -22,6 +22,9 @@ inline constexpr int kBookModeCount = 5;
 std::string BookModeName(int mode);
 
 inline constexpr const char* kHistoryFailedMessage = "保存记忆历史出错！";
+inline constexpr const char* kDiskFullAnswerMessage = "磁盘已满，答案没有保存";
+// Followed by the database's reason.
+inline constexpr const char* kAnswerNotStoredMessage = "答案没有保存：";
 
 // A selection statement and the values bound to it, in order.
 struct TSelection {
@@ -42,9 +45,12 @@ TResultSet* SelectDueItems(TUserBook& book, const std::string& result_name, std:
 std::optional<int> CountSelection(TUserBook& book, int mode, std::string* error = nullptr);
 
 // Stores the pending state (item.grade) of one answered item as the book's mode asks and raises
-// the book's counts of today. The record update and the history entry run in one transaction:
-// on any failure nothing is stored, the item and the counts are unchanged and error says why.
+// the book's counts of today. The record is read, recomputed, updated and its history entry
+// appended in one transaction: on any failure nothing is stored, the item and today's counts are
+// unchanged and error says why (kDiskFullAnswerMessage when the disk is full).
 bool RecordAnswer(TUserBook& book, TWord& item, std::string& error);
+// The answers RecordAnswer could not store since the program started (a command reports them).
+int FailedAnswers();
 
 // Score previews: the score an item would get for a state, computed on programs of their own
 // (one per book, compiled from the book's score algorithm), so that a preview never changes

@@ -642,9 +642,29 @@ TEST(FreeFileTest, ANameTakenIsNeverOverwritten) {
   std::string error;
   const auto second = CreateFreeFile(folder.Path(), "../卷.ans", error);
   ASSERT_TRUE(second) << error;
-  EXPECT_EQ(second->filename(), "卷(2).ans");
+  EXPECT_EQ(second->filename(), "卷(1).ans");
   EXPECT_EQ(ReadFile(folder.Path() / "卷.ans"), "keep");
-  EXPECT_EQ(CreateFreeFile(folder.Path(), "卷.ans", error)->filename(), "卷(3).ans");
+  EXPECT_EQ(CreateFreeFile(folder.Path(), "卷.ans", error)->filename(), "卷(2).ans");
+}
+
+// The first repeat of a name was numbered 2, and every file searched from the start: ten thousand
+// unnamed attachments took minutes and then failed.
+TEST(FreeFileTest, RepeatsCountFromOneAndEachNameKeepsItsNextNumberRegression) {
+  TemporaryFolder folder;
+  WriteFile(folder.Path() / "x(1).crs", "made by someone else");
+  TFreeFileNames names(folder.Path());
+  std::string error;
+  std::vector<std::string> made;
+  for (const char* name : {"x.crs", "x.crs", "y.crs", "x.crs", "y.crs"}) {
+    const auto path = names.Create(name, error);
+    ASSERT_TRUE(path) << error;
+    made.push_back(path->filename().string());
+  }
+  EXPECT_EQ(made, (std::vector<std::string>{"x.crs", "x(2).crs", "y.crs", "x(3).crs", "y(1).crs"}));
+  EXPECT_EQ(ReadFile(folder.Path() / "x(1).crs"), "made by someone else");
+  // Far more files of one name than one search would try: each is found at once.
+  for (int i = 0; i < 10050; ++i) ASSERT_TRUE(names.Create("未命名.crs", error)) << i << ": " << error;
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "未命名(10049).crs"));
 }
 
 }  // namespace

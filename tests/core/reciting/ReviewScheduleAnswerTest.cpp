@@ -1,10 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 
 #include "ReviewScheduleFixture.h"
 #include "learners/AnswerHistory.h"
+#include "learners/RoundCount.h"
 
 namespace zidezo {
 namespace {
@@ -196,6 +202,63 @@ TEST_F(ReviewScheduleAnswerTest, AFailedStepStoresNothingAndLeavesTheItemAsItWas
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(MemoryText(*item), memory);
   EXPECT_EQ(ReciteCount(4), -1);
+}
+
+// On a full disk the COMMIT failed after every statement had run, and the failure came back with
+// an empty message: the learner saw a blank box and a script saw success. The log file of the
+// database is made a node of /dev/full, which refuses every write as a full disk does.
+TEST_F(ReviewScheduleAnswerTest, AnAnswerTheFullDiskRefusedIsNamedAndChangesNothingRegression) {
+  auto item = Item(4);
+  const std::string record = RecordText(4);
+  const std::string memory = MemoryText(*item);
+  const int learned = book->LearnedToday();
+  const int failed = FailedAnswers();
+  const std::string file = Channel().FileName();
+  const std::string log = file + "-wal";
+  Channel().Close();
+  ASSERT_FALSE(std::filesystem::exists(log));
+  ASSERT_EQ(::mknod(log.c_str(), S_IFCHR | 0600, makedev(1, 7)), 0);  // a node of /dev/full
+  ASSERT_TRUE(Channel().OpenDatabase(file)) << Channel().LastError();
+  std::string error;
+  EXPECT_FALSE(Answer(*item, 1, &error));
+  EXPECT_EQ(error, kDiskFullAnswerMessage);
+  EXPECT_EQ(FailedAnswers(), failed + 1);
+  EXPECT_EQ(book->LearnedToday(), learned);
+  EXPECT_EQ(MemoryText(*item), memory);
+  EXPECT_EQ(RecordText(4), record);
+  Channel().Close();
+  std::filesystem::remove(log);
+  ASSERT_TRUE(Channel().OpenDatabase(file));
+  EXPECT_EQ(RecordText(4), record);
+}
+
+// Another session recorded an answer for the item after this one loaded it: recording from the
+// loaded copy wrote round 2 over round 2, and one answer was lost.
+TEST_F(ReviewScheduleAnswerTest, AnAnswerCountsFromTheStoredRecordNotTheLoadedCopyRegression) {
+  auto mine = Item(4);    // round 1, as loaded
+  auto theirs = Item(4);  // the same item in another session
+  ASSERT_TRUE(Answer(*theirs, 1));
+  ASSERT_TRUE(Answer(*mine, 2));
+  EXPECT_EQ(mine->round, 3);
+  EXPECT_EQ(RecordValue(4, "WORD_ROUND"), 3);
+  EXPECT_EQ(ReciteCount(4), 2);
+}
+
+// A damaged round next to the largest integer overflowed when one was added.
+TEST_F(ReviewScheduleAnswerTest, ADamagedStoredRoundIsClampedRegression) {
+  ASSERT_TRUE(Channel().ExecSql("update Zidezo set WORD_ROUND = 2147483647 where User_ID = ? and BOOK_ID = ? and "
+                                "REFERENCE_ID = 4",
+                                {Int(learner->Number()), Int(book->Number())}));
+  auto item = Item(4);
+  EXPECT_EQ(item->round, kMaxRound);
+  ASSERT_TRUE(Answer(*item, 1));
+  EXPECT_EQ(RecordValue(4, "WORD_ROUND"), kMaxRound);
+  ASSERT_TRUE(Channel().ExecSql("update Zidezo set WORD_ROUND = -5 where User_ID = ? and BOOK_ID = ? and REFERENCE_ID = 4",
+                                {Int(learner->Number()), Int(book->Number())}));
+  auto negative = Item(4);
+  EXPECT_EQ(negative->round, 0);
+  ASSERT_TRUE(Answer(*negative, 1));
+  EXPECT_EQ(RecordValue(4, "WORD_ROUND"), 1);
 }
 
 TEST_F(ReviewScheduleAnswerTest, SentenceHistoriesHaveATableOfTheirOwn) {

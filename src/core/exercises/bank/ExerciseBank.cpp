@@ -19,12 +19,14 @@ TBankKind BankKind(TAdoChannel& channel) {
   return TBankKind::Unknown;
 }
 
-bool OpenBank(TAdoChannel& channel, const std::string& path, std::string& error) {
+namespace {
+
+bool OpenBankFile(TAdoChannel& channel, const std::string& path, bool read_only, std::string& error) {
   if (!std::filesystem::exists(path)) {
     error = "文件不存在：" + path;
     return false;
   }
-  if (!channel.OpenDatabase(path)) {
+  if (!(read_only ? channel.OpenReadOnly(path) : channel.OpenDatabase(path))) {
     error = kNotABankMessage + std::string("（") + channel.LastError() + "）";
     return false;
   }
@@ -34,7 +36,7 @@ bool OpenBank(TAdoChannel& channel, const std::string& path, std::string& error)
     error = kNotABankMessage;
     return false;
   }
-  if (!CreateTables(channel, ExerciseDatabaseDefinition())) {
+  if (!read_only && !CreateTables(channel, ExerciseDatabaseDefinition())) {
     error = "无法补全习题库 " + path + " 的表：" + channel.LastError();
     channel.Close();
     return false;
@@ -43,6 +45,16 @@ bool OpenBank(TAdoChannel& channel, const std::string& path, std::string& error)
   // paper twice keeps working without the index; the import's own check still holds there.
   channel.ExecSql("create unique index if not exists ix_Suite_UserID_HashCode on Suite (UserID, HashCode)");
   return true;
+}
+
+}  // namespace
+
+bool OpenBank(TAdoChannel& channel, const std::string& path, std::string& error) {
+  return OpenBankFile(channel, path, false, error);
+}
+
+bool OpenBankToRead(TAdoChannel& channel, const std::string& path, std::string& error) {
+  return OpenBankFile(channel, path, true, error);
 }
 
 std::string TestContentKey(const DataPaths& paths) {

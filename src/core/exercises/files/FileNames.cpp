@@ -7,11 +7,15 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <limits>
 
 #include "base/Text.h"
 
 namespace zidezo::exercises {
 namespace {
+
+// The names one search tries before it gives up on a folder full of one name.
+constexpr int kFreeNameAttempts = 10000;
 
 // The length of text cut to at most limit bytes without splitting a UTF-8 sequence.
 std::size_t CutAtCharacter(std::string_view text, std::size_t limit) {
@@ -44,26 +48,34 @@ std::string CleanFileName(std::string_view name, std::string_view fallback) {
   return clean.empty() ? std::string(fallback) : clean;
 }
 
-std::optional<std::filesystem::path> CreateFreeFile(const std::filesystem::path& folder, const std::string& name,
-                                                    std::string& error) {
+std::optional<std::filesystem::path> TFreeFileNames::Create(const std::string& name, std::string& error) {
   const std::filesystem::path plain(CleanFileName(name));
   const std::string stem = plain.stem().string();
   const std::string extension = plain.extension().string();
-  for (int number = 1; number < 10000; ++number) {
+  int& next = next_[plain.string()];
+  // Files made by others meanwhile are stepped over; a folder full of one name ends the search.
+  for (int attempts = 0; attempts < kFreeNameAttempts && next < std::numeric_limits<int>::max(); ++attempts) {
+    const int number = next++;
     const std::filesystem::path candidate =
-        folder / (number == 1 ? plain.string() : stem + "(" + std::to_string(number) + ")" + extension);
+        folder_ / (number == 0 ? plain.string() : stem + "(" + std::to_string(number) + ")" + extension);
     const int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor >= 0) {
       ::close(descriptor);
       return candidate;
     }
     if (errno != EEXIST) {
-      error = "无法在 " + folder.string() + " 中创建文件 " + candidate.filename().string() + "：" + std::strerror(errno);
+      --next;  // not taken: a later call may try it again
+      error = "无法在 " + folder_.string() + " 中创建文件 " + candidate.filename().string() + "：" + std::strerror(errno);
       return std::nullopt;
     }
   }
-  error = "文件夹 " + folder.string() + " 中已有太多名为 " + plain.string() + " 的文件";
+  error = "文件夹 " + folder_.string() + " 中已有太多名为 " + plain.string() + " 的文件";
   return std::nullopt;
+}
+
+std::optional<std::filesystem::path> CreateFreeFile(const std::filesystem::path& folder, const std::string& name,
+                                                    std::string& error) {
+  return TFreeFileNames(folder).Create(name, error);
 }
 
 bool WriteFileWhole(const std::filesystem::path& path, std::string_view bytes, std::string& error) {

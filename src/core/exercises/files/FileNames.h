@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,9 +16,22 @@ inline constexpr std::size_t kMaxCleanNameBytes = 200;
 // kMaxCleanNameBytes at a character boundary (the extension kept); fallback when nothing is left.
 std::string CleanFileName(std::string_view name, std::string_view fallback = "未命名");
 
-// Creates a new empty file for name in folder without ever replacing one: name, else "stem(2).ext",
-// "stem(3).ext" ... created exclusively, readable by the user alone. Nothing (with the reason) when
-// the folder cannot take it.
+// New empty files in one folder under names that are free: the cleaned name, else "stem(1).ext",
+// "stem(2).ext" ..., created exclusively, readable by the user alone, never replacing a file. The
+// next number to try is kept per name, so that many files of one name cost one attempt each.
+class TFreeFileNames {
+ public:
+  explicit TFreeFileNames(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  // Nothing (with the reason) when the folder cannot take the file.
+  std::optional<std::filesystem::path> Create(const std::string& name, std::string& error);
+  const std::filesystem::path& Folder() const { return folder_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::map<std::string, int> next_;  // cleaned name -> the next number to try (0: the name itself)
+};
+
+// One file as TFreeFileNames makes it, for a caller that makes only one.
 std::optional<std::filesystem::path> CreateFreeFile(const std::filesystem::path& folder, const std::string& name,
                                                     std::string& error);
 

@@ -3,6 +3,7 @@
 
 #include "exercises/mail/MailAccount.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -93,6 +95,11 @@ bool IsHostName(const std::string& host) {
   return true;
 }
 
+bool IsNumericAddress(const std::string& host) {
+  unsigned char bytes[sizeof(in6_addr)];
+  return inet_pton(AF_INET, host.c_str(), bytes) == 1 || inet_pton(AF_INET6, host.c_str(), bytes) == 1;
+}
+
 // Line ends of the message become CRLF, as SMTP requires.
 std::string WithCrlf(const std::string& message) {
   std::string out;
@@ -112,7 +119,26 @@ struct TExchange {
   std::string refusal;  // the server's last response line that refused something
   bool offeredAuth = false;  // an SMTP server listed AUTH among its extensions
   char error[CURL_ERROR_SIZE] = {};
+  // The bound on one command and what else may stop it; stopReason says why it was stopped.
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  int seconds = 0;
+  const TTransferWatch* watch = nullptr;
+  std::string stopReason;
 };
+
+// Called by libcurl while a transfer runs, about once a second even when nothing arrives.
+int WatchTransfer(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& exchange = *static_cast<TExchange*>(user);
+  if (std::chrono::steady_clock::now() > exchange.deadline) {
+    exchange.stopReason = "一次传送超过 " + std::to_string(exchange.seconds) + " 秒仍未完成，已停止";
+    return 1;
+  }
+  if (exchange.watch != nullptr && *exchange.watch) {
+    exchange.stopReason = (*exchange.watch)();
+    if (!exchange.stopReason.empty()) return 1;
+  }
+  return 0;
+}
 
 std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto& exchange = *static_cast<TExchange*>(user);
@@ -162,6 +188,9 @@ std::size_t ReadUpload(char* buffer, std::size_t size, std::size_t count, void* 
 // The reason of a failed transfer, in words the user can act on.
 std::string Reason(CURLcode code, const TExchange& exchange, const TMailServer& server) {
   std::string where = server.host + ":" + std::to_string(server.port);
+  if (code == CURLE_ABORTED_BY_CALLBACK && !exchange.stopReason.empty()) {
+    return "邮件服务器 " + where + "：" + exchange.stopReason + "。";
+  }
   if (exchange.overLimit) return "邮件服务器 " + where + " 发来的内容超过了允许的大小，已停止接收。";
   switch (code) {
     case CURLE_LOGIN_DENIED:
@@ -204,9 +233,12 @@ TEasy Connect(const TMailAccount& account, const TMailServer& server, bool smtp,
     if (auto refusal = CheckMailSecurity(server); !refusal.empty()) throw std::runtime_error(refusal);
     auto addresses = LoopbackAddresses(server.host);
     if (addresses.empty()) throw std::runtime_error(kPlainOnlyToLoopbackMessage + server.host);
-    std::string entry = server.host + ":" + std::to_string(server.port) + ":";
-    for (std::size_t i = 0; i < addresses.size(); ++i) entry += (i ? "," : "") + addresses[i];
-    resolve.reset(curl_slist_append(nullptr, entry.c_str()));
+    // A numeric address is looked up by nobody; only a name is pinned to what was checked.
+    if (!IsNumericAddress(server.host)) {
+      std::string entry = server.host + ":" + std::to_string(server.port) + ":";
+      for (std::size_t i = 0; i < addresses.size(); ++i) entry += (i ? "," : "") + addresses[i];
+      resolve.reset(curl_slist_append(nullptr, entry.c_str()));
+    }
   }
 
   TEasy handle(curl_easy_init());
@@ -250,6 +282,10 @@ TEasy Connect(const TMailAccount& account, const TMailServer& server, bool smtp,
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, WatchTransfer);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &exchange);
+  exchange.seconds = std::max(account.messageSeconds, 1);
   return handle;
 }
 
@@ -260,8 +296,15 @@ void Perform(CURL* handle, TExchange& exchange, const TMailServer& server) {
   exchange.refusal.clear();
   exchange.offeredAuth = false;
   exchange.error[0] = '\0';
+  exchange.stopReason.clear();
+  exchange.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(exchange.seconds);
   CURLcode code = curl_easy_perform(handle);
-  if (code != CURLE_OK) throw std::runtime_error(Reason(code, exchange, server));
+  if (code == CURLE_OK) return;
+  // A refused command (-ERR) leaves the session usable; anything else ends it.
+  const bool refused = exchange.refusal.rfind("-ERR", 0) == 0 && code != CURLE_LOGIN_DENIED &&
+                       code != CURLE_ABORTED_BY_CALLBACK && !exchange.overLimit;
+  if (refused) throw TMailRefusal(Reason(code, exchange, server));
+  throw std::runtime_error(Reason(code, exchange, server));
 }
 
 // One POP3 session: the handle keeps its logged-in connection between commands.
@@ -310,6 +353,7 @@ class TCurlMailbox final : public IMailbox {
   std::string Command(const std::string& command, std::size_t limit) {
     curl_easy_setopt(handle_.get(), CURLOPT_CUSTOMREQUEST, command.c_str());
     exchange_.limit = limit;
+    exchange_.watch = &watch_;
     Perform(handle_.get(), exchange_, server_);
     return std::move(exchange_.body);
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ inline constexpr const char* kMissingPop3Message = "POP3服务器、邮箱地址
 inline constexpr const char* kPlainOnlyToLoopbackMessage = "不加密的连接只允许本机服务器：";
 inline constexpr const char* kMissingSendSettingsMessage = "SMTP服务器、邮箱地址、邮箱密码或者老师邮箱地址不能为空！";
 
+// Bounds on the time a mailbox may take, whatever its speed: a server that trickles a byte now and
+// then is given up with the reason.
+inline constexpr int kMessageSeconds = 15 * 60;  // one command: a message, its headers, a list
+inline constexpr int kScanSeconds = 60 * 60;     // reading a whole mailbox by headers
+
 struct TMailServer {
   std::string host;
   int port = 0;  // never 0 once taken from a learner: the default of its security filled in
@@ -35,6 +41,8 @@ struct TMailAccount {
   std::string userName;  // the part of the address before the at sign
   std::string password;  // never printed or logged
   std::string caFile;    // extra certificate authorities (tests' own); empty for the system's
+  int messageSeconds = kMessageSeconds;
+  int scanSeconds = kScanSeconds;
 };
 
 TMailAccount MailAccountOf(const TUserFields& fields);
@@ -56,16 +64,31 @@ struct TMailboxEntry {
   std::string uid;         // from UIDL
 };
 
+// The server answered a command with -ERR: that command failed, the session goes on.
+class TMailRefusal : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Asked again and again while a transfer runs (also while no byte moves): "" to go on, else the
+// reason to stop it with (a cancel, a deadline).
+using TTransferWatch = std::function<std::string()>;
+
 // An open POP3 session. Every call throws std::runtime_error with the server's or the
-// connection's reason on failure.
+// connection's reason on failure (TMailRefusal when the server refused just that command).
 class IMailbox {
  public:
   virtual ~IMailbox() = default;
+  // Watches the transfers from now on; a stopped transfer throws with the watch's reason.
+  virtual void Watch(TTransferWatch watch) { watch_ = std::move(watch); }
   virtual std::vector<TMailboxEntry> List() = 0;
   // The header lines of message n (TOP n 0), raw bytes.
   virtual std::string Top(int number) = 0;
   // The whole message n (RETR n), raw bytes.
   virtual std::string Retrieve(int number) = 0;
+
+ protected:
+  TTransferWatch watch_;
 };
 
 // The network under the mail exchange: real servers over libcurl, or a fake in tests.

@@ -1,6 +1,7 @@
 #include "exercises/mail/MailExchange.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <stdexcept>
 #include <system_error>
@@ -68,14 +69,56 @@ std::string ScanText(const TReceiveRequest& request, int count, int total) {
   return FormatMessage("正在接收第%d封邮件...", {std::to_string(count)});
 }
 
+constexpr const char* kCancelledReason = "已取消";
+
+// Watches the transfers of one mailbox session: the user's cancel through the progress callback
+// (asked with the text last shown) and, when given, a deadline for the whole session.
+class TSessionWatch {
+ public:
+  TSessionWatch(const TMailProgress& progress, int seconds, std::string deadlineReason)
+      : progress_(progress),
+        deadline_(seconds > 0 ? std::chrono::steady_clock::now() + std::chrono::seconds(seconds)
+                              : std::chrono::steady_clock::time_point::max()),
+        deadlineReason_(std::move(deadlineReason)) {}
+
+  // Shows a step; false when the user cancelled.
+  bool Report(const std::string& text, int step, int total) {
+    text_ = text;
+    step_ = step;
+    total_ = total;
+    cancelled_ = cancelled_ || (progress_ && !progress_(text, step, total));
+    return !cancelled_;
+  }
+  bool Cancelled() const { return cancelled_; }
+  bool PastDeadline() const { return std::chrono::steady_clock::now() > deadline_; }
+  const std::string& DeadlineReason() const { return deadlineReason_; }
+
+  TTransferWatch Watch() {
+    return [this]() -> std::string {
+      if (!Report(text_, step_, total_)) return kCancelledReason;
+      if (PastDeadline()) return deadlineReason_;
+      return {};
+    };
+  }
+
+ private:
+  const TMailProgress& progress_;
+  std::chrono::steady_clock::time_point deadline_;
+  std::string deadlineReason_;
+  std::string text_;
+  int step_ = 0;
+  int total_ = 0;
+  bool cancelled_ = false;
+};
+
 // Saves a mail's attachments under cleaned names with the kind's extension, never replacing a file.
-bool SaveAttachments(const TReceivedMail& mail, int kind, const std::filesystem::path& folder,
+bool SaveAttachments(const TReceivedMail& mail, int kind, TFreeFileNames& names,
                      std::vector<std::filesystem::path>& saved, std::string& error) {
   std::error_code failure;
-  std::filesystem::create_directories(folder, failure);
+  std::filesystem::create_directories(names.Folder(), failure);
   for (const TMailAttachment& attachment : mail.attachments) {
     const std::string stem = std::filesystem::path(CleanFileName(attachment.name)).stem().string();
-    const auto path = CreateFreeFile(folder, (stem.empty() ? std::string("未命名") : stem) + KindExtension(kind), error);
+    const auto path = names.Create((stem.empty() ? std::string("未命名") : stem) + KindExtension(kind), error);
     if (!path) return false;
     if (!WriteFileWhole(*path, attachment.bytes, error)) return false;
     saved.push_back(*path);
@@ -192,7 +235,9 @@ std::unique_ptr<TMailStore> OpenReceiveStore(const std::filesystem::path& file, 
 TScanResult ScanMailbox(IMailTransport& transport, const TMailAccount& account, TMailStore* store,
                         const TReceiveRequest& request, std::string_view tagKey, const TMailProgress& progress) {
   TScanResult result;
-  if (!Report(progress, kConnectingText, 0, 0)) {
+  TSessionWatch session(progress, account.scanSeconds,
+                        "读取邮箱超过 " + std::to_string(account.scanSeconds) + " 秒仍未完成，已停止");
+  if (!session.Report(kConnectingText, 0, 0)) {
     result.cancelled = true;
     return result;
   }
@@ -200,22 +245,32 @@ TScanResult ScanMailbox(IMailTransport& transport, const TMailAccount& account, 
   if (!result.error.empty()) return result;
   try {
     const std::unique_ptr<IMailbox> mailbox = transport.OpenMailbox(account);
+    mailbox->Watch(session.Watch());
     std::vector<TMailboxEntry> entries = mailbox->List();
     std::sort(entries.begin(), entries.end(),
               [](const TMailboxEntry& a, const TMailboxEntry& b) { return a.number > b.number; });
     result.total = static_cast<int>(entries.size());
     const int total = kStepsPerMail * result.total;
-    Report(progress, FormatMessage("邮件总数：%d", {std::to_string(result.total)}), 0, total);
+    session.Report(FormatMessage("邮件总数：%d", {std::to_string(result.total)}), 0, total);
     int count = 0;
     for (const TMailboxEntry& entry : entries) {
       ++count;
-      if (!Report(progress, ScanText(request, count, result.total), kStepsPerMail * (count - 1), total)) {
-        result.cancelled = true;
+      if (!session.Report(ScanText(request, count, result.total), kStepsPerMail * (count - 1), total)) break;
+      if (session.PastDeadline()) {
+        result.error = session.DeadlineReason();
         break;
       }
       // The server's size, not the sender's tag, decides what is too large to fetch.
       if (entry.size > kMaxMailBytes) continue;
-      const TMailHeaders headers = ParseMailHeaders(mailbox->Top(entry.number));
+      TMailHeaders headers;
+      try {
+        headers = ParseMailHeaders(mailbox->Top(entry.number));
+      } catch (const TMailRefusal& refusal) {
+        // Deleted meanwhile, or one the server cannot give: the others are still there.
+        result.skipped.push_back(FormatMessage("第%d封邮件无法读取，已跳过：", {std::to_string(entry.number)}) +
+                                 refusal.what());
+        continue;
+      }
       const auto reading = ReadMailTag(headers.subject, request.acceptedKinds, tagKey);
       if (!reading || !InRange(request, headers.date)) continue;
       if (request.range == TReceiveRange::NotYetReceived && store != nullptr &&
@@ -233,13 +288,20 @@ TScanResult ScanMailbox(IMailTransport& transport, const TMailAccount& account, 
       offered.sizeText = SizeText(reading->sizeKb);
       offered.serverSize = entry.size;
       offered.kind = reading->tag.kind;
-      if (entry.size <= kBodyPreviewBytes) offered.body = ParseMailMessage(mailbox->Retrieve(entry.number)).body;
+      if (entry.size <= kBodyPreviewBytes) {
+        try {
+          offered.body = ParseMailMessage(mailbox->Retrieve(entry.number)).body;
+        } catch (const TMailRefusal&) {
+          // The body is only a preview; the mail is still offered.
+        }
+      }
       result.offered.push_back(std::move(offered));
     }
-    if (!result.cancelled) Report(progress, {}, total, total);
+    if (!session.Cancelled() && result.error.empty()) session.Report({}, total, total);
   } catch (const std::exception& failure) {
-    result.error = failure.what();
+    if (!session.Cancelled()) result.error = failure.what();
   }
+  result.cancelled = session.Cancelled();
   return result;
 }
 
@@ -253,12 +315,18 @@ TReceiveReport ReceiveMails(IMailTransport& transport, const TMailAccount& accou
   const std::string& host = account.pop3.host;
   double newest = store.LastReceiveDate(host, account.userName);
   const int total = kStepsPerMail * static_cast<int>(chosen.size());
-  if (!Report(progress, kConnectingText, 0, total)) {
+  // Each message has its own bound in the transport; the user may cancel any transfer.
+  TSessionWatch session(progress, 0, {});
+  if (!session.Report(kConnectingText, 0, total)) {
     report.cancelled = true;
     return report;
   }
+  // One run keeps the next free number of each name, so many attachments of one name cost one
+  // attempt each.
+  TFreeFileNames names(attachmentFolder);
   try {
     const std::unique_ptr<IMailbox> mailbox = transport.OpenMailbox(account);
+    mailbox->Watch(session.Watch());
     // Numbers may have moved since the scan (mails deleted meanwhile); the UIDL finds the mail.
     std::map<std::string, TMailboxEntry> byUid;
     std::map<int, TMailboxEntry> byNumber;
@@ -269,9 +337,8 @@ TReceiveReport ReceiveMails(IMailTransport& transport, const TMailAccount& accou
     int count = 0;
     for (const TOfferedMail& offered : chosen) {
       ++count;
-      if (!Report(progress, FormatMessage("正在接收第%d封邮件...", {std::to_string(count)}),
-                  kStepsPerMail * (count - 1), total)) {
-        report.cancelled = true;
+      if (!session.Report(FormatMessage("正在接收第%d封邮件...", {std::to_string(count)}), kStepsPerMail * (count - 1),
+                          total)) {
         break;
       }
       const TMailboxEntry* entry = nullptr;
@@ -294,8 +361,15 @@ TReceiveReport ReceiveMails(IMailTransport& transport, const TMailAccount& accou
       const TReceivedMail mail = ParseMailMessage(mailbox->Retrieve(entry->number));
       std::vector<std::filesystem::path> files;
       std::string error;
-      if (!SaveAttachments(mail, offered.kind, attachmentFolder, files, error)) {
+      if (!SaveAttachments(mail, offered.kind, names, files, error)) {
         report.import.lines.push_back(offered.title + "：" + error);
+        ++report.import.failed;
+        continue;
+      }
+      // A tagged mail without a file (none attached, or none the parser could reach) brought
+      // nothing: it is reported and stays unrecorded, so that it is offered again.
+      if (files.empty()) {
+        report.import.lines.push_back(offered.title + "：" + kNoAttachmentMessage);
         ++report.import.failed;
         continue;
       }
@@ -311,10 +385,11 @@ TReceiveReport ReceiveMails(IMailTransport& transport, const TMailAccount& accou
       store.RecordReceived(host, account.userName, entry->uid, subject, mail.headers.sender, date);
       newest = std::max(newest, date);
     }
-    if (!report.cancelled) Report(progress, {}, total, total);
+    if (!session.Cancelled()) session.Report({}, total, total);
   } catch (const std::exception& failure) {
-    report.error = failure.what();
+    if (!session.Cancelled()) report.error = failure.what();
   }
+  report.cancelled = session.Cancelled();
   if (everyChosen) store.SetLastReceiveDate(host, account.userName, newest);
   return report;
 }

@@ -27,11 +27,13 @@ inline constexpr const char* kReceiveWindowCaption = "接收邮件";
 inline constexpr const char* kConnectingText = "正在连接...";
 inline constexpr const char* kEmptyTitleMessage = "邮件标题不能为空！";
 inline constexpr const char* kUndeliveredMessage = "以下邮箱未能送达，请检查邮箱是否存在！";
+inline constexpr const char* kNoAttachmentMessage = "邮件中没有找到可以接收的附件，未接收";
 // Mails over this size (by the server's LIST) are never retrieved.
 inline constexpr std::uint64_t kMaxMailBytes = 50ull * 1024 * 1024;
 
 // Progress of a long mail operation: the text to show and the bar's step out of its total.
-// Returns false when the user cancelled; the operation then stops at the next safe point.
+// Returns false when the user cancelled; the operation then stops at the next safe point, a
+// transfer in progress included (it is asked again, with the same text, while a transfer runs).
 using TMailProgress = std::function<bool(const std::string& text, int step, int total)>;
 
 // One line of a send job.
@@ -97,6 +99,7 @@ struct TOfferedMail {
 
 struct TScanResult {
   std::vector<TOfferedMail> offered;  // newest first
+  std::vector<std::string> skipped;   // a line for each mail the server would not give
   int total = 0;                      // messages in the box
   bool cancelled = false;
   std::string error;
@@ -108,7 +111,9 @@ std::unique_ptr<TMailStore> OpenReceiveStore(const std::filesystem::path& file, 
                                              std::string& error);
 
 // Reads the mailbox by headers only (UIDL, LIST, TOP n 0) and offers the tagged mails of the
-// accepted kinds in the range; mails over kMaxMailBytes and those without a valid tag are left.
+// accepted kinds in the range; mails over kMaxMailBytes and those without a valid tag are left, a
+// mail the server refuses is skipped with a line. The whole scan takes at most
+// account.scanSeconds (then error says so).
 TScanResult ScanMailbox(IMailTransport& transport, const TMailAccount& account, TMailStore* store,
                         const TReceiveRequest& request, std::string_view tagKey, const TMailProgress& progress);
 
@@ -123,8 +128,9 @@ struct TReceiveReport {
 };
 
 // Retrieves the chosen mails, saves their attachments (cleaned names, kind's extension, never
-// overwriting) into attachmentFolder and imports them; a mail is recorded as received, and
-// (when everyChosen, "接收所有邮件") the last receive date moves, only after its files imported.
+// overwriting; a repeated name gets "(1)", "(2)" ...) into attachmentFolder and imports them; a
+// mail is recorded as received, and (when everyChosen, "接收所有邮件") the last receive date
+// moves, only after its files imported. A mail that yields no file is a failure of its own.
 TReceiveReport ReceiveMails(IMailTransport& transport, const TMailAccount& account, TMailStore& store,
                             const std::vector<TOfferedMail>& chosen, bool everyChosen,
                             const std::filesystem::path& attachmentFolder, const TMailImport& import,

@@ -115,6 +115,10 @@ std::optional<std::vector<TKeyPress>> ParseKeyScript(std::string_view script, st
       error = "未知的按键：" + std::string(name.empty() ? word : name);
       return std::nullopt;
     }
+    if (static_cast<std::size_t>(repeats) > kMostKeys - keys.size()) {
+      error = "按键总数不能超过 " + std::to_string(kMostKeys) + " 个：" + std::string(word);
+      return std::nullopt;
+    }
     keys.insert(keys.end(), static_cast<std::size_t>(repeats), *key);
   }
   return keys;

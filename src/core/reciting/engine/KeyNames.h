@@ -34,9 +34,12 @@ std::optional<TKeyPress> KeyOfName(std::string_view name);
 std::string NameOfKey(const TKeyPress& press);
 
 inline constexpr int kMostRepeats = 10000;
+// The most keys one script sends in all: a session of a few repeats must not grow without bound.
+inline constexpr std::size_t kMostKeys = 100'000;
 
 // A script of key names separated by blanks; a name followed by "*N" is pressed N times (1 to
-// kMostRepeats). The keys in order; nullopt when a word is not a key or a repeat is wrong, with
+// kMostRepeats), at most kMostKeys keys in all. The keys in order; nullopt when a word is not a key,
+// a repeat is wrong or the script sends too many keys, with
 // error naming the word (nothing of such a script is meant to be sent).
 std::optional<std::vector<TKeyPress>> ParseKeyScript(std::string_view script, std::string& error);
 

@@ -10,6 +10,7 @@
 #include "FakeMailTransport.h"
 #include "TestSupport.h"
 #include "base/CodePage.h"
+#include "base/Text.h"
 #include "crypto/CipherKeys.h"
 #include "data/AdoChannel.h"
 #include "exercises/mail/MailExchange.h"
@@ -253,7 +254,7 @@ TEST_F(MailExchangeTest, AttachmentNamesAreCleanedGivenTheKindsExtensionAndNever
   const TReceiveReport report = ReceiveAll(Scan());
   ASSERT_EQ(report.error, "");
   std::vector<std::string> names = SavedNames(report);
-  EXPECT_EQ(names, (std::vector<std::string>{"期中.Key", "期中.crs", "期中(2).crs", "unit 1.crs", "hidden.crs", "未命名.crs",
+  EXPECT_EQ(names, (std::vector<std::string>{"期中.Key", "期中.crs", "期中(1).crs", "unit 1.crs", "hidden.crs", "未命名.crs",
                                              "第二单元.crs"}));
   for (const auto& path : report.saved) {
     EXPECT_EQ(path.parent_path(), folder.Path() / "Attachment");
@@ -271,7 +272,7 @@ TEST_F(MailExchangeTest, AMailWhoseImportFailedStaysUnrecordedAndIsOfferedAgain)
   ASSERT_EQ(again.offered.size(), 1u);
   const TReceiveReport report = ReceiveAll(again);
   EXPECT_EQ(report.import.failed, 0);
-  EXPECT_EQ(SavedNames(report), std::vector<std::string>{"p(2).crs"});
+  EXPECT_EQ(SavedNames(report), std::vector<std::string>{"p(1).crs"});
   EXPECT_TRUE(Scan().offered.empty());
 }
 
@@ -294,6 +295,50 @@ TEST_F(MailExchangeTest, ARetrievalErrorEndsTheReceiveKeepingWhatWasImported) {
   server.connectionError = "Connection refused";
   EXPECT_EQ(Scan().error, "Connection refused");
 }
+
+// A TOP answered -ERR (a mail deleted meanwhile) ended the whole scan.
+TEST_F(MailExchangeTest, AMailTheServerRefusesIsSkippedWithALineAndTheScanGoesOnRegression) {
+  server.Deliver(Tagged("first", kPaperMailKind, {Named("a.crs", "a")}));
+  server.Deliver(Tagged("gone", kPaperMailKind, {Named("b.crs", "b")}));
+  server.Deliver(Tagged("third", kPaperMailKind, {Named("c.crs", "c")}));
+  server.topRefusedAt = 2;
+  const TScanResult scan = Scan();
+  EXPECT_EQ(scan.error, "");
+  ASSERT_EQ(scan.offered.size(), 2u);
+  EXPECT_EQ(scan.offered[0].title, "third");
+  EXPECT_EQ(scan.offered[1].title, "first");
+  EXPECT_EQ(scan.skipped, std::vector<std::string>{"第2封邮件无法读取，已跳过：-ERR no such message"});
+}
+
+struct TFilelessMail {
+  const char* name;
+  std::string raw;  // a tagged paper mail that yields no file
+};
+
+class FilelessMails : public MailExchangeTest, public ::testing::WithParamInterface<TFilelessMail> {};
+
+// Such a mail was recorded as received ("接收或导入完成！") and never offered again.
+TEST_P(FilelessMails, AreReportedAndStayUnrecordedRegression) {
+  const std::string subject = TaggedSubject("paper", {0, kPaperMailKind, 10, MailTagRandom()}, key);
+  server.Deliver(ReplaceAll(GetParam().raw, "SUBJECT", subject));
+  const TScanResult scan = Scan();
+  ASSERT_EQ(scan.offered.size(), 1u);
+  const TReceiveReport report = ReceiveAll(scan);
+  EXPECT_EQ(report.error, "");
+  EXPECT_EQ(report.import.failed, 1);
+  EXPECT_EQ(report.import.lines, std::vector<std::string>{std::string("paper：") + kNoAttachmentMessage});
+  EXPECT_NE(report.import.Summary(), kImportDoneMessage);
+  EXPECT_EQ(Scan().offered.size(), 1u) << "offered again";
+  EXPECT_EQ(store->LastReceiveDate(account.pop3.host, account.userName), DayNumberFromDate(kFirstReceiveYear, 1, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mails, FilelessMails,
+    ::testing::Values(
+        TFilelessMail{"no_attachment", "From: t@school.example\r\nSubject: SUBJECT\r\nDate: Mon, 7 Dec 2026 10:00:00 "
+                                       "+0000\r\nContent-Type: text/plain\r\n\r\nthe paper is coming\r\n"},
+        TFilelessMail{"only_a_text_part", RawMail("Subject: SUBJECT", "Date: Mon, 7 Dec 2026 10:00:00 +0000", "正文", {})}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MailExchangeTest, TheScanShowsItsProgressAndStopsWhenCancelled) {
   for (int i = 0; i < 3; ++i) server.Deliver(Tagged("paper " + std::to_string(i), kPaperMailKind, {Named("p.crs", "p")}));
@@ -397,8 +442,8 @@ TEST_F(MailExchangeTest, SentMailsReachTheirReceiverThroughTheScan) {
   const TScanResult scan = Scan();
   EXPECT_EQ(scan.offered.size(), 5u);  // distinct tags: none is taken for another already received
   const TReceiveReport report = ReceiveAll(scan);
-  EXPECT_EQ(SavedNames(report), (std::vector<std::string>{"paper.crs", "paper(2).crs", "paper(3).crs", "paper(4).crs",
-                                                          "paper(5).crs"}));
+  EXPECT_EQ(SavedNames(report), (std::vector<std::string>{"paper.crs", "paper(1).crs", "paper(2).crs", "paper(3).crs",
+                                                          "paper(4).crs"}));
   EXPECT_TRUE(Scan().offered.empty());
 }
 

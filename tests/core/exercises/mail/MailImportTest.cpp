@@ -110,7 +110,7 @@ TEST_F(MailImportTest, AnAnswerSheetReachesEachTeacherAsAnAnswerFile) {
   const TReceiveReport report =
       ReceiveMails(server, account, *store, scan.offered, true, outbox.Path() / "received", nullptr, nullptr);
   ASSERT_EQ(report.saved.size(), 2u);
-  EXPECT_EQ(report.saved[1].filename(), "paper 1答题信息(王明)(2).ans");
+  EXPECT_EQ(report.saved[1].filename(), "paper 1答题信息(王明)(1).ans");
   const auto document = ParseAnswerFile(ReadFile(report.saved[0]), error);
   ASSERT_TRUE(document) << error;
   EXPECT_EQ(document->studentName, "王明");
