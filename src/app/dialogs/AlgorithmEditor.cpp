@@ -341,7 +341,8 @@ void TfrmSetCodeFormat::ShowSelection(int index) {
   editor_->setReadOnly(algorithm == nullptr || shared);
   PopupItem(QStringLiteral("共享"))->setVisible(algorithm != nullptr && !shared);
   PopupItem(QStringLiteral("更改算法名称"))->setEnabled(algorithm != nullptr && !shared);
-  Button(QStringLiteral("删除"))->setEnabled(algorithm != nullptr && algorithm->deletable && !shared);
+  // A shared algorithm a learner made may go once no book uses it; the store checks the use.
+  Button(QStringLiteral("删除"))->setEnabled(algorithm != nullptr && algorithm->deletable);
   Button(QStringLiteral("保存"))->setEnabled(algorithm != nullptr && !shared);
   UpdateChangeMark();
 }
