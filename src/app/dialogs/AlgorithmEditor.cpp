@@ -90,7 +90,7 @@ TfrmSetCodeFormat::TfrmSetCodeFormat(TDataCenter& center, TUserBook& book, int t
   setObjectName("frmSetCodeFormat");
   setWindowTitle(QStringLiteral("设置算法"));
   setModal(true);
-  resize(800, 720);
+  resize(800, 660);  // with a title bar it fits a 1280 x 800 screen with a panel
   format_.Load(center_.Channel());
   auto* layout = new QVBoxLayout(this);
   frames_ = new QStackedWidget(this);

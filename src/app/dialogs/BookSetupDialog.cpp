@@ -150,6 +150,42 @@ int ChosenAlgorithm(const QComboBox* list, int stored) {
 
 constexpr const char* kInitialiseQuestion = "这可能需要几分钟时间,是否继续？";
 
+// Above this height a page's groups stand in two columns, so that the dialog fits a 1280 x 800
+// screen.
+constexpr int kOneColumnHeight = 420;
+
+// The group boxes of a page, in their order, down one column, or down two when they are tall:
+// the left column takes them until it holds about half.
+void SpreadGroups(QVBoxLayout* page) {
+  std::vector<QWidget*> boxes;
+  while (QLayoutItem* item = page->takeAt(0)) {
+    if (item->widget() != nullptr) boxes.push_back(item->widget());
+    delete item;
+  }
+  int total = 0;
+  for (QWidget* box : boxes) total += box->sizeHint().height();
+  if (total <= kOneColumnHeight || boxes.size() < 2) {
+    for (QWidget* box : boxes) page->addWidget(box);
+    page->addStretch();
+    return;
+  }
+  auto* columns = new QHBoxLayout;
+  QVBoxLayout* column[2] = {new QVBoxLayout, new QVBoxLayout};
+  int left = 0;
+  bool right = false;
+  for (QWidget* box : boxes) {
+    const int height = box->sizeHint().height();
+    right = right || (left > 0 && left + height / 2 > total / 2);
+    column[right ? 1 : 0]->addWidget(box);
+    if (!right) left += height;
+  }
+  for (QVBoxLayout* each : column) {
+    each->addStretch();
+    columns->addLayout(each, 1);
+  }
+  page->addLayout(columns);
+}
+
 }  // namespace
 
 TfrmBookSetup::TfrmBookSetup(TDataCenter& center, TUserBook& book, TDialogHooks hooks, QWidget* parent)
@@ -266,7 +302,7 @@ void TfrmBookSetup::Build() {
   initialise_page->setAutoFillBackground(true);
   BuildInitialisePage(initialise_page);
   page_layouts[static_cast<std::size_t>(TBookSetupPage::Initialise)]->addWidget(initialise_page);
-  for (auto* page_layout : page_layouts) page_layout->addStretch();
+  for (auto* page_layout : page_layouts) SpreadGroups(page_layout);
   layout->addWidget(pages_);
 
   auto* buttons = new QHBoxLayout;

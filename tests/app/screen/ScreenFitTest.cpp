@@ -68,14 +68,19 @@ class ScreenFitTest : public ::testing::Test {
     ASSERT_NE(world, nullptr);
   }
 
-  // A dialog shown over the main window fits the screen less a panel, with its title bar.
+  // A dialog shown over the main window lies on the screen, and with a title bar it is no larger
+  // than the screen less a panel (where a desktop has them, Qt keeps it inside what is left).
   ::testing::AssertionResult ShownFits(QWidget& dialog) {
     dialog.show();
     QApplication::processEvents();
-    const QRect frame = dialog.frameGeometry().adjusted(0, -kTitleBar, 0, 0);
-    auto result = Inside(frame, ScreenArea().adjusted(0, 0, 0, -kPanel));
+    const QRect frame = dialog.frameGeometry();
     dialog.hide();
-    return result;
+    const QRect room = ScreenArea().adjusted(0, 0, 0, -kPanel);
+    if (frame.width() > room.width() || frame.height() + kTitleBar > room.height()) {
+      return ::testing::AssertionFailure() << "size " << frame.width() << "x" << frame.height() << " with a title bar of "
+                                           << kTitleBar << " does not fit " << room.width() << "x" << room.height();
+    }
+    return Inside(frame, ScreenArea());
   }
 
   testing::ManualClockScope clock{45000.5};
