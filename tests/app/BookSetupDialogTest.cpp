@@ -27,6 +27,7 @@
 #include "TableRows.h"
 #include "TestSupport.h"
 #include "base/Clock.h"
+#include "controls/KorvanaStringGrid.h"
 #include "dialogs/AlgorithmEditor.h"
 #include "dialogs/BookSetupDialog.h"
 #include "dialogs/ReciteStateInfoDialog.h"
@@ -132,7 +133,7 @@ void TypeNumber(QSpinBox* box, const QString& digits) {
   box->setFocus();
   QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(box, digits);
-  QTest::keyClick(box, Qt::Key_Return);
+  QTest::keyClick(box, Qt::Key_Tab);  // Return would press the dialog's default button
 }
 void Click(QAbstractButton* button) {
   // A check box answers on its box and its text, which need not reach the middle of a wide row.
@@ -598,6 +599,7 @@ TEST_F(BookSetupTest, TheRecitingScreenOpensBookSetupOfTheBookOnIt) {
     shown.reject();
   };
   QTest::keyClick(world->Renderer().Grid(), Qt::Key_B, Qt::ControlModifier);
+  QApplication::processEvents();  // the grid hands its keys on to the window
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened.back(), on_screen);
   // The tip.

@@ -129,7 +129,9 @@ TEST_F(ReciteWorldTest, TheDesignShowsTheStoredOverallColourAndTheMainWindowsLea
     // The list shows the names without the layout prefix.
     const TScreenElement* first = world->Screen().Find(screen::kLayoutPrefix + design.Elements()->item(0)->text().toStdString());
     EXPECT_NE(first, nullptr) << design.Elements()->item(0)->text().toStdString();
-    if (first != nullptr) EXPECT_EQ(design.OverallColour(), static_cast<int>(first->colour));
+    if (first != nullptr) {
+      EXPECT_EQ(design.OverallColour(), static_cast<int>(first->colour));
+    }
     EXPECT_TRUE(design.OverallPanel()->styleSheet().contains(ColourOf(design.OverallColour()).name()));
     for (int row = 0; row < design.Elements()->count(); ++row) {
       if (design.Elements()->item(row)->text() == QString::fromUtf8(screen::kMainWindow)) {
@@ -143,7 +145,7 @@ TEST_F(ReciteWorldTest, TheDesignShowsTheStoredOverallColourAndTheMainWindowsLea
       box->setFocus();
       QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
       QTest::keyClicks(box, typed);
-      QTest::keyClick(box, Qt::Key_Return);
+      QTest::keyClick(box, Qt::Key_Tab);  // leaving the box confirms the number
       EXPECT_EQ(box->value(), stored) << typed;
     }
     shown.hide();

@@ -126,9 +126,10 @@ TEST_F(TipsTest, UsesOrderTheTipsAfterTheCacheIsDroppedAndCtrlCountsApart) {
   learner->DropTips(kStandardLayer);
   const auto& after = learner->TipsOfLayer(kStandardLayer, book);
   ASSERT_EQ(after.size(), before.size());
-  EXPECT_EQ(after[5].key, kCtrlS);
-  EXPECT_EQ(after[6].key, kPass);
-  EXPECT_EQ(after[7].key, kSpace) << "the unused ones keep their sequence";
+  EXPECT_EQ(after[5].key, kBookSetupTipKey) << "book setup stays after the states";
+  EXPECT_EQ(after[6].key, kCtrlS);
+  EXPECT_EQ(after[7].key, kPass);
+  EXPECT_EQ(after[8].key, kSpace) << "the unused ones keep their sequence";
 }
 
 TEST_F(TipsTest, AUserWithoutPressCountRowsSeesEveryTipAndHisUsesAreKept) {
@@ -149,7 +150,7 @@ TEST_F(TipsTest, HiddenTipsAreLeftOut) {
   ASSERT_TRUE(center->Channel().ExecSql("update PressCount set Visible = 0 where UserID = ? and LayerID = 4 and LayerKey in (?, ?)",
                                         {Int(learner->Number()), Int(kSpace), Int(kCtrlS)}));
   const std::vector<int> keys = Keys(learner->TipsOfLayer(kStandardLayer, book));
-  EXPECT_EQ(keys.size(), 1u + 4u + kStoredTipsOfLayer4 - 2u + 2u);
+  EXPECT_EQ(keys.size(), 1u + 4u + 1u + kStoredTipsOfLayer4 - 2u + 2u);
   for (int hidden : {kSpace, kCtrlS}) EXPECT_EQ(std::count(keys.begin(), keys.end(), hidden), 0) << hidden;
 }
 
