@@ -126,6 +126,8 @@ TEST_F(ReciteWorldTest, TheDesignShowsTheStoredOverallColourAndTheMainWindowsLea
   world->RunDialog = [&](QDialog& shown) {
     auto& design = dynamic_cast<TfrmDesignInterface&>(shown);
     shown.show();
+    shown.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&shown));
     // The list shows the names without the layout prefix.
     const TScreenElement* first = world->Screen().Find(screen::kLayoutPrefix + design.Elements()->item(0)->text().toStdString());
     EXPECT_NE(first, nullptr) << design.Elements()->item(0)->text().toStdString();
@@ -145,7 +147,7 @@ TEST_F(ReciteWorldTest, TheDesignShowsTheStoredOverallColourAndTheMainWindowsLea
       box->setFocus();
       QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
       QTest::keyClicks(box, typed);
-      QTest::keyClick(box, Qt::Key_Tab);  // leaving the box confirms the number
+      QTest::keyClick(box, Qt::Key_Return);  // confirms the number
       EXPECT_EQ(box->value(), stored) << typed;
     }
     shown.hide();
