@@ -2,9 +2,14 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
+#include <QMenu>
+#include <QToolButton>
+#include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +27,7 @@
 #include "TableRows.h"
 #include "TestSupport.h"
 #include "base/Clock.h"
+#include "controls/KorvanaStringGrid.h"
 #include "dialogs/AlgorithmEditor.h"
 #include "dialogs/BookSetupDialog.h"
 #include "dialogs/ReciteStateInfoDialog.h"
@@ -114,6 +120,26 @@ class BookSetupTest : public ::testing::Test {
   int chosen_colour = 0x00FF00;
   std::function<void(QDialog&)> script;
 };
+
+// The learner's own hand: a tab clicked, a number typed over, a button clicked.
+void OpenPage(QTabWidget* pages, const QString& title) {
+  QTabBar* bar = pages->tabBar();
+  for (int i = 0; i < bar->count(); ++i) {
+    if (bar->tabText(i) == title) QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+  }
+  ASSERT_EQ(pages->tabText(pages->currentIndex()), title);
+}
+void TypeNumber(QSpinBox* box, const QString& digits) {
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(box, digits);
+  QTest::keyClick(box, Qt::Key_Tab);  // Return would press the dialog's default button
+}
+void Click(QAbstractButton* button) {
+  // A check box answers on its box and its text, which need not reach the middle of a wide row.
+  const QPoint at = qobject_cast<QCheckBox*>(button) ? QPoint(6, button->height() / 2) : button->rect().center();
+  QTest::mouseClick(button, Qt::LeftButton, {}, at);
+}
 
 TEST_F(BookSetupTest, CancelStoresNoKeyEvenAfterDefaults) {
   const TableRows before = BookRows();
@@ -227,7 +253,7 @@ TEST_F(BookSetupTest, FocusModeShowsTheGroupsPageAndCannotStore) {
   EXPECT_EQ(ChangedRows(before, BookRows()), std::set<std::string>{});
   TfrmBookSetup review(link.Center(), *book, hooks);
   ASSERT_NE(review.Group(15), nullptr);
-  EXPECT_EQ(review.Group(15)->title(), "复习取词条件15");
+  EXPECT_EQ(review.Group(15)->title(), "复习取词条件") << "the number is the group's code, not its caption";
 }
 
 TEST_F(BookSetupTest, TheStatePanelFollowsTheStateCount) {
@@ -299,6 +325,7 @@ TEST_F(BookSetupTest, InitialisationAsksThenResetsRecordsAndStudyTimeEverywhere)
   EXPECT_FALSE(dialog.BookChanged());
   answer = true;
   dialog.InitialiseButton()->click();
+  EXPECT_EQ(told.back(), "书本初始化完成！") << "a successful initialisation says so";
   EXPECT_EQ(rounds().value_or(-1), 0);
   EXPECT_TRUE(dialog.BookChanged());
   EXPECT_EQ(book->Config().Key(kStudySecondsTotal), 0);
@@ -306,6 +333,65 @@ TEST_F(BookSetupTest, InitialisationAsksThenResetsRecordsAndStudyTimeEverywhere)
   TUserBookConfig stored(Channel());
   ASSERT_TRUE(stored.Load(user->Number(), book->Number()));
   EXPECT_EQ(stored.Key(kStudySecondsTotal), 0);
+}
+
+// A sentence book's "保存成缺省" overwrote the word-book defaults: every later word book then
+// recited with the sentence book's 40 items a page. Each kind keeps its own defaults.
+TEST_F(BookSetupTest, ASentenceBookSavesAndShowsTheDefaultsOfSentenceBooks) {
+  ASSERT_FALSE(user->SentenceBooks().empty());
+  TUserBook& sentences = *user->SentenceBooks().front();
+  const std::string word_default = BookRows().at(Key(kWordBookDefaults, kItemsPerPage));
+  const TableRows before = BookRows();
+  {
+    TfrmBookSetup dialog(link.Center(), sentences, hooks);
+    dialog.show();
+    OpenPage(dialog.Pages(), "其  它");
+    TypeNumber(Control<QSpinBox>(dialog, kItemsPerPage), "40");
+    Click(dialog.SaveDefaultsButton());
+    EXPECT_TRUE(told.empty()) << told.front().toStdString();
+    for (const std::string& changed : ChangedRows(before, BookRows())) {
+      EXPECT_EQ(changed.substr(0, changed.find(',', changed.find(',') + 1)), std::to_string(user->Number()) + ",0")
+          << changed << ": only the learner's sentence-book defaults change";
+    }
+    EXPECT_EQ(BookRows().at(Key(kSentenceDefaultsBook, kItemsPerPage)).substr(0, 3), "40|");
+    // "缺省" shows the defaults of sentence books.
+    TypeNumber(Control<QSpinBox>(dialog, kItemsPerPage), "7");
+    Click(dialog.DefaultsButton());
+    EXPECT_EQ(Control<QSpinBox>(dialog, kItemsPerPage)->value(), 40);
+    Click(dialog.CancelButton());
+  }
+  EXPECT_EQ(BookRows().at(Key(kWordBookDefaults, kItemsPerPage)), word_default);
+  // A word book's "缺省" still shows the word-book defaults.
+  TfrmBookSetup words(link.Center(), *book, hooks);
+  words.show();
+  Click(words.DefaultsButton());
+  EXPECT_EQ(std::to_string(Control<QSpinBox>(words, kItemsPerPage)->value()) + "|", word_default.substr(0, word_default.find('|') + 1));
+  words.reject();
+}
+
+// Restored from the task bar, the dialog read every control again: edits were lost, and after
+// "初始化" the flag that makes the book's modes start again was cleared.
+TEST_F(BookSetupTest, ShownAgainAfterMinimisingKeepsTheEditsAndTheInitialisation) {
+  TfrmBookSetup dialog(link.Center(), *book, hooks);
+  dialog.show();
+  OpenPage(dialog.Pages(), "其  它");
+  TypeNumber(Control<QSpinBox>(dialog, kWordFontSize), "21");
+  OpenPage(dialog.Pages(), "初始化");
+  Click(dialog.InitialiseOption("遍数清零"));
+  Click(dialog.InitialiseButton());
+  ASSERT_TRUE(dialog.BookChanged());
+  dialog.hide();  // what minimising and restoring do to the window
+  dialog.show();
+  EXPECT_EQ(Control<QSpinBox>(dialog, kWordFontSize)->value(), 21);
+  EXPECT_TRUE(dialog.BookChanged());
+  EXPECT_EQ(dialog.Pages()->tabText(dialog.Pages()->currentIndex()), "初始化");
+  Click(dialog.OkButton());
+  EXPECT_EQ(book->Config().Key(kWordFontSize), 21);
+  // The next opening reads the book afresh.
+  dialog.show();
+  EXPECT_FALSE(dialog.BookChanged());
+  EXPECT_EQ(dialog.Pages()->tabText(dialog.Pages()->currentIndex()), "基  本");
+  dialog.reject();
 }
 
 // A whole program around one statement.
@@ -488,6 +574,76 @@ TEST_F(BookSetupTest, TheHelpLinkOpensBookSetupInFocusModeAndOkResetsTheBooksMod
   });
   world->SetupUser();
   EXPECT_EQ(opened, book);
+}
+
+// Book setup was reachable only through 设置 → 词库; the reciting screen offers it for the book on
+// it: Ctrl+B, its tip on the command bar and the book chooser's menu.
+TEST_F(BookSetupTest, TheRecitingScreenOpensBookSetupOfTheBookOnIt) {
+  testing::ScriptedDialogs messages;
+  TfrmZavoDuzade::TOptions options;
+  options.data_root = link.DataRoot();
+  options.world_factory = ReciteWorldFactory(link.Center());
+  options.use_tray = false;
+  options.use_hot_key = false;
+  TfrmZavoDuzade window(link, messages, options);
+  window.show();
+  window.StartWorld();
+  auto* world = dynamic_cast<TReciteWorld*>(window.World());
+  ASSERT_NE(world, nullptr);
+  TUserBook* on_screen = world->Engine().CurrentBook();
+  ASSERT_NE(on_screen, nullptr);
+  world->BookSetupHooks = hooks;
+  std::vector<TUserBook*> opened;
+  script = [&](QDialog& shown) {
+    opened.push_back(&dynamic_cast<TfrmBookSetup&>(shown).Book());
+    shown.reject();
+  };
+  QTest::keyClick(world->Renderer().Grid(), Qt::Key_B, Qt::ControlModifier);
+  QApplication::processEvents();  // the grid hands its keys on to the window
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened.back(), on_screen);
+  // The tip.
+  QToolButton* tip = nullptr;
+  for (auto* button : world->Renderer().CommandBar()->findChildren<QToolButton*>()) {
+    if (button->isVisible() && button->text() == "书本设置(Ctrl+B)") tip = button;
+  }
+  ASSERT_NE(tip, nullptr) << "the tip shows on the bar, not only in its overflow menu";
+  QTest::mouseClick(tip, Qt::LeftButton, {}, tip->rect().center());
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened.back(), on_screen);
+  // The book chooser's menu.
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    auto* action = menu->findChild<QAction*>("actBookSetup");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), "书本设置…");
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+  });
+  world->ChooseBook(window.mapToGlobal(QPoint(50, 50)));
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened.back(), on_screen);
+}
+
+// A shared algorithm a learner made could never be deleted; once no book uses it, it may go.
+TEST_F(BookSetupTest, TheEditorDeletesASharedAlgorithmNoBookUses) {
+  TAlgorithmStore store(Channel(), user->Number());
+  const int shared = store.AddAlgorithm(zidezo::kSpeedAlgorithm, "大家的", Program("Result := Speed;").toStdString());
+  ASSERT_TRUE(store.ShareAlgorithm(shared));
+  TfrmSetCodeFormat editor(link.Center(), *book, zidezo::kSpeedAlgorithm, hooks);
+  editor.show();
+  int row = -1;
+  for (int i = 0; i < editor.List()->count(); ++i) {
+    if (editor.List()->itemText(i) == "大家的") row = i;
+  }
+  ASSERT_GE(row, 0);
+  editor.List()->setCurrentIndex(row);
+  QPushButton* remove = editor.Button("删除");
+  ASSERT_TRUE(remove->isEnabled());
+  QTest::mouseClick(remove, Qt::LeftButton, {}, remove->rect().center());
+  EXPECT_EQ(store.LoadAlgorithmContent(shared), "");
+  EXPECT_TRUE(told.empty() || told.back() != "删除失败。这个算法正在使用！");
+  editor.reject();
 }
 
 }  // namespace

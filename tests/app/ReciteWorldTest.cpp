@@ -17,12 +17,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <optional>
+#include <tuple>
 
 #include "ExerciseButton.h"
 #include "ReadyLearner.h"
 #include "WorldWindow.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
+#include "controls/Colours.h"
 #include "controls/KorvanaStringGrid.h"
 #include "data/AdoChannel.h"
 #include "dialogs/BookSetupDialog.h"
@@ -122,6 +124,43 @@ TEST_F(ReciteWorldTest, IOpensTheDesignAndItsChangesStayAfterARestartOnlyWhenCon
   ASSERT_NE(world, nullptr);
   EXPECT_EQ(world->Screen().Find(count_label)->top, 640);
   EXPECT_EQ(world->BackgroundColour(), QColor(0x20, 0x40, 0x60));
+}
+
+// The overall-colour panel showed no colour at opening, and a main window width or height typed
+// below 712 x 718 stayed in its box while the window kept the least size.
+TEST_F(ReciteWorldTest, TheDesignShowsTheStoredOverallColourAndTheMainWindowsLeastSize) {
+  world->RunDialog = [&](QDialog& shown) {
+    auto& design = dynamic_cast<TfrmDesignInterface&>(shown);
+    shown.show();
+    shown.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&shown));
+    // The list shows the names without the layout prefix.
+    const TScreenElement* first = world->Screen().Find(screen::kLayoutPrefix + design.Elements()->item(0)->text().toStdString());
+    EXPECT_NE(first, nullptr) << design.Elements()->item(0)->text().toStdString();
+    if (first != nullptr) {
+      EXPECT_EQ(design.OverallColour(), static_cast<int>(first->colour));
+    }
+    EXPECT_TRUE(design.OverallPanel()->styleSheet().contains(ColourOf(design.OverallColour()).name()));
+    for (int row = 0; row < design.Elements()->count(); ++row) {
+      if (design.Elements()->item(row)->text() == QString::fromUtf8(screen::kMainWindow)) {
+        QTest::mouseClick(design.Elements()->viewport(), Qt::LeftButton, {},
+                          design.Elements()->visualItemRect(design.Elements()->item(row)).center());
+      }
+    }
+    EXPECT_EQ(design.Elements()->currentItem()->text(), QString::fromUtf8(screen::kMainWindow));
+    for (const auto& [attribute, typed, stored] : {std::tuple{kAttrWidth, "500", 712}, std::tuple{kAttrHeight, "600", 718}}) {
+      QSpinBox* box = design.Box(attribute);
+      box->setFocus();
+      QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(box, typed);
+      QTest::keyClick(box, Qt::Key_Return);  // confirms the number
+      EXPECT_EQ(box->value(), stored) << typed;
+    }
+    shown.hide();
+    return static_cast<int>(QDialog::Rejected);
+  };
+  window->HandleKey(Qt::Key_I, Qt::NoModifier);
+  world->RunDialog = nullptr;
 }
 
 TEST_F(ReciteWorldTest, TheFontSampleGivesSizeAndColourToEverySelectedEntry) {

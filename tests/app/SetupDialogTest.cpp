@@ -17,6 +17,8 @@
 #include <fstream>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -184,18 +186,83 @@ TEST_F(SetupDialogTest, FocusModeShowsTheGroupsPageAndCannotStore) {
   EXPECT_FALSE(dialog.DefaultsButton()->isVisible());
   EXPECT_FALSE(dialog.SaveDefaultsButton()->isVisible());
   ASSERT_NE(dialog.Group(9), nullptr);
-  EXPECT_EQ(dialog.Group(9)->title(), "所有分类选择范围9");
+  EXPECT_EQ(dialog.Group(9)->title(), "所有分类选择范围") << "the number is the group's code, not its caption";
   Control<QSpinBox>(dialog, kReadingFontSize)->setValue(16);
   dialog.accept();
   EXPECT_TRUE(dialog.isVisible());
   dialog.reject();
   EXPECT_EQ(Changed(before, ConfigRows()), (std::vector<std::pair<int, int>>{}));
-  // Without a focus group every page has a tab and "高  级" comes first.
+  // Without a focus group every page has a tab and the first, "基  本", shows.
   TfrmSetup full(link.Center(), *user);
   full.show();
-  EXPECT_EQ(full.Pages()->tabText(full.Pages()->currentIndex()), "高  级");
+  EXPECT_EQ(full.Pages()->tabText(full.Pages()->currentIndex()), "基  本");
+  EXPECT_EQ(full.Group(4)->title(), "声音");
   for (int i = 0; i < full.Pages()->count(); ++i) EXPECT_TRUE(full.Pages()->isTabVisible(i)) << i;
   full.reject();
+}
+
+void ClickTab(QTabWidget* pages, const QString& title) {
+  QTabBar* bar = pages->tabBar();
+  for (int i = 0; i < bar->count(); ++i) {
+    if (bar->tabText(i) == title) QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+  }
+  ASSERT_EQ(pages->tabText(pages->currentIndex()), title);
+}
+void ClickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+// Restored from the task bar, the dialog read every control again and the edits were lost.
+TEST_F(SetupDialogTest, ShownAgainAfterMinimisingKeepsTheEdits) {
+  TfrmSetup dialog(link.Center(), *user);
+  dialog.show();
+  const bool ticked = !Control<QCheckBox>(dialog, kShowReciteState)->isChecked();
+  ClickBox(Control<QCheckBox>(dialog, kShowReciteState));
+  ASSERT_EQ(Control<QCheckBox>(dialog, kShowReciteState)->isChecked(), ticked);
+  ClickTab(dialog.Pages(), "其  它");
+  auto* size = Control<QSpinBox>(dialog, kReadingFontSize);
+  size->setFocus();
+  QTest::keyClick(size, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(size, "15");
+  dialog.hide();  // what minimising and restoring do to the window
+  dialog.show();
+  EXPECT_EQ(size->value(), 15);
+  EXPECT_EQ(Control<QCheckBox>(dialog, kShowReciteState)->isChecked(), ticked);
+  EXPECT_EQ(dialog.Pages()->tabText(dialog.Pages()->currentIndex()), "其  它");
+  QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+  EXPECT_EQ(user->Config().Key(kReadingFontSize), 15);
+}
+
+// "取消" after ticking "使用桌布" and choosing "桌布颜色" left the backdrop on the screen while the
+// stored setting was off again.
+TEST_F(SetupDialogTest, CancelPutsTheBackdropBackAsStored) {
+  StoreKey(kShowBackdrop, 0);
+  user->Config().Load(user->Number());
+  ASSERT_NE(StartWindow(), nullptr);
+  ASSERT_FALSE(window->Desktop()->isVisible());
+  const QColor stored_colour = window->Desktop()->palette().color(QPalette::Window);
+  RunSetupFromToolBar([&](TfrmSetup& dialog) {
+    ClickTab(dialog.Pages(), "高  级");
+    ClickBox(Control<QCheckBox>(dialog, kShowBackdrop));
+    EXPECT_TRUE(window->Desktop()->isVisible()) << "使用桌布 shows at once";
+    QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
+  });
+  EXPECT_FALSE(window->Desktop()->isVisible());
+  EXPECT_EQ(user->Config().Key(kShowBackdrop), 0);
+  EXPECT_EQ(window->Desktop()->palette().color(QPalette::Window), stored_colour);
+}
+
+// A focus group that had flashed stayed painted when the same dialog next opened in full.
+TEST_F(SetupDialogTest, AFlashedGroupHasItsOwnBackgroundAgainInTheNextFullDialog) {
+  TfrmSetup dialog(link.Center(), *user);
+  const QColor own = dialog.Group(4)->palette().color(QPalette::Window);
+  dialog.SetFocusGroup(4);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Group(4)->palette().color(QPalette::Window) != own; }, 3000))
+      << "the group flashes";
+  QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
+  dialog.SetFocusGroup(0);
+  dialog.show();
+  EXPECT_EQ(dialog.Group(4)->palette().color(QPalette::Window), own);
+  dialog.reject();
 }
 
 TEST_F(SetupDialogTest, ClearingStudyTimeAsksAndClearsTheTableAndTheLearner) {
@@ -500,6 +567,29 @@ TEST_F(UserBooksPanelTest, TheRelationMenuTicksTheRelationBookAndSetsIt) {
                   {Int(user->Number()), Int(user->WordBooks().front()->Number())}),
             sentence_book);
   EXPECT_TRUE(panel->PopupMenu()->findChild<QAction*>("mmiBook0")->isChecked());
+}
+
+// The "..." filters named *.bmp *.jpg *.BMP *.JPG *.Jpg: "a.Bmp" was accepted but never listed.
+TEST(SetupFileFilter, ListsTheirKindInAnyLetterCase) {
+  const struct {
+    bool picture;
+    const char* file;
+    bool listed;
+  } rows[] = {{true, "a.bmp", true}, {true, "a.Bmp", true}, {true, "b.jPG", true}, {true, "c.png", false},
+              {true, "d.bmp.txt", false}, {false, "e.Mp3", true}, {false, "f.WAV", true}, {false, "g.ogg", false}};
+  for (const auto& row : rows) {
+    const QString filter = SetupFileFilter(row.picture);
+    const QString patterns = filter.section('(', 1).section(')', 0, 0);
+    bool listed = false;
+    for (const QString& pattern : patterns.split(' ', Qt::SkipEmptyParts)) {
+      // Matched as a file system with letter case would match it.
+      const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern));
+      listed = listed || expression.match(QString::fromUtf8(row.file)).hasMatch();
+    }
+    EXPECT_EQ(listed, row.listed) << row.file << " in " << filter.toStdString();
+  }
+  EXPECT_TRUE(SetupFileFilter(true).startsWith("图片文件 ("));
+  EXPECT_TRUE(SetupFileFilter(false).startsWith("音乐文件 ("));
 }
 
 TEST_F(SetupDialogTest, AChosenPictureIsCopiedUnderAFreeNameAndStoredOnOk) {

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "controls/Fonts.h"
+#include "shell/Translations.h"
 
 // Widgets need one QApplication for the whole run (offscreen platform in CTest).
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   qputenv("ZIDEZO_NO_KEYRING", "1");
   QApplication application(argc, argv);
   zidezo::app::InstallFontSubstitutions();
+  zidezo::app::InstallQtTranslations(application);
   ::testing::InitGoogleTest(&argc, argv);
   zidezo::testing::InstallTestSoftAssertHandler();
   return RUN_ALL_TESTS();

@@ -19,12 +19,20 @@ TFocusFlash::TFocusFlash(QWidget* dialog) : QObject(dialog), dialog_(dialog) {
 }
 
 void TFocusFlash::Start(QGroupBox* box) {
+  Stop();
   box_ = box;
+  if (box_ != nullptr) painted_ = box_->palette();
   on_ = false;
   timer_.start();
 }
 
-void TFocusFlash::Stop() { timer_.stop(); }
+void TFocusFlash::Stop() {
+  timer_.stop();
+  // The box shows its own background again, whichever colour the last tick left.
+  if (box_ != nullptr) box_->setPalette(painted_);
+  box_ = nullptr;
+  on_ = false;
+}
 
 void TFocusFlash::Toggle() {
   if (box_ == nullptr) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 #include <QTimer>
 
@@ -10,7 +11,7 @@ class QWidget;
 namespace zidezo::app {
 
 // The group box a help link points at in a dialog's focus mode: it changes between the button face
-// and light green once a second until stopped.
+// and light green once a second until stopped; stopping gives it back its own background.
 class TFocusFlash final : public QObject {
  public:
   explicit TFocusFlash(QWidget* dialog);
@@ -24,6 +25,7 @@ class TFocusFlash final : public QObject {
   QWidget* dialog_;
   QTimer timer_;
   QPointer<QGroupBox> box_;
+  QPalette painted_;  // the box's palette before flashing
   bool on_ = false;
 };
 

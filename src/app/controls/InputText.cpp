@@ -43,8 +43,8 @@ TInputBox::TInputBox(const QString& caption, const QString& prompt, const QStrin
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       prompt_(new QLabel(prompt, this)),
       edit_(new TMyEdit(this)),
-      ok_(new QPushButton("OK", this)),
-      cancel_(new QPushButton("Cancel", this)) {
+      ok_(new QPushButton(QStringLiteral("确定"), this)),
+      cancel_(new QPushButton(QStringLiteral("取消"), this)) {
   setWindowTitle(caption);
   const QFont& f = font();
   const int label_width = HorizontalUnits(f, 164);

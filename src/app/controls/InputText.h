@@ -21,7 +21,7 @@ class TMyEdit : public QLineEdit {
   void DropQuotes();
 };
 
-// The modal input box: a word-wrapped prompt, a TMyEdit and "OK" / "Cancel", laid out in dialog
+// The modal input box: a word-wrapped prompt, a TMyEdit and "确定" / "取消", laid out in dialog
 // units of its font.
 class TInputBox : public QDialog {
   Q_OBJECT
@@ -44,7 +44,7 @@ class TInputBox : public QDialog {
   QPushButton* cancel_;
 };
 
-// True and value replaced by the edited text on "OK"; false and value unchanged on Cancel or Esc.
+// True and value replaced by the edited text on "确定"; false and value unchanged on "取消" or Esc.
 bool InputText(const QString& caption, const QString& prompt, QString& value, int max_length,
                QWidget* parent = nullptr);
 

@@ -90,7 +90,7 @@ TfrmSetCodeFormat::TfrmSetCodeFormat(TDataCenter& center, TUserBook& book, int t
   setObjectName("frmSetCodeFormat");
   setWindowTitle(QStringLiteral("设置算法"));
   setModal(true);
-  resize(800, 720);
+  resize(800, 660);  // with a title bar it fits a 1280 x 800 screen with a panel
   format_.Load(center_.Channel());
   auto* layout = new QVBoxLayout(this);
   frames_ = new QStackedWidget(this);
@@ -341,7 +341,8 @@ void TfrmSetCodeFormat::ShowSelection(int index) {
   editor_->setReadOnly(algorithm == nullptr || shared);
   PopupItem(QStringLiteral("共享"))->setVisible(algorithm != nullptr && !shared);
   PopupItem(QStringLiteral("更改算法名称"))->setEnabled(algorithm != nullptr && !shared);
-  Button(QStringLiteral("删除"))->setEnabled(algorithm != nullptr && algorithm->deletable && !shared);
+  // A shared algorithm a learner made may go once no book uses it; the store checks the use.
+  Button(QStringLiteral("删除"))->setEnabled(algorithm != nullptr && algorithm->deletable);
   Button(QStringLiteral("保存"))->setEnabled(algorithm != nullptr && !shared);
   UpdateChangeMark();
 }

@@ -19,6 +19,7 @@
 #include "controls/Colours.h"
 #include "controls/DayDates.h"
 #include "controls/FocusFlash.h"
+#include "controls/FormRows.h"
 #include "dialogs/AlgorithmEditor.h"
 #include "dialogs/ReciteStateInfoDialog.h"
 #include "learners/DataCenter.h"
@@ -42,7 +43,8 @@ constexpr int kAbilityType = zidezo::kAbilityAlgorithm;
 constexpr int kSpeedType = zidezo::kSpeedAlgorithm;
 constexpr const char* kColourProperty = "bgr";
 
-// Where each key sits: page, group (its number ends the title and names the box), caption,
+// Where each key sits: page, group (its caption, and its number: the focus code of help links
+// that names the box), caption,
 // entries of a fixed list and the suffix of a number box.
 struct TPlace {
   int key;
@@ -148,6 +150,42 @@ int ChosenAlgorithm(const QComboBox* list, int stored) {
 
 constexpr const char* kInitialiseQuestion = "这可能需要几分钟时间,是否继续？";
 
+// Above this height a page's groups stand in two columns, so that the dialog fits a 1280 x 800
+// screen.
+constexpr int kOneColumnHeight = 420;
+
+// The group boxes of a page, in their order, down one column, or down two when they are tall:
+// the left column takes them until it holds about half.
+void SpreadGroups(QVBoxLayout* page) {
+  std::vector<QWidget*> boxes;
+  while (QLayoutItem* item = page->takeAt(0)) {
+    if (item->widget() != nullptr) boxes.push_back(item->widget());
+    delete item;
+  }
+  int total = 0;
+  for (QWidget* box : boxes) total += box->sizeHint().height();
+  if (total <= kOneColumnHeight || boxes.size() < 2) {
+    for (QWidget* box : boxes) page->addWidget(box);
+    page->addStretch();
+    return;
+  }
+  auto* columns = new QHBoxLayout;
+  QVBoxLayout* column[2] = {new QVBoxLayout, new QVBoxLayout};
+  int left = 0;
+  bool right = false;
+  for (QWidget* box : boxes) {
+    const int height = box->sizeHint().height();
+    right = right || (left > 0 && left + height / 2 > total / 2);
+    column[right ? 1 : 0]->addWidget(box);
+    if (!right) left += height;
+  }
+  for (QVBoxLayout* each : column) {
+    each->addStretch();
+    columns->addLayout(each, 1);
+  }
+  page->addLayout(columns);
+}
+
 }  // namespace
 
 TfrmBookSetup::TfrmBookSetup(TDataCenter& center, TUserBook& book, TDialogHooks hooks, QWidget* parent)
@@ -178,7 +216,7 @@ void TfrmBookSetup::Build() {
   for (const TPlace& place : Places()) {
     QFormLayout*& form = groups[place.group_number];
     if (form == nullptr) {
-      auto* box = new QGroupBox(QString::fromUtf8(place.group) + QString::number(place.group_number));
+      auto* box = new QGroupBox(QString::fromUtf8(place.group));
       box->setObjectName(QStringLiteral("GroupBox%1").arg(place.group_number));
       box->setAutoFillBackground(true);
       form = new QFormLayout(box);
@@ -239,7 +277,9 @@ void TfrmBookSetup::Build() {
       row->addWidget(widget);
       row->addWidget(label);
       form->addRow(caption, row);
-    } else if (qobject_cast<QCheckBox*>(widget) != nullptr || caption.isEmpty()) {
+    } else if (qobject_cast<QCheckBox*>(widget) != nullptr) {
+      AddCheckToForm(form, widget);
+    } else if (caption.isEmpty()) {
       form->addRow(widget);
     } else {
       form->addRow(caption, widget);
@@ -257,12 +297,12 @@ void TfrmBookSetup::Build() {
       connect(qobject_cast<QComboBox*>(widget), &QComboBox::currentIndexChanged, this, [this] { RefreshStatePanel(); });
     }
   }
-  auto* initialise_page = new QGroupBox(QStringLiteral("书本初始化7"));
+  auto* initialise_page = new QGroupBox(QStringLiteral("书本初始化"));
   initialise_page->setObjectName("GroupBox7");
   initialise_page->setAutoFillBackground(true);
   BuildInitialisePage(initialise_page);
   page_layouts[static_cast<std::size_t>(TBookSetupPage::Initialise)]->addWidget(initialise_page);
-  for (auto* page_layout : page_layouts) page_layout->addStretch();
+  for (auto* page_layout : page_layouts) SpreadGroups(page_layout);
   layout->addWidget(pages_);
 
   auto* buttons = new QHBoxLayout;
@@ -460,6 +500,12 @@ void TfrmBookSetup::SetFocusGroup(int group) { focus_group_ = group > 0 ? group 
 int TfrmBookSetup::Today() const { return DayOf(Now()); }
 
 void TfrmBookSetup::showEvent(QShowEvent* event) {
+  // Shown again after being minimised: the learner's edits and the initialisation stay.
+  if (opened_) {
+    QDialog::showEvent(event);
+    return;
+  }
+  opened_ = true;
   // The category list: "所有分类", then the names in the order book key 56 counts them.
   auto* categories = qobject_cast<QComboBox*>(Control(kCategoryFilter));
   categories->clear();
@@ -678,9 +724,16 @@ void TfrmBookSetup::reject() {
   QDialog::reject();
 }
 
+void TfrmBookSetup::done(int result) {
+  opened_ = false;  // the next opening reads everything afresh
+  QDialog::done(result);
+}
+
+int TfrmBookSetup::DefaultsBook() const { return book_.IsSentenceBook() ? kSentenceDefaultsBook : kWordDefaultsBook; }
+
 void TfrmBookSetup::ShowDefaults() {
   auto defaults = std::make_unique<TUserBookConfig>(center_.Channel());
-  if (!defaults->LoadDefaults(book_.User().Number(), book_.Config()) || defaults->Empty()) {
+  if (!defaults->LoadDefaults(book_.User().Number(), book_.Config(), DefaultsBook()) || defaults->Empty()) {
     hooks_.inform(this, QStringLiteral("找不到书本的缺省设置。"));
     return;
   }
@@ -692,7 +745,7 @@ void TfrmBookSetup::SaveAsDefault() {
   TUserBookConfig shown = defaults_shown_ ? *defaults_shown_ : book_.Config();
   WriteControls(shown);
   std::string error;
-  if (!SaveBookSetupDefaults(shown, book_.User().Number(), error)) {
+  if (!SaveBookSetupDefaults(shown, book_.User().Number(), DefaultsBook(), error)) {
     hooks_.inform(this, QStringLiteral("缺省设置没有保存：%1").arg(QString::fromStdString(error)));
   }
 }
@@ -722,6 +775,7 @@ void TfrmBookSetup::Initialise() {
     return;
   }
   book_changed_ = true;
+  hooks_.inform(this, QStringLiteral("书本初始化完成！"));
   // A shown default configuration carries the book's study seconds; they are zero now too.
   if (options.reset_study_time && defaults_shown_) {
     for (int key : {kStudySecondsToday, kStudySecondsTotal}) defaults_shown_->Set(key, 0);

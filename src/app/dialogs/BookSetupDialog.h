@@ -62,6 +62,7 @@ class TfrmBookSetup : public QDialog {
   QDateEdit* DayOffsetDate() const { return day_date_; }
   QLabel* DayLabel(int key) const;  // beside keys 33 and 34
   QPushButton* OkButton() const { return ok_; }
+  QPushButton* CancelButton() const { return cancel_; }
   QPushButton* DefaultsButton() const { return defaults_; }
   QPushButton* SaveDefaultsButton() const { return save_defaults_; }
   QPushButton* InitialiseButton() const { return initialise_; }
@@ -72,6 +73,7 @@ class TfrmBookSetup : public QDialog {
 
   void accept() override;
   void reject() override;
+  void done(int result) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -98,6 +100,8 @@ class TfrmBookSetup : public QDialog {
   void Initialise();
   void OpenAlgorithmEditor(int type);
   int Today() const;
+  // The book -1 or 0 that holds the user's defaults for books of this book's kind.
+  int DefaultsBook() const;
 
   TDataCenter& center_;
   TUserBook& book_;
@@ -131,6 +135,7 @@ class TfrmBookSetup : public QDialog {
   std::map<int, QWidget*> controls_;
   int focus_group_ = 0;
   bool book_changed_ = false;
+  bool opened_ = false;  // loaded for the current opening
 };
 
 }  // namespace zidezo::app

@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -23,6 +26,10 @@ void Settle() {
 
 }  // namespace
 
+void SaveScreen(const QString& file) {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(file);
+}
+
 void SaveBookSetupShots(TDataCenter& center, TUser& user, QWidget* parent, const QString& folder,
                         const std::function<void(QWidget&, const QString&)>& save) {
   TUserBook* book = nullptr;
@@ -35,6 +42,8 @@ void SaveBookSetupShots(TDataCenter& center, TUser& user, QWidget* parent, const
   const TDialogHooks hooks = TDialogHooks::Real();
   TfrmBookSetup setup(center, *book, hooks, parent);
   setup.show();
+  Settle();
+  SaveScreen(shots.filePath("screen-book-setup.png"));
   for (int page = 0; page < setup.Pages()->count(); ++page) {
     setup.Pages()->setCurrentIndex(page);
     Settle();

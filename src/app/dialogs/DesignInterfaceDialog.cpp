@@ -90,6 +90,9 @@ TfrmDesignInterface::TfrmDesignInterface(TInterfaceDesign& design, QWidget* pare
     boxes_[i] = new QSpinBox(group);
     boxes_[i]->setRange(-10000, 10000);
     boxes_[i]->setObjectName(QStringLiteral("spin%1").arg(i + 1));
+    // A typed number takes effect when confirmed (Enter, leaving the box), not digit by digit:
+    // the record may bound it, and the box then shows what was stored.
+    boxes_[i]->setKeyboardTracking(false);
     form->addRow(QString::fromUtf8(captions[i]), boxes_[i]);
     const int attribute = i + 1;
     connect(boxes_[i], &QSpinBox::valueChanged, this, [this, attribute](int value) { Changed(attribute, value); });
@@ -122,6 +125,11 @@ TfrmDesignInterface::TfrmDesignInterface(TInterfaceDesign& design, QWidget* pare
   connect(elements_, &QListWidget::itemSelectionChanged, this, &TfrmDesignInterface::ShowEntry);
   if (elements_->count() > 0) elements_->setCurrentRow(0);
   ShowEntry();
+  // The panel shows the colour the screen has: the first entry's.
+  if (!design_.Entries().empty()) {
+    overall_colour_ = design_.Record(0).colour;
+    Paint(overall_, overall_colour_);
+  }
 }
 
 std::vector<std::size_t> TfrmDesignInterface::Selected() const {
@@ -150,6 +158,7 @@ void TfrmDesignInterface::ShowEntry() {
 void TfrmDesignInterface::Changed(int attribute, int value) {
   if (showing_) return;
   design_.Set(Selected(), attribute, value);
+  ShowEntry();  // what was stored, such as the main window's least size
   if (Refresh) Refresh();
 }
 
@@ -176,9 +185,10 @@ void TfrmDesignInterface::PickFont() {
 }
 
 void TfrmDesignInterface::PickOverallColour() {
-  const QColor chosen = ChooseColour(overall_->palette().color(QPalette::Button));
+  const QColor chosen = ChooseColour(ColourOf(overall_colour_));
   if (!chosen.isValid()) return;
-  Paint(overall_, BgrOf(chosen));
+  overall_colour_ = BgrOf(chosen);
+  Paint(overall_, overall_colour_);
   design_.SetOverallColour(BgrOf(chosen));
   ShowEntry();
   if (Refresh) Refresh();

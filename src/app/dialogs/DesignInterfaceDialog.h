@@ -30,6 +30,9 @@ class TfrmDesignInterface final : public QDialog {
 
   QListWidget* Elements() const { return elements_; }
   QSpinBox* Box(int attribute) const { return boxes_[attribute - 1]; }
+  // "点击设置界面整体颜色" and the colour it shows (blue-green-red).
+  QPushButton* OverallPanel() const { return overall_; }
+  int OverallColour() const { return overall_colour_; }
   void PickColour();
   void PickFont();
   void PickOverallColour();
@@ -45,6 +48,7 @@ class TfrmDesignInterface final : public QDialog {
   QPushButton* colour_ = nullptr;
   QLabel* font_ = nullptr;
   QPushButton* overall_ = nullptr;
+  int overall_colour_ = 0;
   bool showing_ = false;
 };
 

@@ -69,7 +69,7 @@ TfrmListenMaterial::TfrmListenMaterial(const TListeningOptions& options, const Q
   browse_ = new QPushButton(QStringLiteral("..."), this);
   browse_->setFixedWidth(32);
   choose_folder = [this](const QString& current) {
-    return QFileDialog::getExistingDirectory(this, QStringLiteral("Select Directory"), current);
+    return QFileDialog::getExistingDirectory(this, QStringLiteral("选择文件夹"), current);
   };
   connect(browse_, &QPushButton::clicked, this, [this] {
     const QString chosen = choose_folder(select_dir_->text());

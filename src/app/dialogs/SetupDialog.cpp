@@ -19,6 +19,7 @@
 
 #include "controls/Colours.h"
 #include "controls/FocusFlash.h"
+#include "controls/FormRows.h"
 #include "data/AdoChannel.h"
 #include "dialogs/AdjustQuestionOrderDialog.h"
 #include "dialogs/UserBooksPanel.h"
@@ -38,7 +39,8 @@ using namespace UserKey;
 
 constexpr const char* kColourProperty = "bgr";
 
-// Where each key sits: page, group (its number ends the title and names the box) and caption.
+// Where each key sits: page, group (its caption, and its number: the focus code of help links
+// that names the box) and caption.
 struct TPlace {
   int key;
   int page;  // TSetupPage
@@ -114,6 +116,21 @@ void ShowColour(QPushButton* field, int bgr) {
 
 }  // namespace
 
+QString SetupFileFilter(bool picture) {
+  // Each letter in both cases: the file system tells "a.Bmp" from "a.bmp", the choice does not.
+  const auto any_case = [](const char* extension) {
+    QString pattern = QStringLiteral("*.");
+    for (const QChar letter : QString::fromLatin1(extension)) {
+      pattern += letter.isLetter() ? QStringLiteral("[%1%2]").arg(letter.toLower()).arg(letter.toUpper()) : QString(letter);
+    }
+    return pattern;
+  };
+  const char* first = picture ? "bmp" : "mp3";
+  const char* second = picture ? "jpg" : "wav";
+  return QStringLiteral("%1 (%2 %3)")
+      .arg(picture ? QStringLiteral("图片文件") : QStringLiteral("音乐文件"), any_case(first), any_case(second));
+}
+
 TfrmSetup::TfrmSetup(TDataCenter& center, TUser& user, QWidget* parent)
     : QDialog(parent), center_(center), user_(user) {
   setObjectName("frmSetup");
@@ -178,7 +195,7 @@ void TfrmSetup::Build() {
   for (const TPlace& place : Places()) {
     QFormLayout*& form = groups[place.group_number];
     if (form == nullptr) {
-      auto* box = new QGroupBox(QString::fromUtf8(place.group) + QString::number(place.group_number));
+      auto* box = new QGroupBox(QString::fromUtf8(place.group));
       box->setObjectName(QStringLiteral("GroupBox%1").arg(place.group_number));
       box->setAutoFillBackground(true);
       form = new QFormLayout(box);
@@ -189,7 +206,9 @@ void TfrmSetup::Build() {
     QWidget* widget = MakeControl(*control, QString::fromUtf8(place.caption));
     if (auto* combo = qobject_cast<QComboBox*>(widget)) combo->addItems(place.entries);
     const bool captioned_by_itself = qobject_cast<QCheckBox*>(widget) != nullptr || IsBitSet(place.key);
-    if (captioned_by_itself) {
+    if (qobject_cast<QCheckBox*>(widget) != nullptr) {
+      AddCheckToForm(form, widget, 2);
+    } else if (captioned_by_itself) {
       form->addRow(widget);
     } else {
       form->addRow(QString::fromUtf8(place.caption), widget);
@@ -198,8 +217,8 @@ void TfrmSetup::Build() {
     if (place.key == kStartFunction) {
       show_all_relations_ = new QCheckBox(QStringLiteral("显示所有关联"));
       show_all_categories_ = new QCheckBox(QStringLiteral("显示所有分类"));
-      form->addRow(show_all_relations_);
-      form->addRow(show_all_categories_);
+      AddCheckToForm(form, show_all_relations_, 2);
+      AddCheckToForm(form, show_all_categories_, 2);
     }
   }
   clear_study_time_ = new QPushButton(QStringLiteral("清空学习时间"));
@@ -313,6 +332,12 @@ bool TfrmSetup::ShowAllCategories() const { return show_all_categories_->isCheck
 void TfrmSetup::SetFocusGroup(int group) { focus_group_ = group > 0 ? group : 0; }
 
 void TfrmSetup::showEvent(QShowEvent* event) {
+  // Shown again after being minimised: the learner's edits stay.
+  if (opened_) {
+    QDialog::showEvent(event);
+    return;
+  }
+  opened_ = true;
   // The voice list is read at every opening: voices start on first use.
   auto* voices = qobject_cast<QComboBox*>(Control(kVoice));
   voices->clear();
@@ -335,9 +360,9 @@ void TfrmSetup::showEvent(QShowEvent* event) {
   const bool focus = focus_group_ > 0;
   for (auto* button : {ok_, defaults_, save_defaults_}) button->setVisible(!focus);
   const int users = static_cast<int>(TSetupPage::Users);
-  int page = static_cast<int>(focus ? SetupPageOfFocusGroup(focus_group_) : TSetupPage::Advanced);
+  int page = static_cast<int>(focus ? SetupPageOfFocusGroup(focus_group_) : TSetupPage::Basic);
   // User maintenance is for administrators only.
-  if (page == users && !user_.IsAdministrator()) page = static_cast<int>(TSetupPage::Advanced);
+  if (page == users && !user_.IsAdministrator()) page = static_cast<int>(TSetupPage::Basic);
   pages_->setCurrentIndex(page);
   for (int i = 0; i < pages_->count(); ++i) {
     pages_->setTabVisible(i, focus ? i == page : (i != users || user_.IsAdministrator()));
@@ -425,10 +450,19 @@ void TfrmSetup::accept() {
 }
 
 void TfrmSetup::reject() {
-  // The configuration object may hold immediate effects; the stored keys are the truth.
-  if (focus_group_ == 0) user_.Config().Load(user_.Number());
-  flash_->Stop();
+  // The configuration object may hold immediate effects ("使用桌布", "桌布颜色"); the stored keys
+  // are the truth, and the main window shows them again.
+  if (focus_group_ == 0) {
+    user_.Config().Load(user_.Number());
+    if (ApplyUserSettings) ApplyUserSettings();
+  }
   QDialog::reject();
+}
+
+void TfrmSetup::done(int result) {
+  flash_->Stop();
+  opened_ = false;  // the next opening reads everything afresh
+  QDialog::done(result);
 }
 
 QWidget* TfrmSetup::BuildBooksPage(int kind) {
@@ -477,7 +511,7 @@ void TfrmSetup::BuildFileFields(QFormLayout* form) {
   for (int index = 0; index < 3; ++index) {
     change_boxes_[index] = new QCheckBox(QString::fromUtf8(kFileFields[index].change_box));
     change_boxes_[index]->setObjectName(QStringLiteral("chkChange%1").arg(index));
-    form->addRow(change_boxes_[index]);
+    AddCheckToForm(form, change_boxes_[index]);
   }
 }
 
@@ -493,8 +527,8 @@ QLabel* TfrmSetup::SliderValue(int key) const {
 void TfrmSetup::ChooseFileFor(int index) {
   const TFileField& field = kFileFields[index];
   const std::filesystem::path folder = index == 0 ? user_.DesktopFolder() : index == 1 ? user_.BookFolder() : user_.MusicFolder();
-  const QString filter = field.picture ? QStringLiteral("图片文件 (*.bmp *.jpg *.BMP *.JPG *.Jpg)") : QStringLiteral("音乐文件 (*.mp3 *.wav *.MP3 *.WAV *.Wav)");
-  const QString chosen = ChooseFile(QString::fromUtf8(field.caption), QString::fromStdString(folder.string()), filter);
+  const QString chosen =
+      ChooseFile(QString::fromUtf8(field.caption), QString::fromStdString(folder.string()), SetupFileFilter(field.picture));
   if (chosen.isEmpty()) return;
   const std::filesystem::path file = chosen.toStdString();
   // A file of another kind is ignored, as the filter promised.

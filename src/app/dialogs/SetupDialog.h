@@ -27,6 +27,9 @@ struct TKeyControl;
 
 namespace zidezo::app {
 
+// The filter of the "..." buttons: pictures (.bmp, .jpg) or music (.mp3, .wav) in any letter case.
+QString SetupFileFilter(bool picture);
+
 class IDialogs;
 class TFocusFlash;
 class TfmeUserBooks;
@@ -70,6 +73,7 @@ class TfrmSetup : public QDialog {
   QWidget* Control(int key) const;
   QGroupBox* Group(int number) const;
   QPushButton* OkButton() const { return ok_; }
+  QPushButton* CancelButton() const { return cancel_; }
   QPushButton* DefaultsButton() const { return defaults_; }
   QPushButton* SaveDefaultsButton() const { return save_defaults_; }
   QPushButton* ClearStudyTimeButton() const { return clear_study_time_; }
@@ -94,6 +98,7 @@ class TfrmSetup : public QDialog {
 
   void accept() override;
   void reject() override;
+  void done(int result) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -139,6 +144,7 @@ class TfrmSetup : public QDialog {
   TKeyValues loaded_;    // the stored values the controls were loaded from
   TKeyValues snapshot_;  // the dialog's values right after opening
   int focus_group_ = 0;
+  bool opened_ = false;  // loaded for the current opening
   bool loading_ = false;  // LoadControls is setting the controls
   int change_mask_ = 0;
   std::function<bool(const QString&)> ask_;

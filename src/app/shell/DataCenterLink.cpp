@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QSpinBox>
 #include <QPrintPreviewDialog>
@@ -31,6 +32,7 @@
 #include "dialogs/NewTestDialog.h"
 #include "dialogs/QuestionSuiteFrame.h"
 #include "dialogs/SetupDialog.h"
+#include "shell/Translations.h"
 #include "exercises/bank/Vocabulary.h"
 #include "exercises/bank/ExerciseBank.h"
 #include "exercises/grammar/GrammarStrategy.h"
@@ -443,6 +445,8 @@ void SavePrintShots(TDataCenter& center, const std::string& learner, IDialogs& d
 void SaveSetupShots(TDataCenter& center, TUser& user, QWidget& window, const QString& shots) {
   TfrmSetup setup(center, user, &window);
   setup.show();
+  Settle();
+  SaveScreen(QDir(shots).filePath("screen-setup.png"));
   int shown = 0;
   for (int page = 0; page < setup.Pages()->count(); ++page) {
     if (!setup.Pages()->isTabVisible(page)) continue;
@@ -451,6 +455,13 @@ void SaveSetupShots(TDataCenter& center, TUser& user, QWidget& window, const QSt
     SaveShot(setup, QDir(shots).filePath(QStringLiteral("setup-%1.png").arg(++shown)));
   }
   setup.reject();
+  // A question as the program asks it, with Qt's standard buttons in Chinese.
+  QMessageBox question(QMessageBox::Question, QStringLiteral("提醒"), QStringLiteral("您确实要删除当前用户吗？"),
+                       QMessageBox::Ok | QMessageBox::Cancel, &window);
+  question.show();
+  Settle();
+  SaveShot(question, QDir(shots).filePath("message-box.png"));
+  question.hide();
 }
 
 // The statistics and look-up modes over the reciting screen, each shot and closed again.
@@ -495,9 +506,10 @@ int RunProgram(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("zidezo");
   QApplication::setWindowIcon(ProgramIcon());
+  InstallQtTranslations(application);
   QCommandLineParser parser;
   parser.addHelpOption();
-  parser.addOption({"home", QStringLiteral("data root"), "DIR"});
+  parser.addOption({"home", QStringLiteral("数据文件夹"), "DIR"});
   QCommandLineOption screenshot("screenshot", "", "DIR");
   screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
   parser.addOption(screenshot);
@@ -537,6 +549,7 @@ int RunProgram(int argc, char** argv) {
       window.ToolBar()->show();  // what the pointer on the top strip shows
       QTimer::singleShot(1500, &window, [&window, &data, shots, &dialogs_for_shots, microphone] {
         SaveShot(window, QDir(shots).filePath("main.png"));
+        SaveScreen(QDir(shots).filePath("screen-main.png"));
         window.ToolBar()->hide();
         // A reciting screen with every answer shown, then with states given to its first rows.
         window.HandleKey(Qt::Key_S, Qt::NoModifier);

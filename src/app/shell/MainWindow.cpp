@@ -20,6 +20,7 @@
 #include "shell/HotKey.h"
 #include "shell/LoginDialog.h"
 #include "shell/Pictures.h"
+#include "shell/Placement.h"
 
 namespace zidezo::app {
 
@@ -84,9 +85,7 @@ TfrmZavoDuzade::TfrmZavoDuzade(ILearnerDirectory& learners, IDialogs& dialogs, T
   qApp->installEventFilter(this);
   if (!options_.data_root.isEmpty()) QDir(options_.data_root).mkpath("Temp");
   resizeEvent(nullptr);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  KeepOnScreen(*this, true);
 }
 
 TfrmZavoDuzade::~TfrmZavoDuzade() {
@@ -330,12 +329,7 @@ void TfrmZavoDuzade::HotKeyPressed() {
     return;
   }
   show();
-  if (learners_.CurrentDisplay().centre_on_hot_key) {
-    if (const QScreen* screen = this->screen()) {
-      const QRect area = screen->geometry();
-      move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
-  }
+  KeepOnScreen(*this, learners_.CurrentDisplay().centre_on_hot_key);
   raise();
   activateWindow();
 }

@@ -26,6 +26,7 @@
 #include <cmath>
 
 #include "base/Text.h"
+#include "shell/Placement.h"
 #include "controls/Fonts.h"
 #include "controls/InputText.h"
 
@@ -252,10 +253,8 @@ void TQtEngineHost::OpenWebAddress(const std::string& address) {
 void TQtEngineHost::WindowGeometryChanged(int, int, int width, int height, bool centre) {
   if (!window_ || width <= 0 || height <= 0) return;
   if (window_->size() != QSize(width, height)) window_->resize(width, height);
-  if (centre && window_->screen()) {
-    const QRect area = window_->screen()->availableGeometry();
-    window_->move(area.center() - window_->rect().center());
-  }
+  // A taller layout grows the window downwards: it moves back into the work area.
+  KeepOnScreen(*window_, centre);
 }
 
 }  // namespace zidezo::app

@@ -76,6 +76,9 @@ class TQtEngineHost final : public IEngineHost {
   void OpenInterfaceDesign() override {
     if (OnOpenInterfaceDesign) OnOpenInterfaceDesign();
   }
+  void OpenBookSetupOf(TUserBook& book) override {
+    if (OnOpenBookSetupOf) OnOpenBookSetupOf(book);
+  }
   bool OpenBookSetup(int focus_group) override {
     if (OnOpenBookSetup) OnOpenBookSetup(focus_group);
     return static_cast<bool>(OnOpenBookSetup);
@@ -98,6 +101,7 @@ class TQtEngineHost final : public IEngineHost {
   std::function<void(TUserBook&)> OnOpenPrinting;
   std::function<void()> OnOpenInterfaceDesign;
   std::function<void(int focus_group)> OnOpenBookSetup;
+  std::function<void(TUserBook&)> OnOpenBookSetupOf;
   std::function<void(int focus_group)> OnOpenUserSetup;
   std::function<void(TAdoChannel& bank, int sheet)> OnSendAnswerSheet;
 

@@ -81,6 +81,7 @@ TReciteWorld::TReciteWorld(TDataCenter& center, TUser& user, TfrmZavoDuzade& win
     }
   };
   host_.OnOpenUserSetup = [this](int focus_group) { RunSetup(focus_group); };
+  host_.OnOpenBookSetupOf = [this](TUserBook& book) { OpenBookSetup(book, 0); };
   TMailServices mail;
   mail.paths = center.Paths();
   mail.transport = [] { return exercises::MakeCurlTransport(); };
@@ -161,6 +162,15 @@ void TReciteWorld::ChooseBook(QPoint global) {
     QObject::connect(action, &QAction::triggered, &menu, [this, book] { engine_->OpenBook(*book); });
   }
   if (books.empty()) menu.addAction(QStringLiteral("没有书本"))->setEnabled(false);
+  // The settings of the book on screen, without going through 设置 → 词库.
+  menu.addSeparator();
+  QAction* setup = menu.addAction(QStringLiteral("书本设置…"));
+  setup->setObjectName("actBookSetup");
+  TUserBook* current = engine_->CurrentBook();
+  setup->setEnabled(current != nullptr);
+  QObject::connect(setup, &QAction::triggered, &menu, [this, current] {
+    if (current != nullptr) OpenBookSetup(*current, 0);
+  });
   menu.exec(global);
 }
 

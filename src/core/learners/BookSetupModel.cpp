@@ -198,19 +198,21 @@ TStatePanel StatePanelOf(const TStateSlots& slots, int count_position, int defau
   return panel;
 }
 
-bool SaveBookSetupDefaults(const TUserBookConfig& shown, int user, std::string& error) {
-  TUserBookConfig defaults(shown.Channel());
-  if (!defaults.Load(user, kWordBookDefaults) || defaults.Empty()) {
-    error = "找不到书本缺省配置（用户 " + std::to_string(user) + "）";
+bool SaveBookSetupDefaults(const TUserBookConfig& shown, int user, int defaults_book, std::string& error) {
+  TUserBookConfig stored(shown.Channel());
+  if (!stored.Load(user, defaults_book)) {
+    error = shown.Channel().LastError();
     return false;
   }
+  // A user without stored defaults of this kind takes the shown book's other keys as the start.
+  TUserBookConfig defaults = stored.Empty() ? shown : stored;
   for (int key : BookSetupKeys()) defaults.Set(key, shown.Key(key));
   for (int slot = 0; slot < kStateSlots; ++slot) {
     defaults.SetGradeCaption(GradeOfSlot(slot), shown.GradeCaption(GradeOfSlot(slot)));
   }
   defaults.Set(BookKey::kStudySecondsToday, 0);
   defaults.Set(BookKey::kStudySecondsTotal, 0);
-  if (!defaults.StoreAll(user, kWordBookDefaults)) {
+  if (!defaults.StoreAll(user, defaults_book)) {
     error = shown.Channel().LastError();
     return false;
   }

@@ -102,9 +102,10 @@ struct TStatePanel {
 TStatePanel StatePanelOf(const TStateSlots& slots, int count_position, int default_grade_key);
 std::string StateLabel(const std::string& name, int value);
 
-// "保存成缺省" of the book setup dialog: the user's word-book defaults take the shown keys and
-// grade captions of shown, with study seconds (keys 28, 29) 0; every other stored default stays.
-bool SaveBookSetupDefaults(const TUserBookConfig& shown, int user, std::string& error);
+// "保存成缺省" of the book setup dialog: the user's defaults of the book's kind (defaults_book: -1
+// word books, 0 sentence books) take the shown keys and grade captions of shown, with study
+// seconds (keys 28, 29) 0; every other stored default stays.
+bool SaveBookSetupDefaults(const TUserBookConfig& shown, int user, int defaults_book, std::string& error);
 
 // The name of a merged or renamed book may be confirmed only when its trimmed text is not empty.
 bool IsConfirmableName(const std::string& name);

@@ -37,6 +37,7 @@ std::vector<TTip> ReadTipsOfLayer(TAdoChannel& channel, int user, int layer, con
       const int key = state == kLastDigitState ? kDigitZero : kDigitZero + state;
       tips.push_back({key, "E8E257B54C45500F4612392DB7B2030D", "设置记忆状态", StateCaption(book->GradeCaption(state), state % 10)});  // the key pressed: "0" for 10
     }
+    tips.push_back({kBookSetupTipKey, "", "当前书本的背记方式、显示内容和复习设置", "书本设置(Ctrl+B)"});
   }
   // A tip the user has no PressCount row for is still offered: visible, never used.
   auto stored = channel.Query(

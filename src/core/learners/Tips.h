@@ -19,6 +19,8 @@ struct TTip {
 // Stored tips name a Ctrl key by its code plus this offset; commands carry modifier 4 for Ctrl.
 inline constexpr int kCtrlKeyOffset = 600;
 inline constexpr int kCtrlModifier = 4;
+// Ctrl+B: book setup of the book on screen, offered right after the memory states.
+inline constexpr int kBookSetupTipKey = 'B' + kCtrlKeyOffset;
 
 // The layer of the standard screen (standard, reverse, listening and picture word modes).
 inline constexpr int kStandardLayer = 4;

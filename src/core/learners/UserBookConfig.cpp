@@ -120,8 +120,8 @@ bool TUserBookConfig::SetKeyText(int user, int book, int key, const std::string&
   return stored;
 }
 
-bool TUserBookConfig::LoadDefaults(int user, const TUserBookConfig& book) {
-  if (!Load(user, kWordBookDefaults)) return false;
+bool TUserBookConfig::LoadDefaults(int user, const TUserBookConfig& book, int defaults_book) {
+  if (!Load(user, defaults_book)) return false;
   for (int key : {BookKey::kStudySecondsToday, BookKey::kStudySecondsTotal}) Set(key, book.Key(key));
   user_ = book.User();
   book_ = book.Book();

@@ -109,9 +109,10 @@ class TUserBookConfig {
   // Writes one key's text now (creating the row, with the number this object holds, when missing).
   bool SetKeyText(int user, int book, int key, const std::string& text);
 
-  // "缺省": the user's word-book defaults, keeping the study seconds of the given book; this
-  // object then stands for that book (nothing is stored).
-  bool LoadDefaults(int user, const TUserBookConfig& book);
+  // "缺省": the user's defaults of the book's kind (defaults_book: -1 word books, 0 sentence
+  // books), keeping the study seconds of the given book; this object then stands for that book
+  // (nothing is stored).
+  bool LoadDefaults(int user, const TUserBookConfig& book, int defaults_book = kWordBookDefaults);
   // "保存成缺省": this object's keys with study seconds 0 become the user's word-book defaults,
   // grade captions included; this object itself is unchanged.
   bool SaveAsDefault(int user) const;

@@ -3,6 +3,7 @@
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -43,6 +44,11 @@ std::string MainLanguage(const espeak_VOICE& voice) {
 
 bool IsEnglish(const std::string& language) { return language == "en" || language.rfind("en-", 0) == 0; }
 
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 }  // namespace
 
 TVoices::TVoices(Engine engine) {
@@ -66,7 +72,16 @@ void TVoices::ListVoices() {
     if (std::strncmp(voice.identifier, "mb/", 3) == 0) continue;
     voices_.push_back({voice.name, MainLanguage(voice), voice.identifier});
   }
-  std::stable_partition(voices_.begin(), voices_.end(), [](const Voice& voice) { return IsEnglish(voice.language); });
+  std::stable_sort(voices_.begin(), voices_.end(), [](const Voice& a, const Voice& b) {
+    return Preference(a.language) < Preference(b.language);
+  });
+}
+
+int TVoices::Preference(const std::string& language) {
+  const std::string code = Lower(language);
+  if (code == "en-us") return 0;
+  if (code == "en-gb" || code == "en") return 1;
+  return IsEnglish(code) ? 2 : 3;
 }
 
 std::string TVoices::Description(int index) const {

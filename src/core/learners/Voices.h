@@ -18,7 +18,8 @@ struct TSpeechPcm {
 inline constexpr int kMinSpeechMs = 50;
 
 // The text-to-speech voices (libespeak-ng, synthesising into memory, no audio device).
-// English voices come first, so the default positions pick an English voice. When no engine can
+// American English comes first, then British, then the other English voices, then the rest: the
+// default position 0 of a new learner picks the most common teaching accent there is. When no engine can
 // start, the list is empty and every operation quietly does nothing.
 // The engine is process-wide; each object re-applies its own voice, rate and volume before it
 // speaks, so several objects do not disturb one another.
@@ -54,6 +55,8 @@ class TVoices {
   // fast and -10 a third, bounded by what the engine accepts.
   static int RateToWordsPerMinute(int rate_key);
   static int VolumeFromKey(int volume_key);
+  // The place of a voice's language in the list: 0 American, 1 British, 2 other English, 3 the rest.
+  static int Preference(const std::string& language);
 
  private:
   struct Voice {

@@ -50,7 +50,8 @@ bool TAlgorithmStore::DeleteAlgorithm(int id) {
     const auto users = channel_.QueryInteger(
         "select Count(*) from Userbookconfig where NUMBEREX = ? and (SEQUENCE = 8 or SEQUENCE = 42)", {Int(id)});
     if (!users || *users > 0) return false;  // in use, or the check itself failed
-    deleted = channel_.RunSql("delete from Algorithm where ID = ? and User_ID <> ?", {Int(id), Int(kSharedAlgorithmOwner)}) &&
+    // Rows users made, their own or shared; the shipped algorithms stay.
+    deleted = channel_.RunSql("delete from Algorithm where ID = ? and UseShare = 1", {Int(id)}) &&
               channel_.Changes() > 0;
     return deleted;
   });

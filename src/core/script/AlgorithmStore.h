@@ -39,7 +39,8 @@ class TAlgorithmStore {
   // False, changing nothing, for a shared algorithm (owner 2): those are read-only.
   bool UpdateAlgorithm(int id, const std::string& title, const std::string& content);
   bool ShareAlgorithm(int id);
-  // False (and nothing deleted) for a shared algorithm and while some book configuration names it.
+  // False (and nothing deleted) for a shipped algorithm (UseShare 0) and while some book
+  // configuration, of any learner, names it; own and shared ones learners made may go.
   bool DeleteAlgorithm(int id);
 
   // The editor's "保存", "另存" and "更改算法名称": an algorithm text is stored only when it compiles

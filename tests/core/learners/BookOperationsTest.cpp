@@ -200,7 +200,7 @@ TEST_F(BookOperationsTest, BookDefaultsTakeOnlyTheShownKeys) {
   shown.SetGradeCaption(1, "记住了");
   TUserBookConfig before(center->Channel());
   ASSERT_TRUE(before.Load(user->Number(), kWordBookDefaults));
-  ASSERT_TRUE(SaveBookSetupDefaults(shown, user->Number(), error)) << error;
+  ASSERT_TRUE(SaveBookSetupDefaults(shown, user->Number(), kWordBookDefaults, error)) << error;
   TUserBookConfig after(center->Channel());
   ASSERT_TRUE(after.Load(user->Number(), kWordBookDefaults));
   EXPECT_EQ(after.Key(BookKey::kItemsPerPage), 33);

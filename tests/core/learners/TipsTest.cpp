@@ -48,7 +48,7 @@ class TipsTest : public testing::InstalledFixture {
 
 TEST_F(TipsTest, TheStandardLayerListsEscTheStatesTheStoredTipsThenIAndF1) {
   const auto& tips = learner->TipsOfLayer(kStandardLayer, book);
-  ASSERT_EQ(tips.size(), 1u + 4u + kStoredTipsOfLayer4 + 2u);
+  ASSERT_EQ(tips.size(), 1u + 4u + 1u + kStoredTipsOfLayer4 + 2u);
   EXPECT_EQ(tips[0].key, kEsc);
   EXPECT_EQ(tips[0].caption, "退出(ESC)");
   EXPECT_EQ(tips[0].helpCode, "9BFCDFAA82B56FC5AE608CDDCB56E2BF");
@@ -58,10 +58,13 @@ TEST_F(TipsTest, TheStandardLayerListsEscTheStatesTheStoredTipsThenIAndF1) {
     EXPECT_EQ(tips[state].caption, captions[state - 1]);
     EXPECT_EQ(tips[state].helpCode, "E8E257B54C45500F4612392DB7B2030D");
   }
+  // Book setup of the book on screen, reachable from the reciting screen.
+  EXPECT_EQ(tips[5].key, kBookSetupTipKey);
+  EXPECT_EQ(tips[5].caption, "书本设置(Ctrl+B)");
   // Unused tips follow their sequence.
-  EXPECT_EQ(tips[5].key, kSpace);
-  EXPECT_EQ(tips[5].caption, "显示(空格)");
-  EXPECT_EQ(tips[5].explanation, "显示或隐藏当前单词的答案");
+  EXPECT_EQ(tips[6].key, kSpace);
+  EXPECT_EQ(tips[6].caption, "显示(空格)");
+  EXPECT_EQ(tips[6].explanation, "显示或隐藏当前单词的答案");
   // The look-up keys of the world follow the book's own keys.
   EXPECT_EQ(tips[tips.size() - 4 - kLookUpTips].key, kNotebookDrop);
   EXPECT_EQ(tips[tips.size() - 3 - kLookUpTips].caption, "打印(P)");
@@ -123,9 +126,10 @@ TEST_F(TipsTest, UsesOrderTheTipsAfterTheCacheIsDroppedAndCtrlCountsApart) {
   learner->DropTips(kStandardLayer);
   const auto& after = learner->TipsOfLayer(kStandardLayer, book);
   ASSERT_EQ(after.size(), before.size());
-  EXPECT_EQ(after[5].key, kCtrlS);
-  EXPECT_EQ(after[6].key, kPass);
-  EXPECT_EQ(after[7].key, kSpace) << "the unused ones keep their sequence";
+  EXPECT_EQ(after[5].key, kBookSetupTipKey) << "book setup stays after the states";
+  EXPECT_EQ(after[6].key, kCtrlS);
+  EXPECT_EQ(after[7].key, kPass);
+  EXPECT_EQ(after[8].key, kSpace) << "the unused ones keep their sequence";
 }
 
 TEST_F(TipsTest, AUserWithoutPressCountRowsSeesEveryTipAndHisUsesAreKept) {
@@ -146,7 +150,7 @@ TEST_F(TipsTest, HiddenTipsAreLeftOut) {
   ASSERT_TRUE(center->Channel().ExecSql("update PressCount set Visible = 0 where UserID = ? and LayerID = 4 and LayerKey in (?, ?)",
                                         {Int(learner->Number()), Int(kSpace), Int(kCtrlS)}));
   const std::vector<int> keys = Keys(learner->TipsOfLayer(kStandardLayer, book));
-  EXPECT_EQ(keys.size(), 1u + 4u + kStoredTipsOfLayer4 - 2u + 2u);
+  EXPECT_EQ(keys.size(), 1u + 4u + 1u + kStoredTipsOfLayer4 - 2u + 2u);
   for (int hidden : {kSpace, kCtrlS}) EXPECT_EQ(std::count(keys.begin(), keys.end(), hidden), 0) << hidden;
 }
 

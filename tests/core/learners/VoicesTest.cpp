@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "learners/Voices.h"
@@ -20,6 +21,25 @@ TEST(VoicesTest, EnglishVoicesComeFirstAndSynthesisFillsABuffer) {
   const TSpeechPcm pcm = voices.Synthesise("hello world");
   EXPECT_GT(pcm.sample_rate, 0);
   EXPECT_GT(pcm.samples.size(), static_cast<std::size_t>(pcm.sample_rate) / 10);
+}
+
+// A new learner's voice is position 0: the alphabetically first English voice (Caribbean) was
+// chosen before American and British English.
+TEST(VoicesTest, DefaultVoiceIsAmericanThenBritishEnglish) {
+  const struct {
+    const char* language;
+    int place;
+  } rows[] = {{"en-us", 0}, {"en-US", 0}, {"en-gb", 1}, {"en", 1}, {"en-029", 2}, {"en-gb-scotland", 2}, {"de", 3}, {"", 3}};
+  for (const auto& row : rows) EXPECT_EQ(TVoices::Preference(row.language), row.place) << row.language;
+
+  TVoices voices;
+  if (!voices.Available()) GTEST_SKIP() << "no speech engine could start here";
+  int best = 3;
+  for (int i = 0; i < voices.Count(); ++i) best = std::min(best, TVoices::Preference(voices.Language(i)));
+  EXPECT_EQ(TVoices::Preference(voices.Language(0)), best) << voices.Description(0);
+  for (int i = 1; i < voices.Count(); ++i) {
+    EXPECT_LE(TVoices::Preference(voices.Language(i - 1)), TVoices::Preference(voices.Language(i)));
+  }
 }
 
 TEST(VoicesTest, WithoutAnEngineTheListIsEmptyAndNothingFails) {

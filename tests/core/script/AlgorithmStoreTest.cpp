@@ -47,11 +47,25 @@ TEST_F(AlgorithmStoreTest, UpdatesSharesAndDeletes) {
   EXPECT_EQ(channel_.QueryInteger("select User_ID from Algorithm where ID = ?", {Int(id)}), 2);
   // Shared algorithms are read-only from then on.
   EXPECT_FALSE(store_.UpdateAlgorithm(id, "改", "c"));
-  EXPECT_FALSE(store_.DeleteAlgorithm(id));
   EXPECT_EQ(store_.LoadAlgorithmContent(id), "b");
   const int own = store_.AddAlgorithm(kSpeedAlgorithm, "自己的", "a");
   EXPECT_TRUE(store_.DeleteAlgorithm(own));
   EXPECT_EQ(store_.LoadAlgorithmContent(own), "");
+}
+
+// A shared algorithm a learner made could never be deleted, even when no book used it.
+TEST_F(AlgorithmStoreTest, ASharedAlgorithmALearnerMadeIsDeletedOnceNoBookUsesIt) {
+  const int id = store_.AddAlgorithm(kSpeedAlgorithm, "共享的", "a");
+  ASSERT_TRUE(store_.ShareAlgorithm(id));
+  ASSERT_TRUE(channel_.ExecSql("insert into UserBookConfig(User_ID, USERBOOK_ID, SEQUENCE, NUMBEREX, CHOICE) values (9, 3, 42, ?, '')",
+                               {Int(id)}));
+  EXPECT_FALSE(store_.DeleteAlgorithm(id)) << "another learner's book uses it";
+  ASSERT_TRUE(channel_.ExecSql("delete from UserBookConfig where NUMBEREX = ? and SEQUENCE = 42", {Int(id)}));
+  EXPECT_TRUE(store_.DeleteAlgorithm(id));
+  EXPECT_EQ(store_.LoadAlgorithmContent(id), "");
+  // The shipped shared algorithm (UseShare 0) stays.
+  EXPECT_FALSE(store_.DeleteAlgorithm(1));
+  EXPECT_EQ(channel_.QueryText("select Title from Algorithm where ID = 1"), "共享");
 }
 
 // A whole program around one statement.

@@ -87,6 +87,8 @@ class IEngineHost {
   // mode on a group. False where there are no such dialogs.
   virtual bool OpenBookSetup(int /*focus_group*/) { return false; }
   virtual bool OpenUserSetup(int /*focus_group*/) { return false; }
+  // Book setup of the book a mode recites (Ctrl+B and its tip); nothing where there is no screen.
+  virtual void OpenBookSetupOf(TUserBook& /*book*/) {}
   // The test mode's "发送": mails the answer sheet of the bank to the learner's teachers through
   // the send window, with its own messages. False where the program sends no mail.
   virtual bool SendAnswerSheet(TAdoChannel& /*bank*/, int /*sheet*/) { return false; }

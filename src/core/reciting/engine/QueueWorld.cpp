@@ -293,6 +293,16 @@ void TQueueWorld::Command(int code) {
     case 'I':
       if (TopMode() != nullptr) WhileCommandRuns([&] { Host().OpenInterfaceDesign(); });
       break;
+    case 'B':
+      if (plain) {
+        LookUpCommand('B');
+      } else if (TQueueStrategy* top = TopMode(); top != nullptr && top->CurrentBook() != nullptr) {
+        WhileCommandRuns([&] {
+          Host().OpenBookSetupOf(*top->CurrentBook());
+          return 0;
+        });
+      }
+      break;
     case 'W':
       if (const TWord* item = CurrentItem(); item && !Trim(item->name).empty()) Host().Pronounce(item->name);
       break;

@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "learners/Tips.h"
 
 namespace zidezo::testing {
 namespace {
@@ -74,7 +75,10 @@ TEST_F(CommandBar, AKeyUsedMostMovesAheadAfterTheNextResetOfTheMode) {
   Press(vk::kF5);
   const auto& after = learner->TipsOfLayer(kStandardLayer, &book);
   std::size_t stored_first = 1;
-  while (stored_first < after.size() && after[stored_first].helpCode == "E8E257B54C45500F4612392DB7B2030D") ++stored_first;
+  while (stored_first < after.size() && (after[stored_first].helpCode == "E8E257B54C45500F4612392DB7B2030D" ||
+                                         after[stored_first].key == kBookSetupTipKey)) {
+    ++stored_first;  // the states and book setup stay ahead of the stored tips
+  }
   ASSERT_LT(stored_first, after.size());
   EXPECT_EQ(after[stored_first].key, used.key);
 }

@@ -2,6 +2,7 @@
 
 #include "../engine/EngineFixture.h"
 #include "learners/HelpManual.h"
+#include "learners/Tips.h"
 #include "reciting/help/HelpLinks.h"
 #include "reciting/help/HelpStrategy.h"
 #include "reciting/modes/LookupModes.h"
@@ -220,7 +221,7 @@ TEST_F(HelpMode, ACtrlClickOnABarButtonOpensTheTopicOfItsKeyOrOfTheMode) {
   world->TipClicked(esc, true);
   EXPECT_EQ(Shown(), kEscTopic);
   Press(vk::kEscape);
-  const TTip pass = button_of('K');
+  const TTip pass = button_of(kBookSetupTipKey);  // a tip the bar always shows
   ASSERT_TRUE(pass.helpCode.empty());
   world->TipClicked(pass, true);
   EXPECT_EQ(Shown(), kStandardTopic) << "a tip without a topic opens the mode's";
