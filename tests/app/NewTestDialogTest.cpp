@@ -687,7 +687,8 @@ TEST_F(ExerciseButtonTest, TheReadyLearnerSeesTheFormattedMaterialHandsInWithThe
   EXPECT_GT(test->Session().SheetID(), 0);
   auto* score = qobject_cast<QLabel*>(world->Renderer().WidgetOf(screen::Status(screen::kMemoryState)));
   ASSERT_NE(score, nullptr);
-  EXPECT_EQ(score->text().toStdString(), std::to_string(test->Session().StatusFigure()));
+  // The figure follows the label's separator, so that it cannot merge with its neighbour.
+  EXPECT_EQ(score->text().toStdString(), "｜" + std::to_string(test->Session().StatusFigure()));
   EXPECT_GT(test->Session().StatusFigure(), 0);
   EXPECT_NE(world->Screen().Grid().Cells(1, 1).find("正确率"), std::string::npos) << "the heading carries its figures";
 }

@@ -100,7 +100,9 @@ TEST_F(ListeningCommand, WithSynthesisOnANewInstallationEveryWordIsHeardWhereIts
     int peak = 0;
     for (std::int64_t i = (onset - 500) * kRate / 1000; i < (onset + 600) * kRate / 1000; ++i) {
       const int level = std::abs(samples.at(static_cast<std::size_t>(i)));
-      if (heard < 0 && level >= 2 * 256) heard = i * 1000 / kRate;  // two steps of the 8-bit material
+      // One step of the 8-bit material: its pauses are exact silence, and the American voice begins
+      // "think" or "three" with a fricative only a step or two loud.
+      if (heard < 0 && level >= 256) heard = i * 1000 / kRate;
       peak = std::max(peak, level);
     }
     EXPECT_GT(peak, 32768 / 5) << lyric.GetItem(line).Text;
