@@ -26,6 +26,7 @@
 #include "ScriptedDialogs.h"
 #include "TableRows.h"
 #include "TestSupport.h"
+#include "WorldWindow.h"
 #include "base/Clock.h"
 #include "controls/KorvanaStringGrid.h"
 #include "dialogs/AlgorithmEditor.h"
@@ -59,9 +60,7 @@ class BookSetupTest : public ::testing::Test {
     ASSERT_TRUE(testing::LoginReadyLearner(link));
     user = link.Center().CurrentUser();
     ASSERT_NE(user, nullptr);
-    for (const auto& word_book : user->WordBooks()) {
-      if (word_book->Name() == "基础词汇（一）") book = word_book.get();
-    }
+    book = testing::WordBookNamed(*user, "基础词汇（一）");
     ASSERT_NE(book, nullptr);
     hooks.ask = [this](QWidget*, const QString& text) {
       asked.push_back(text);
@@ -525,15 +524,8 @@ TEST_F(BookSetupTest, TheColourSchemeStoresTheNineClassOneRows) {
 
 TEST_F(BookSetupTest, TheHelpLinkOpensBookSetupInFocusModeAndOkResetsTheBooksModes) {
   testing::ScriptedDialogs messages;
-  TfrmZavoDuzade::TOptions options;
-  options.data_root = link.DataRoot();
-  options.world_factory = ReciteWorldFactory(link.Center());
-  options.use_tray = false;
-  options.use_hot_key = false;
-  TfrmZavoDuzade window(link, messages, options);
-  window.show();
-  window.StartWorld();
-  auto* world = dynamic_cast<TReciteWorld*>(window.World());
+  const auto window = testing::OpenWorldWindow(link, messages, ReciteWorldFactory(link.Center()));
+  auto* world = dynamic_cast<TReciteWorld*>(window->World());
   ASSERT_NE(world, nullptr);
   world->BookSetupHooks = hooks;
   int focus = -1;
@@ -580,15 +572,8 @@ TEST_F(BookSetupTest, TheHelpLinkOpensBookSetupInFocusModeAndOkResetsTheBooksMod
 // it: Ctrl+B, its tip on the command bar and the book chooser's menu.
 TEST_F(BookSetupTest, TheRecitingScreenOpensBookSetupOfTheBookOnIt) {
   testing::ScriptedDialogs messages;
-  TfrmZavoDuzade::TOptions options;
-  options.data_root = link.DataRoot();
-  options.world_factory = ReciteWorldFactory(link.Center());
-  options.use_tray = false;
-  options.use_hot_key = false;
-  TfrmZavoDuzade window(link, messages, options);
-  window.show();
-  window.StartWorld();
-  auto* world = dynamic_cast<TReciteWorld*>(window.World());
+  const auto window = testing::OpenWorldWindow(link, messages, ReciteWorldFactory(link.Center()));
+  auto* world = dynamic_cast<TReciteWorld*>(window->World());
   ASSERT_NE(world, nullptr);
   TUserBook* on_screen = world->Engine().CurrentBook();
   ASSERT_NE(on_screen, nullptr);
@@ -620,7 +605,7 @@ TEST_F(BookSetupTest, TheRecitingScreenOpensBookSetupOfTheBookOnIt) {
     EXPECT_EQ(action->text(), "书本设置…");
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
   });
-  world->ChooseBook(window.mapToGlobal(QPoint(50, 50)));
+  world->ChooseBook(window->mapToGlobal(QPoint(50, 50)));
   ASSERT_EQ(opened.size(), 3u);
   EXPECT_EQ(opened.back(), on_screen);
 }

@@ -59,9 +59,7 @@ class ScreenFitTest : public ::testing::Test {
     ASSERT_TRUE(testing::LoginReadyLearner(link));
     user = link.Center().CurrentUser();
     ASSERT_NE(user, nullptr);
-    for (const auto& word_book : user->WordBooks()) {
-      if (word_book->Name() == "基础词汇（一）") book = word_book.get();
-    }
+    book = testing::WordBookNamed(*user, "基础词汇（一）");
     ASSERT_NE(book, nullptr);
     window = testing::OpenWorldWindow(link, window_dialogs, ReciteWorldFactory(link.Center(), sound.Factory()));
     world = dynamic_cast<TReciteWorld*>(window->World());

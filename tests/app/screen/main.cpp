@@ -1,13 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "TestSupport.h"
-#include "controls/Fonts.h"
-#include "shell/Translations.h"
+#include "AppTestMain.h"
 
 // The program's windows on the smallest screen it supports: one offscreen screen of 1280 x 800.
 int main(int argc, char** argv) {
@@ -19,11 +14,5 @@ int main(int argc, char** argv) {
                 "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
   file.close();
   qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
-  qputenv("ZIDEZO_NO_KEYRING", "1");
-  QApplication application(argc, argv);
-  zidezo::app::InstallFontSubstitutions();
-  zidezo::app::InstallQtTranslations(application);
-  ::testing::InitGoogleTest(&argc, argv);
-  zidezo::testing::InstallTestSoftAssertHandler();
-  return RUN_ALL_TESTS();
+  return zidezo::testing::RunAppTests(argc, argv);
 }
