@@ -9,6 +9,7 @@
 #include "AdminLookup.h"
 #include "base/Clock.h"
 #include "data/AdoChannel.h"
+#include "data/DiskFull.h"
 #include "data/Installation.h"
 #include "learners/DataCenter.h"
 #include "learners/UserBook.h"
@@ -73,7 +74,10 @@ int Recite(const Arguments& arguments) {
   if (at) SetProgramClock(std::make_shared<ManualClock>(*at));
   // An administrator recites for the learner: no password, and the login list keeps its choice.
   if (!center.SelectUser(user) || !user->LoggedIn()) {
-    std::cerr << "用户" << user->Name() << "不能登录：无法读取他的设置\n";
+    // A full disk refuses the log-in's own writes already: say so, as an answer would.
+    const std::string& cause = center.Channel().LastError();
+    std::cerr << "用户" << user->Name() << "不能登录："
+              << (NamesFullDisk(cause) ? kDiskFullAnswerMessage : "无法读取他的设置") << "\n";
     return 1;
   }
 

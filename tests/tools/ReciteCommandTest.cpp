@@ -144,10 +144,10 @@ TEST_F(ReciteCommand, OnAFullDiskTheCommandFailsWithAMessageRegression) {
   const TRun run = Admin({"recite", "学生", "5", "--keys", "1 Enter"});
   reader.Close();
   std::filesystem::remove(log);
-  // This disk refuses even the log-in's writes, so the session ends there; an answer the disk
-  // refuses is named by the reciting engine ("磁盘已满，答案没有保存", see its tests).
+  // This disk refuses even the log-in's writes, so the session ends there, naming the cause as an
+  // answer the disk refuses does.
   EXPECT_NE(run.exit, 0);
-  EXPECT_NE(run.err, "");
+  EXPECT_THAT(run.err, HasSubstr("磁盘已满，答案没有保存"));
   EXPECT_THAT(run.out, Not(HasSubstr("记录 1 个答案")));
   EXPECT_EQ(Stored(), "0 0.0");
 }

@@ -1,12 +1,11 @@
 #include "reciting/ReviewSchedule.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <array>
 
 #include "base/Clock.h"
 #include "data/AdoChannel.h"
+#include "data/DiskFull.h"
 #include "learners/AnswerHistory.h"
 #include "learners/RoundCount.h"
 #include "learners/User.h"
@@ -353,9 +352,8 @@ bool RecordAnswer(TUserBook& book, TWord& item, std::string& error) {
   // A failed COMMIT (which leaves error empty) or a statement the full disk refused is named: the
   // learner must know that this answer was not kept. The engine's own words for a full disk mark
   // the channel's failure; a script error never carries them.
-  const std::string disk_full = sqlite3_errstr(SQLITE_FULL);
   const std::string& cause = book.Channel().LastError();
-  if ((error.empty() || error.find(disk_full) != std::string::npos) && cause.find(disk_full) != std::string::npos) {
+  if ((error.empty() || NamesFullDisk(error)) && NamesFullDisk(cause)) {
     error = kDiskFullAnswerMessage;
   } else if (error.empty()) {
     error = std::string(kAnswerNotStoredMessage) + cause;
