@@ -7,7 +7,6 @@
 #include "data/AdoChannel.h"
 #include "data/DiskFull.h"
 #include "learners/AnswerHistory.h"
-#include "learners/RoundCount.h"
 #include "learners/User.h"
 #include "learners/UserBook.h"
 #include "learners/Word.h"
@@ -222,15 +221,10 @@ bool ReadStoredRecord(TAdoChannel& channel, const TUserBook& book, const TWord& 
     error = "书本中已没有这个条目，背记记录没有保存。";
     return false;
   }
-  record.round = ClampRound(row->AsInteger("WORD_ROUND"));
-  record.ability1 = row->AsInt("ABILITY");
-  record.state1 = row->AsInt("State");
-  record.ability2 = row->AsInt("ABILITY2");
-  record.state2 = row->AsInt("State2");
-  record.ability3 = row->AsInt("ABILITY3");
-  record.state3 = row->AsInt("State3");
-  record.speed = row->AsInt("Speed");
-  record.updateDate = row->AsFloat("UPDATE_DATE");
+  // The row maps to a record as a loaded item's does.
+  TWord stored(channel);
+  stored.LoadRecord(*row, TWordLoad{});
+  record = RecordOf(stored);
   return true;
 }
 
