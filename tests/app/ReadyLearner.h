@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
 
-#include "learners/UserBook.h"
 #include "shell/DataCenterLink.h"
 
 namespace zidezo::testing {
@@ -18,15 +16,6 @@ inline ::testing::AssertionResult LoginReadyLearner(app::TDataCenterLink& link) 
   if (student < 0) return ::testing::AssertionFailure() << "no learner 学生";
   if (!link.Login(student, "")) return ::testing::AssertionFailure() << "学生 cannot log in";
   return ::testing::AssertionSuccess();
-}
-
-// The learner's word book of that name ("基础词汇（一）" is the ready learner's library book); none
-// when he has no such book.
-inline TUserBook* WordBookNamed(TUser& user, std::string_view name) {
-  for (const auto& book : user.WordBooks()) {
-    if (book->Name() == name) return book.get();
-  }
-  return nullptr;
 }
 
 }  // namespace zidezo::testing

@@ -36,7 +36,8 @@ bool OpenBankFile(TAdoChannel& channel, const std::string& path, bool read_only,
     error = kNotABankMessage;
     return false;
   }
-  if (!read_only && !CreateTables(channel, ExerciseDatabaseDefinition())) {
+  if (read_only) return true;
+  if (!CreateTables(channel, ExerciseDatabaseDefinition())) {
     error = "无法补全习题库 " + path + " 的表：" + channel.LastError();
     channel.Close();
     return false;

@@ -102,8 +102,7 @@ TAddResult TSuiteStore::AddAnswerable(int learner, int suite_id, int question_id
 TAddResult TSuiteStore::AddQuestionToPaper(int learner, int suite_id, bool expand_ordering, bool answerable, int question_id) {
   // Headings and the remark row carry no stored question.
   if (question_id <= 0) return TAddResult::AlreadyThere;
-  const auto owned = bank_.QueryInteger("select count(*) from Suite where SuiteID = ? and UserID = ?", {Int(suite_id), Int(learner)});
-  if (!owned || *owned == 0) return TAddResult::Failed;
+  if (!OwnsPaper(learner, suite_id)) return TAddResult::Failed;
   auto row = bank_.Query("select QuestionType, QuestionSuiteFlag, MaterialID from Question where QuestionID = ?", {Int(question_id)});
   if (!row) return TAddResult::Failed;
   if (row->IsEmpty()) return TAddResult::AlreadyThere;  // nothing stored to add

@@ -135,7 +135,7 @@ bool CheckPaperSchema(TAdoChannel& source, std::string& error) {
 
 // A paper is read into memory whole; more rows than any real paper holds are refused.
 bool CheckPaperSize(TAdoChannel& source, std::string& error) {
-  const std::pair<const char*, int> limits[] = {{"Question", kMaxPaperQuestions}, {"Choice", kMaxPaperQuestions * 26}, {"Material", kMaxPaperQuestions}};
+  const std::pair<const char*, int> limits[] = {{"Question", kMaxPaperQuestions}, {"Choice", kMaxPaperQuestions * kMaxOptions}, {"Material", kMaxPaperQuestions}};
   for (const auto& [table, limit] : limits) {
     const auto rows = source.QueryInteger(std::string("select count(*) from (select 1 from ") + table + " limit ?)", {Int(limit + 1)});
     if (!rows) {

@@ -526,12 +526,12 @@ void TNewTestStrategy::RowControlClicked(const std::string& name, int value) {
       return;
     }
     case TRowControlKind::Letter:
-    case TRowControlKind::Order:
-      // The menu lists the offered letters; the item chosen names its letter.
-      if (value >= 0 && value < static_cast<int>(clicked->menu.size()) && !clicked->menu[value].empty()) {
-        ChooseLetter(*question, clicked->menu[value][0] - 'A' + 1);
-      }
+    case TRowControlKind::Order: {
+      // The menu lists the offered letters in their order.
+      const std::vector<int>& offered = session_.OfferedLetters(*question);
+      if (value >= 0 && value < static_cast<int>(offered.size())) ChooseLetter(*question, offered[value]);
       return;
+    }
     default: return;
   }
 }
