@@ -35,6 +35,7 @@
 #include "dialogs/SetupDialog.h"
 #include "dialogs/UserBooksPanel.h"
 #include "learners/DataCenter.h"
+#include "learners/Lookup.h"
 #include "learners/User.h"
 #include "learners/UserBook.h"
 #include "learners/UserBookConfig.h"
@@ -60,7 +61,7 @@ class BookSetupTest : public ::testing::Test {
     ASSERT_TRUE(testing::LoginReadyLearner(link));
     user = link.Center().CurrentUser();
     ASSERT_NE(user, nullptr);
-    book = testing::WordBookNamed(*user, "基础词汇（一）");
+    book = FindBookByName(*user, "基础词汇（一）");
     ASSERT_NE(book, nullptr);
     hooks.ask = [this](QWidget*, const QString& text) {
       asked.push_back(text);

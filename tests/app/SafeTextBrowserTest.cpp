@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QStringList>
 #include <QTextDocument>
 
 #include "TestSupport.h"
@@ -14,6 +15,16 @@
 
 namespace zidezo::app {
 namespace {
+
+// The safe view, recording every address it is asked for.
+class TRecordingBrowser : public TSafeTextBrowser {
+ public:
+  QVariant loadResource(int type, const QUrl& name) override {
+    requests.append(name.toString());
+    return TSafeTextBrowser::loadResource(type, name);
+  }
+  QStringList requests;
+};
 
 // Watches one file for being opened or read, as strace would show it.
 class TFileWatch {
@@ -64,7 +75,7 @@ TEST(SafeTextBrowser, AReceivedPaperNamingLocalFilesOpensNothingOutsideTheDocume
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (filtered ? ", filtered" : ", unfiltered"));
       const TFileWatch watch(secret);
-      TSafeTextBrowser view;
+      TRecordingBrowser view;
       view.resize(300, 200);
       view.setHtml(filtered ? QString::fromStdString(FilterHtml(c.html.toStdString())) : c.html);
       view.show();
@@ -72,7 +83,7 @@ TEST(SafeTextBrowser, AReceivedPaperNamingLocalFilesOpensNothingOutsideTheDocume
       view.grab();
       EXPECT_FALSE(watch.Touched());
       if (!filtered && QString(c.name) != "css url") {
-        EXPECT_FALSE(view.Requests().isEmpty()) << "the view asked";
+        EXPECT_FALSE(view.requests.isEmpty()) << "the view asked";
       }
     }
   }

@@ -26,7 +26,6 @@ TSafeTextBrowser::TSafeTextBrowser(QWidget* parent) : QTextBrowser(parent) {
 }
 
 QVariant TSafeTextBrowser::loadResource(int type, const QUrl& name) {
-  requests_.append(name.toString());
   if (type == QTextDocument::ImageResource) {
     const QImage picture = DataPicture(name);
     if (!picture.isNull()) return picture;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QStringList>
 #include <QTextBrowser>
 
 namespace zidezo::app {
@@ -14,11 +13,6 @@ class TSafeTextBrowser : public QTextBrowser {
  public:
   explicit TSafeTextBrowser(QWidget* parent = nullptr);
   QVariant loadResource(int type, const QUrl& name) override;
-  // Every address asked for since the view was made, as written.
-  const QStringList& Requests() const { return requests_; }
-
- private:
-  QStringList requests_;
 };
 
 }  // namespace zidezo::app

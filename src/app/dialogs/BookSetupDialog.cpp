@@ -715,16 +715,11 @@ void TfrmBookSetup::accept() {
   book_.AbilityProgram().SetText(store.LoadAlgorithmContent(written.Key(kAbilityKey)));
   book_.SpeedProgram().SetText(store.LoadAlgorithmContent(written.Key(kSpeedKey)));
   book_changed_ = true;
-  flash_->Stop();
   QDialog::accept();
 }
 
-void TfrmBookSetup::reject() {
-  flash_->Stop();
-  QDialog::reject();
-}
-
 void TfrmBookSetup::done(int result) {
+  flash_->Stop();
   opened_ = false;  // the next opening reads everything afresh
   QDialog::done(result);
 }

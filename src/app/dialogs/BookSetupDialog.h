@@ -72,7 +72,6 @@ class TfrmBookSetup : public QDialog {
   void EditState(int slot);
 
   void accept() override;
-  void reject() override;
   void done(int result) override;
 
  protected:

@@ -177,9 +177,7 @@ QWidget* TScreenRenderer::Create(const TScreenElement& element) {
       auto* browser = new TSafeTextBrowser(window_);
       browser->setFrameShape(QFrame::NoFrame);
       browser->setFocusPolicy(Qt::NoFocus);
-      // The engine follows the links: their targets are markers, not addresses.
-      browser->setOpenLinks(false);
-      browser->setOpenExternalLinks(false);
+      // The engine follows the links (the safe view never does): their targets are markers.
       browser->viewport()->installEventFilter(this);
       // A right press looks the word up instead of offering a menu.
       browser->setContextMenuPolicy(Qt::NoContextMenu);
@@ -410,8 +408,6 @@ QWidget* TScreenRenderer::CreateRowControl(const TRowControl& control) {
       // A material's formatted text; presses go through to the row underneath.
       auto* pane = new TSafeTextBrowser(grid_);
       pane->setFrameShape(QFrame::NoFrame);
-      pane->setOpenLinks(false);
-      pane->setOpenExternalLinks(false);
       pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       pane->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -450,7 +446,8 @@ void TScreenRenderer::SyncRowControl(const TRowControl& control, QWidget* widget
     // hold its mark rather than cut it, as far as its row allows.
     box->setText(text);
     const bool marked = control.correct || control.wrong;
-    box->setIcon(marked ? OptionMark(control.correct) : QIcon());
+    static const QIcon kRightMark = OptionMark(true), kWrongMark = OptionMark(false);
+    box->setIcon(marked ? (control.correct ? kRightMark : kWrongMark) : QIcon());
     box->setIconSize(QSize(kMarkSize, kMarkSize));
     box->setChecked(control.checked);
     box->setEnabled(true);

@@ -24,6 +24,7 @@
 #include "dialogs/ReciteStateInfoDialog.h"
 #include "dialogs/SetupDialog.h"
 #include "learners/DataCenter.h"
+#include "learners/Lookup.h"
 #include "learners/User.h"
 #include "learners/UserBook.h"
 #include "reciting/engine/InterfaceDesign.h"
@@ -59,7 +60,7 @@ class ScreenFitTest : public ::testing::Test {
     ASSERT_TRUE(testing::LoginReadyLearner(link));
     user = link.Center().CurrentUser();
     ASSERT_NE(user, nullptr);
-    book = testing::WordBookNamed(*user, "基础词汇（一）");
+    book = FindBookByName(*user, "基础词汇（一）");
     ASSERT_NE(book, nullptr);
     window = testing::OpenWorldWindow(link, window_dialogs, ReciteWorldFactory(link.Center(), sound.Factory()));
     world = dynamic_cast<TReciteWorld*>(window->World());
