@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ std::optional<int> WholeSeconds(const Arguments& arguments, const char* name, in
   int value = 0;
   const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || failure != std::errc() || end != text.data() + text.size()) {
-    std::fprintf(stderr, "选项 --%s 须是整数秒：%s\n", name, text.c_str());
+    std::cerr << "选项 --" << name << " 须是整数秒：" << text << "\n";
     return std::nullopt;
   }
   return value;
@@ -40,7 +41,7 @@ int ListeningExport(const Arguments& arguments) {
   }
   const std::string dir = arguments.Option("dir");
   if (dir.empty()) {
-    std::fprintf(stderr, "缺少 --dir：听力材料写到哪个文件夹？\n%s", kUsage);
+    std::cerr << "缺少 --dir：听力材料写到哪个文件夹？\n" << kUsage;
     return 2;
   }
   TListeningOptions options;
@@ -52,12 +53,12 @@ int ListeningExport(const Arguments& arguments) {
   options.interval_seconds = *interval;
   options.offset_seconds = *offset;
   if (const std::string problem = CheckListeningOptions(options); !problem.empty()) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
+    std::cerr << problem << "\n";
     return 2;
   }
   std::error_code code;
   if (!std::filesystem::is_directory(dir, code)) {
-    std::fprintf(stderr, "--dir 不是一个文件夹：%s\n", dir.c_str());
+    std::cerr << "--dir 不是一个文件夹：" << dir << "\n";
     return 2;
   }
 
@@ -66,13 +67,13 @@ int ListeningExport(const Arguments& arguments) {
   TUserBook* book = FindLearnerBook(*center, arguments.positional[0], arguments.positional[1]);
   if (book == nullptr) return 1;
   if (book->IsSentenceBook()) {
-    std::fprintf(stderr, "书本「%s」是句子书本；听力材料由单词书本生成。\n", book->Name().c_str());
+    std::cerr << "书本「" << book->Name() << "」是句子书本；听力材料由单词书本生成。\n";
     return 2;
   }
   std::string error;
   const auto items = ReadPrintableSet(*book, {}, error);
   if (!items) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::cerr << error << "\n";
     return 1;
   }
   std::vector<TListeningWord> words;
@@ -85,16 +86,18 @@ int ListeningExport(const Arguments& arguments) {
   }
   TListeningExport run(std::move(words), options, dir, center->Paths().Wav(), voices);
   if (!RunListeningExport(run, error)) {
-    std::fprintf(stderr, "生成听力材料失败：%s\n", error.c_str());
+    std::cerr << "生成听力材料失败：" << error << "\n";
     return 1;
   }
   const TListeningSummary& summary = run.Summary();
-  std::printf("生成听力材料完毕！\n");
+  std::cout << "生成听力材料完毕！\n";
   for (const auto* file : {&summary.files.mp3, &summary.files.wav, &summary.files.lrc}) {
-    std::printf("%s\n", file->string().c_str());
+    std::cout << file->string() << "\n";
   }
-  std::printf("单词 %d 个，%.1f 秒；未收入 %zu 个\n", summary.words, summary.seconds, summary.skipped.size());
-  for (const TListeningSkip& skip : summary.skipped) std::printf("  %s：%s\n", skip.word.c_str(), skip.reason.c_str());
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", summary.seconds);
+  std::cout << "单词 " << summary.words << " 个，" << seconds << " 秒；未收入 " << summary.skipped.size() << " 个\n";
+  for (const TListeningSkip& skip : summary.skipped) std::cout << "  " << skip.word << "：" << skip.reason << "\n";
   return 0;
 }
 

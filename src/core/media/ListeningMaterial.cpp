@@ -13,7 +13,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "base/CodePage.h"
 #include "base/Files.h"
 #include "base/StaleFiles.h"
 #include "base/Text.h"

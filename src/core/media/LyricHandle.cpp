@@ -295,8 +295,15 @@ std::string TLyricHandle::AllText() const {
 
 std::string TLyricHandle::Write(int mode) const {
   const auto earlier = [](const TLyricItem& a, const TLyricItem& b) { return a.Time < b.Time; };
-  std::vector<TLyricItem> items = items_;
-  if (!std::is_sorted(items.begin(), items.end(), earlier)) std::stable_sort(items.begin(), items.end(), earlier);
+  // Lines are written in time order; a list already in order (as parsed or exported) is not copied.
+  std::vector<TLyricItem> sorted;
+  const std::vector<TLyricItem>* ordered = &items_;
+  if (!std::is_sorted(items_.begin(), items_.end(), earlier)) {
+    sorted = items_;
+    std::stable_sort(sorted.begin(), sorted.end(), earlier);
+    ordered = &sorted;
+  }
+  const std::vector<TLyricItem>& items = *ordered;
   std::string text;
   if (mode != 2) {
     std::string header;
