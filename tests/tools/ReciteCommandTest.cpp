@@ -90,8 +90,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, ReciteSpelling,
                          [](const auto& info) { return std::string(info.param.test); });
 
 // Four sessions at once on one word: each took its own copy of the row and stored round 1, so
-// three answers were lost though each session reported one.
-TEST_F(ReciteCommand, FourSessionsAtOnceOnOneWordStoreFourRoundsRegression) {
+// three answers were lost though each session reported one. The data root's lock now runs them one
+// after another (recording from the stored row is tested with the schedule itself).
+TEST_F(ReciteCommand, FourSessionsAtOnceOnOneWordTakeTurnsUnderTheLockAndStoreFourRoundsRegression) {
   {
     // Review mode over every round and state, recomputed: every session draws the same first word.
     TAdoChannel channel;

@@ -44,11 +44,6 @@ std::string MainLanguage(const espeak_VOICE& voice) {
 
 bool IsEnglish(const std::string& language) { return language == "en" || language.rfind("en-", 0) == 0; }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 }  // namespace
 
 TVoices::TVoices(Engine engine) {
@@ -78,7 +73,7 @@ void TVoices::ListVoices() {
 }
 
 int TVoices::Preference(const std::string& language) {
-  const std::string code = Lower(language);
+  const std::string code = ToLowerAscii(language);
   if (code == "en-us") return 0;
   if (code == "en-gb" || code == "en") return 1;
   return IsEnglish(code) ? 2 : 3;

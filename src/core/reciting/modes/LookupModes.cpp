@@ -60,11 +60,13 @@ std::string SentenceSearchWords(std::string text) {
     add(word);
     if (word.find('\'') == std::string::npos) continue;
     const std::string lower = ToLowerAscii(word);
-    for (const auto& [whole, stem] : kIrregularStems) {
-      if (lower == whole) {
-        add(stem);
-        add("not");
-      }
+    // "can't" is "can" and "not", never the stem "ca" the general ending would leave.
+    const auto irregular = std::find_if(std::begin(kIrregularStems), std::end(kIrregularStems),
+                                        [&](const auto& entry) { return lower == entry.first; });
+    if (irregular != std::end(kIrregularStems)) {
+      add(irregular->second);
+      add("not");
+      continue;
     }
     for (const TContraction& contraction : kContractions) {
       const std::string ending = contraction.ending;
