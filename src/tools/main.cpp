@@ -81,6 +81,22 @@ class TEscapingBuffer final : public std::streambuf {
     if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F) return Escape(byte) ? character : traits_type::eof();
     return Put(byte) ? character : traits_type::eof();
   }
+  // Runs of plain text go on in one piece; only the bytes that may need an escape go one by one.
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    std::streamsize done = 0;
+    while (done < count) {
+      std::streamsize run = done;
+      while (!pending_lead_ && run < count && Plain(static_cast<unsigned char>(text[run]))) ++run;
+      if (run > done) {
+        if (target_->sputn(text + done, run - done) != run - done) return done;
+        done = run;
+        continue;
+      }
+      if (traits_type::eq_int_type(overflow(traits_type::to_int_type(text[done])), traits_type::eof())) return done;
+      ++done;
+    }
+    return done;
+  }
   int sync() override {
     if (pending_lead_) {
       pending_lead_ = false;
@@ -90,6 +106,8 @@ class TEscapingBuffer final : public std::streambuf {
   }
 
  private:
+  // A byte that passes as it is, whatever comes before or after it.
+  static bool Plain(unsigned char byte) { return (byte >= 0x20 || byte == '\n' || byte == '\t') && byte != 0x7F && byte != 0xC2; }
   bool Put(unsigned char byte) { return !traits_type::eq_int_type(target_->sputc(static_cast<char>(byte)), traits_type::eof()); }
   bool Escape(unsigned char byte) {
     static const char digits[] = "0123456789ABCDEF";
