@@ -302,11 +302,10 @@ TImportCounts ImportWordBook(const DataPaths& paths, const TWordImport& import) 
   if (config.QueryInteger("select count(*) from LibraryBooks where BOOK_NAME = ?", {Text(name)}).value_or(0) > 0) {
     throw std::runtime_error("词库中已有名为「" + name + "」的书本");
   }
-  const auto words = ReadWordList(import.file);
   TLibraryWriter writer(config, nullptr);
   writer.KeepExamplesPending();
   TImportCounts counts;
-  std::vector<TLibraryWord> kept = words;
+  std::vector<TLibraryWord> kept = import.words.empty() ? ReadWordList(import.file) : import.words;
   if (!has_examples) {
     for (TLibraryWord& word : kept) word.example.clear(), word.example_translation.clear();
   }

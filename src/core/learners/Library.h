@@ -89,12 +89,13 @@ std::vector<TLibraryWord> ReadWordList(const std::filesystem::path& file);
 inline constexpr std::uintmax_t kMaxWordListBytes = 256u * 1024 * 1024;
 
 struct TWordImport {
-  std::filesystem::path file;
+  std::filesystem::path file;  // read with ReadWordList when words is empty
   std::string book_name;      // must be new and not blank
   bool without_examples = false;  // import even when Example.db is missing or damaged
   // Runs after the words are committed and before the examples reach Example.db; tests throw
   // from it to show what a crash at that moment leaves.
   std::function<void()> after_words_committed;
+  std::vector<TLibraryWord> words;  // words already read (from another kind of file)
 };
 
 // Imports a word list as a new library book. Atomic across Config.db and Example.db: the words,

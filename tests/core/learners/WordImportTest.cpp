@@ -17,7 +17,7 @@ class WordImportTest : public testing::InstalledFixture {
  protected:
   TImportCounts Import(const std::string& content, const std::string& book = "新书") {
     testing::WriteFile(folder.File("list.txt"), content);
-    return ImportWordBook(paths, {folder.File("list.txt"), book, false, {}});
+    return ImportWordBook(paths, {folder.File("list.txt"), book, false, {}, {}});
   }
   // The message of a refused import, "" when it went through.
   std::string Refusal(const std::string& content, const std::string& book = "新书") {
@@ -80,7 +80,7 @@ TEST_F(WordImportTest, OnlyRegularFilesOfSensibleSizeAreRead) {
                {folder.File("none.txt"), "词表文件不存在"}};
   for (const Case& c : cases) {
     try {
-      ImportWordBook(paths, {c.file, "新书", false, {}});
+      ImportWordBook(paths, {c.file, "新书", false, {}, {}});
       ADD_FAILURE() << c.file;
     } catch (const std::exception& error) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.file << ": " << error.what();
@@ -92,7 +92,7 @@ TEST_F(WordImportTest, OnlyRegularFilesOfSensibleSizeAreRead) {
 // words then took over. Now the words and their examples commit together in Config.db.
 TEST_F(WordImportTest, ACrashBetweenTheTwoCommitsLeavesTheWholeImportAndCheckPasses) {
   testing::WriteFile(folder.File("list.txt"), kTwoWords);
-  TWordImport import{folder.File("list.txt"), "新书", false, [] { throw std::runtime_error("killed"); }};
+  TWordImport import{folder.File("list.txt"), "新书", false, [] { throw std::runtime_error("killed"); }, {}};
   EXPECT_THROW(ImportWordBook(paths, import), std::runtime_error);
   EXPECT_EQ(Count("select count(*) from LibraryBooks where BOOK_NAME = '新书'"), 1);
   const int apple = Count("select WORD_ID from TotalWords where WORD_NAME = 'quokka'");
@@ -147,7 +147,7 @@ TEST_F(WordImportTest, AMissingExampleDatabaseFailsTheImportUnlessExamplesAreDec
   EXPECT_NE(refusal.find("--no-examples"), std::string::npos) << refusal;
   EXPECT_EQ(Count("select count(*) from LibraryBooks where BOOK_NAME = '新书'"), 0);
   testing::WriteFile(folder.File("list.txt"), kTwoWords);
-  const TImportCounts counts = ImportWordBook(paths, {folder.File("list.txt"), "新书", true, {}});
+  const TImportCounts counts = ImportWordBook(paths, {folder.File("list.txt"), "新书", true, {}, {}});
   EXPECT_EQ(counts.added, 2);
   EXPECT_EQ(Count("select count(*) from PendingExamples"), 0);
 }
