@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -665,6 +666,23 @@ TEST(FreeFileTest, RepeatsCountFromOneAndEachNameKeepsItsNextNumberRegression) {
   // Far more files of one name than one search would try: each is found at once.
   for (int i = 0; i < 10050; ++i) ASSERT_TRUE(names.Create("未命名.crs", error)) << i << ": " << error;
   EXPECT_TRUE(std::filesystem::exists(folder.Path() / "未命名(10049).crs"));
+}
+
+// Saving over a pipe or a device replaced it with a regular file (as root, even /dev/null).
+TEST(WriteFileWholeTest, OnlyRegularFilesAreReplacedRegression) {
+  TemporaryFolder folder;
+  const auto pipe = folder.Path() / "答案.ans";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string error;
+  EXPECT_FALSE(WriteFileWhole(pipe, "new", error));
+  EXPECT_NE(error.find("不是普通文件"), std::string::npos) << error;
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1) << "a temporary file was left";
+
+  const auto file = folder.Path() / "卷.ans";
+  WriteFile(file, "old");
+  ASSERT_TRUE(WriteFileWhole(file, "new", error)) << error;
+  EXPECT_EQ(ReadFile(file), "new");
 }
 
 }  // namespace

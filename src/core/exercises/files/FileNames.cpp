@@ -79,6 +79,12 @@ std::optional<std::filesystem::path> CreateFreeFile(const std::filesystem::path&
 }
 
 bool WriteFileWhole(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
+  // The rename would put a regular file in place of a device, a pipe or a socket of that name.
+  struct stat existing {};
+  if (::lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+    error = "无法写入 " + path.string() + "：不是普通文件";
+    return false;
+  }
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
   const int descriptor = ::mkstemp(temporary.data());

@@ -36,7 +36,8 @@ std::optional<std::filesystem::path> CreateFreeFile(const std::filesystem::path&
                                                     std::string& error);
 
 // Writes bytes to path through a temporary file beside it and a rename, so that a crash leaves the
-// old file or the new one, never half of one. False with the reason.
+// old file or the new one, never half of one. A path naming something other than a regular file or
+// a link is refused. False with the reason.
 bool WriteFileWhole(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
 }  // namespace zidezo::exercises
