@@ -82,9 +82,9 @@ TPronunciationChoice::Source TPronouncer::PronounceWord(std::string_view word, s
   if (choice.source == Source::Recording) {
     std::optional<TAudioClip> clip;
     try {
-      clip = DecodeClip(ToBytes(ReadWholeFile(choice.file)), error);
-    } catch (const std::exception&) {
-      error = "无法读取 " + choice.file.string();
+      clip = DecodeClip(ToBytes(ReadWholeFile(choice.file, kRecordingFileBytes)), error);
+    } catch (const std::exception& failure) {
+      error = failure.what();
     }
     if (clip && Play(*clip, error)) return Source::Recording;
     if (!speech || Trim(word).empty()) return Source::None;

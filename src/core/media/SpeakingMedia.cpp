@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <limits>
 
+#include "base/Bytes.h"
+#include "base/Files.h"
 #include "base/Timer.h"
 #include "base/WordFiles.h"
 #include "learners/Voices.h"
@@ -82,12 +83,13 @@ TSpeakingBounds SpeakingUnitBounds(const TLyricHandle& lyric, int line) {
 }
 
 std::optional<Bytes> MakeStandardFromRecording(const std::filesystem::path& path, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "无法打开录音文件：" + path.string();
+  Bytes bytes;
+  try {
+    bytes = ToBytes(ReadWholeFile(path, kRecordingFileBytes));
+  } catch (const std::exception& failure) {
+    error = std::string("无法打开录音文件：") + failure.what();
     return std::nullopt;
   }
-  const Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::string reason;
   const auto clip = DecodeClip(bytes, reason);
   if (!clip || clip->samples.empty()) {

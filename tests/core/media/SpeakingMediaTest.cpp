@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "base/Files.h"
 #include "learners/Voices.h"
 #include "media/AudioClip.h"
 #include "media/AudioInput.h"
@@ -249,6 +250,19 @@ TEST(MakeStandardTest, AnItemWithoutRecordingAndVoiceGivesAMessageNamingIt) {
   std::string error;
   EXPECT_FALSE(MakeStandard(folder.Path() / "wav", "pear", "pear", &voices, true, error));
   EXPECT_NE(error.find("“pear”没有录音"), std::string::npos) << error;
+}
+
+// A recording of gigabytes was read whole into memory before it was decoded.
+TEST(MakeStandardTest, ARecordingOverTheBoundIsRefusedUnreadRegression) {
+  testing::TemporaryFolder folder;
+  const auto wav = folder.Path() / "wav";
+  std::filesystem::create_directories(wav);
+  testing::WriteFile(wav / "pear.wav", ToText(ToneWave(0.5, 20000)));
+  std::filesystem::resize_file(wav / "pear.wav", kRecordingFileBytes + 1);  // sparse: costs no disk
+  TVoices voices{TVoices::Engine::None};
+  std::string error;
+  EXPECT_FALSE(MakeStandard(wav, "pear", "pear", &voices, false, error));
+  EXPECT_NE(error.find("无法打开录音文件"), std::string::npos) << error;
 }
 
 TEST(MakeStandardTest, TwoSentencesWithoutRecordingsGetTheirOwnSpeech) {
