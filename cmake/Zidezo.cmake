@@ -12,6 +12,13 @@ function(zidezo_warnings target)
   endif()
 endfunction()
 
+# Test programs build unoptimised: their code runs once per test run, and optimising it cost a
+# third of their compile time, which is most of the whole build. The code under test keeps its flags.
+function(zidezo_test_target target)
+  zidezo_warnings(${target})
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # One core module is one folder of src/core: a static library of every source in it.
 # Modules name the modules they build on, so a module's tests build only what they need.
 # FOLDER names a subfolder that is a module of its own (its name then differs from the folder);
@@ -57,7 +64,7 @@ function(zidezo_test_folder folder)
   endif()
   string(REPLACE "/" "_" name "test_${folder}")
   add_executable(${name} ${sources})
-  zidezo_warnings(${name})
+  zidezo_test_target(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} zidezo_testsupport zidezo_testmain GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
