@@ -65,6 +65,7 @@ function(zidezo_test_folder folder)
   string(REPLACE "/" "_" name "test_${folder}")
   add_executable(${name} ${sources})
   zidezo_test_target(${name})
+  target_precompile_headers(${name} REUSE_FROM zidezo_testmain)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} zidezo_testsupport zidezo_testmain GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
