@@ -10,6 +10,7 @@
 #include "learners/WordLookup.h"
 #include "learners/UserBook.h"
 #include "learners/Word.h"
+#include "reciting/VirtualKeys.h"
 #include "reciting/engine/QueueWorld.h"
 #include "learners/ScreenNames.h"
 
@@ -184,8 +185,10 @@ void TQueueStrategy::EnableTips(const TWord* item) {
 }
 
 std::set<int> TQueueStrategy::DisabledKeys(const TWord* item) const {
-  if (item == nullptr) return {};
   std::set<int> keys;
+  // Esc on the last mode stays where it is: its tip must not promise a way back.
+  if (world_.ModeCount() <= 1) keys.insert(vk::kEscape);
+  if (item == nullptr) return keys;
   if (item->relationCount <= 0) keys.insert(kRelationKey);
   if (item->CategoryCount() == 0) keys.insert(kCategoryKey);
   if (Trim(item->DecryptedSynonyms()).empty()) keys.insert(kSynonymKey);
