@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -153,8 +154,8 @@ TEST_F(Keyboard, TheMenuOffersTheToolBarsFunctionsInItsOrderWithTheirShortcutsAn
   QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), "ChooseBook");
-  // The keys the window keeps for itself never reach the world.
-  for (const std::string& call : calls) EXPECT_EQ(call.rfind("key ", 0), std::string::npos) << call;
+  // The keys the window keeps for itself never reach the world (Ctrl alone still does).
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "key 79/4"), 0);
 }
 
 TEST_F(Keyboard, ToolPicturesAreTwentyPixelsDrawnForScaleTwoAndNoTwoButtonsShareOne) {

@@ -21,6 +21,14 @@ namespace {
 constexpr int kHintTicks = 8;
 constexpr int kHintWidth = 300;
 // Keys a tip may carry that need something of the selected item.
+// The tip keys the command bar shows disabled: those the item cannot serve, and Esc on the last
+// mode, where the key stays put, so that its tip does not promise a way back.
+std::set<int> KeysOff(const TQueueStrategy& mode, const TWord* item, bool last_mode) {
+  std::set<int> keys = mode.DisabledKeys(item);
+  if (last_mode) keys.insert(vk::kEscape);
+  return keys;
+}
+
 constexpr int kRelationKey = 82, kCategoryKey = 67, kSynonymKey = 90, kAntonymKey = 66, kDictionaryKey = 69,
               kExampleKey = 65;
 
@@ -140,7 +148,7 @@ void TQueueStrategy::RebuildCommandBar() {
   for (TCommandButton& button : bar.buttons) button = TCommandButton{};
   bar.overflowMenu.clear();
   const std::vector<TTip>& tips = User().TipsOfLayer(layer_, book_);
-  const std::set<int> disabled = DisabledKeys(SelectedItem());
+  const std::set<int> disabled = KeysOff(*this, SelectedItem(), world_.ModeCount() <= 1);
   const TFontSpec font{"宋体", 9, false};
   int left = 0;
   std::size_t index = 0;
@@ -177,7 +185,7 @@ void TQueueStrategy::RebuildCommandBar() {
 void TQueueStrategy::EnableTips(const TWord* item) {
   TCommandBar& bar = Screen().CommandBar();
   if (!bar.visible) return;
-  const std::set<int> disabled = DisabledKeys(item);
+  const std::set<int> disabled = KeysOff(*this, item, world_.ModeCount() <= 1);
   for (TCommandButton& button : bar.buttons) {
     if (button.tip) button.enabled = !disabled.count(button.tip->key);
   }
@@ -185,10 +193,8 @@ void TQueueStrategy::EnableTips(const TWord* item) {
 }
 
 std::set<int> TQueueStrategy::DisabledKeys(const TWord* item) const {
+  if (item == nullptr) return {};
   std::set<int> keys;
-  // Esc on the last mode stays where it is: its tip must not promise a way back.
-  if (world_.ModeCount() <= 1) keys.insert(vk::kEscape);
-  if (item == nullptr) return keys;
   if (item->relationCount <= 0) keys.insert(kRelationKey);
   if (item->CategoryCount() == 0) keys.insert(kCategoryKey);
   if (Trim(item->DecryptedSynonyms()).empty()) keys.insert(kSynonymKey);

@@ -116,8 +116,7 @@ TEST_P(SentenceModeRows, EachModeShowsItsSideUntilRevealedAndNumbersItsRows) {
   EXPECT_NE(Answer(2), hidden[row.shown]);
   Press('X');
   EXPECT_EQ(Answer(1), std::vector<std::string>({sentences[1], explanations[1], ""})[row.shown]);
-  // Only Esc is off: the sentence mode is the last one on the stack.
-  EXPECT_EQ(mode->DisabledKeys(mode->SelectedItem()), (std::set<int>{vk::kEscape}));
+  EXPECT_TRUE(mode->DisabledKeys(mode->SelectedItem()).empty());
   EXPECT_TRUE(BarOffers("朗读(W)"));
   EXPECT_TRUE(BarOffers("全显(X)"));
 }
