@@ -71,6 +71,7 @@ void DrawToolPicture(QPainter& p, int which) {
       p.setBrush(Qt::NoBrush);
       p.drawRoundedRect(QRectF(1, 5, 18, 11), 1.5, 1.5);
       p.setPen(Qt::NoPen);
+      p.setBrush(kInk);
       for (double x = 3.5; x < 17; x += 3.2) {
         p.drawRect(QRectF(x, 7.2, 1.8, 1.8));
         p.drawRect(QRectF(x + 1.2, 10, 1.8, 1.8));
