@@ -16,7 +16,13 @@
 #include "learners/User.h"
 #include "views/EngineDevices.h"
 #include "controls/SafeTextBrowser.h"
+#include <QTemporaryDir>
 #include <QTextDocument>
+
+#include "shell/DataCenterLink.h"
+#include "shell/Dialogs.h"
+#include "shell/MainWindow.h"
+#include "views/ReciteWorld.h"
 
 namespace {
 
@@ -139,6 +145,52 @@ void OversizedMaterialShownOrRefused(benchmark::State& state) {
 }
 // 240 KB HTML, 11.5 MB rich text, 15 MB pictures, 8 MB invalid escapes, 380 KB of paragraphs, one 380 KB paragraph.
 BENCHMARK(OversizedMaterialShownOrRefused)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Closing the program with the ready learner's library book open and states given to a screen of
+// its words: the main window closes, the reciting world records what was given and goes, then the
+// data center closes its databases (goal: under 0.3 s).
+class TSilentDialogs final : public app::IDialogs {
+ public:
+  void Message(QWidget*, const QString&, const QString&, app::TMessageKind) override {}
+};
+
+void ClosingTheProgramWithABookOpen(benchmark::State& state) {
+  QTemporaryDir home;
+  const DataPaths paths{home.path().toStdString()};
+  {
+    app::TDataCenterLink installation(paths);
+    std::string error;
+    if (!installation.Open(error)) state.SkipWithError(error.c_str());
+  }
+  TSilentDialogs dialogs;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto link = std::make_unique<app::TDataCenterLink>(paths);
+    std::string error;
+    if (!link->Open(error) || !link->Login(static_cast<int>(link->LearnerNames().indexOf("学生")), "")) {
+      state.SkipWithError("the ready learner cannot log in");
+      break;
+    }
+    app::TfrmZavoDuzade::TOptions options;
+    options.data_root = link->DataRoot();
+    options.world_factory = app::ReciteWorldFactory(link->Center());
+    options.use_tray = false;
+    options.use_hot_key = false;
+    auto window = std::make_unique<app::TfrmZavoDuzade>(*link, dialogs, options);
+    window->show();
+    window->StartWorld();
+    for (int row = 0; row < 10; ++row) {
+      window->HandleKey(Qt::Key_2, Qt::NoModifier);
+      window->HandleKey(Qt::Key_Down, Qt::NoModifier);
+    }
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    window->close();
+    window.reset();
+    link.reset();
+  }
+}
+BENCHMARK(ClosingTheProgramWithABookOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

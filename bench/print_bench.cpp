@@ -1,13 +1,20 @@
 // A 5,000-word list printed as the print windows and the print command do it: the print table
-// measured in the report's fonts, then its pages drawn into a PDF file (goal: under 3 s together).
+// measured in the report's fonts, then its pages drawn into a PDF file (goal: under 3 s together);
+// and the preview of a library book.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QPrintPreviewDialog>
 #include <QTemporaryDir>
 #include <string>
 #include <vector>
 
 #include "controls/Fonts.h"
+#include "learners/DataCenter.h"
+#include "learners/Lookup.h"
+#include "learners/NewInstallation.h"
+#include "learners/User.h"
+#include "printing/PrintableSet.h"
 #include "printing/PrintTable.h"
 #include "views/Report.h"
 
@@ -57,12 +64,43 @@ void BM_WordPrintTableOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_WordPrintTableOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The preview of the ready learner's library book (181 words) as the word-list window opens it:
+// the print table measured in the report's fonts, the preview window made, its pages drawn and
+// shown (goal: under 0.15 s).
+void BM_PreviewOfTheLibraryBook(benchmark::State& state) {
+  QTemporaryDir home;
+  const DataPaths paths{home.path().toStdString()};
+  std::string error;
+  if (!EnsureInstallation(paths, error)) state.SkipWithError(error.c_str());
+  TDataCenter center(paths);
+  if (!center.Open(error)) state.SkipWithError(error.c_str());
+  TUser* learner = FindLearnerByName(center, kReadyLearnerName);
+  if (learner == nullptr || !center.Login(learner, "")) state.SkipWithError("the ready learner cannot log in");
+  TUserBook* book = learner ? FindBookByName(*learner, "基础词汇（一）") : nullptr;
+  const auto items = book ? ReadPrintableSet(*book, TCategoryChoice{}, error) : std::nullopt;
+  if (!items) {
+    state.SkipWithError("the library book cannot be read");
+    return;
+  }
+  const TWordPrintSettings settings;
+  for (auto _ : state) {
+    const app::TReportMetrics metrics;  // each word-list window measures afresh
+    const auto rows = BuildWordPrintTable(*items, settings, metrics);
+    auto preview = app::TdmReport::WordsPreview(rows, app::ReportOptions(settings.layout), nullptr);
+    preview->show();
+    QCoreApplication::processEvents();
+    preview->close();
+  }
+  state.counters["words"] = static_cast<double>(items->size());
+}
+BENCHMARK(BM_PreviewOfTheLibraryBook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 }  // namespace zidezo
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication application(argc, argv);
+  QApplication application(argc, argv);
   zidezo::app::InstallFontSubstitutions();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

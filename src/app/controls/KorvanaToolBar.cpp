@@ -11,7 +11,6 @@ namespace zidezo::app {
 namespace {
 constexpr int kButtonWidth = 22;
 constexpr int kSeparatorWidth = 12;
-constexpr int kPictureSize = 16;
 }  // namespace
 
 TKorvanaToolButton::TKorvanaToolButton(QWidget* parent) : QWidget(parent) {
@@ -61,7 +60,8 @@ QPixmap TKorvanaToolButton::DrawnPicture() const {
       if (pixel == see_through) {
         image.setPixel(x, y, qRgba(0, 0, 0, 0));
       } else if (!isEnabled()) {
-        image.setPixel(x, y, qRgb(0x80, 0x80, 0x80));
+        // Smoothed edges keep their coverage, so the grey picture is as crisp as the coloured one.
+        image.setPixel(x, y, qRgba(0x80, 0x80, 0x80, qAlpha(pixel)));
       }
     }
   }
@@ -102,7 +102,12 @@ void TKorvanaToolButton::paintEvent(QPaintEvent*) {
     frame_drawn_ = false;
   }
   const QPixmap picture = DrawnPicture();
-  if (!picture.isNull()) painter.drawPixmap(QRect(3, (h - kPictureSize) / 2, kPictureSize, kPictureSize), picture);
+  if (picture.isNull()) return;
+  // The picture keeps its own size in screen units; one made for scale 2 is drawn from its own
+  // pixels on such a screen and smoothly reduced on others.
+  const QSizeF size = picture.deviceIndependentSize();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawPixmap(QRectF(QPointF(3, (h - size.height()) / 2), size), picture, QRectF(picture.rect()));
 }
 
 void TKorvanaToolButton::RemoveFrame() {

@@ -41,6 +41,8 @@ TfrmManageHelp::TfrmManageHelp(TAdoChannel& channel, int user, QWidget* parent)
   invisible_->setObjectName("btnInvisible");
   auto* close = new QPushButton(QStringLiteral("关闭"), this);
   close->setObjectName("btnClose");
+  // Enter closes, as Esc does: the buttons above act on the selection at once.
+  close->setDefault(true);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -172,6 +173,11 @@ void TfrmNewTest::BuildWidgets() {
   connect(relations, &QAction::triggered, this, [this] { ClearRelations(); });
   list_->addAction(relations);
   connect(list_, &QTableView::doubleClicked, this, [this] { TakeTest(); });
+  // Enter on the list takes the chosen questions, as a double click does.
+  for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* take = new QShortcut(QKeySequence(key), list_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(take, &QShortcut::activated, this, [this] { TakeTest(); });
+  }
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& selected, const QItemSelection& deselected) {
             for (const QModelIndex& index : deselected.indexes()) {

@@ -185,6 +185,8 @@ TfrmPrintList::TfrmPrintList(TKind kind, TUser& user, TUserBook* book, IDialogs&
   print_ = new QPushButton(QStringLiteral("打印"), this);
   listening_ = new QPushButton(QStringLiteral("生成听力材料"), this);
   auto* quit = new QPushButton(QStringLiteral("退出"), this);
+  // Enter prints (the setup asks first); Esc leaves.
+  print_->setDefault(true);
   listening_->setVisible(words);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

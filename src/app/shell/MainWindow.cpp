@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -34,6 +35,8 @@ constexpr int kKeyColour = 9237856;  // the see-through colour (blue-green-red)
 const QColor kPageColour(0xfb, 0xf8, 0xee);
 const QPoint kToolBarPlace(40, 2);
 const QSize kToolBarSize(457, 25);
+// Room for a picture of kToolPictureSize and the button's frame around it.
+constexpr int kToolButtonSize = kToolPictureSize + 6;
 
 }  // namespace
 
@@ -58,6 +61,7 @@ TfrmZavoDuzade::TfrmZavoDuzade(ILearnerDirectory& learners, IDialogs& dialogs, T
   decoration_ = new QLabel(this);
   decoration_->setObjectName("Image1");
   CreateToolBar();
+  CreateKeyboardMenu();
   // The pointer's moves over the body decide when the tool bar shows.
   for (QWidget* surface : {static_cast<QWidget*>(this), workspace_, static_cast<QWidget*>(decoration_)}) {
     surface->setMouseTracking(true);
@@ -94,12 +98,73 @@ TfrmZavoDuzade::~TfrmZavoDuzade() {
   if (tray_ != nullptr) tray_->hide();
 }
 
+const std::vector<TfrmZavoDuzade::TFunction>& TfrmZavoDuzade::Functions() {
+  using W = TfrmZavoDuzade;
+  // The page buttons send the page keys to the world.
+  auto page = [](int key) {
+    return [key](W& w, QPoint) {
+      if (w.world_) w.world_->KeyDown(key, 0);
+    };
+  };
+  auto separator = [] { return TFunction{"", {}, -1, false, {}, {}}; };
+  static const std::vector<TFunction> functions{
+      {"btnUser", QStringLiteral("选择用户"), kPictureUser, true, {},
+       [](W& w, QPoint place) {
+         w.BuildUserMenu();
+         w.user_menu_->popup(place);
+       }},
+      {"btnBooks", QStringLiteral("选择书本"), kPictureBooks, true, QKeySequence(Qt::CTRL | Qt::Key_O),
+       [](W& w, QPoint place) {
+         if (w.world_) w.world_->ChooseBook(place);
+       }},
+      separator(),
+      {"btnExercise", QStringLiteral("做练习"), kPictureExercise, true, {},
+       [](W& w, QPoint) {
+         if (w.world_) w.world_->StartExercise();
+       }},
+      separator(),
+      {"btnFirst", QStringLiteral("第一页(Home键)"), kPictureFirst, false, {}, page(vk::kHome)},
+      {"btnPrior", QStringLiteral("前一页(左方向键)"), kPicturePrior, false, {}, page(vk::kLeft)},
+      {"btnNext", QStringLiteral("后一页(右方向键)"), kPictureNext, false, {}, page(vk::kRight)},
+      {"btnLast", QStringLiteral("最后页(End键)"), kPictureLast, false, {}, page(vk::kEnd)},
+      separator(),
+      {"btnTimeStatistics", QStringLiteral("使用时间统计"), kPictureTime, true, {},
+       [](W& w, QPoint) {
+         if (w.world_) w.world_->ShowTimeStatistics();
+       }},
+      {"btnToobarVisible", QStringLiteral("固定工具条"), kPicturePin, false, {},
+       [](W& w, QPoint) {
+         TKorvanaToolButton* pin = w.Button("btnToobarVisible");
+         pin->SetDown(!pin->Down());
+       }},
+      {"btnManageHelp", QStringLiteral("管理快捷键"), kPictureKeys, true, {},
+       [](W& w, QPoint) {
+         if (w.world_) w.world_->ManageTips();
+       }},
+      {"btnSetup", QStringLiteral("设置当前用户"), kPictureSetup, true, {},
+       [](W& w, QPoint) {
+         if (w.world_) w.world_->SetupUser();
+       }},
+      separator(),
+      {"btnHelp", QStringLiteral("查看使用手册"), kPictureHelp, true, {},
+       [](W& w, QPoint) {
+         if (w.world_) w.world_->ShowManual();
+       }},
+      separator(),
+      // Quitting asks what closing the window asks.
+      {"btnReturn", QStringLiteral("退出程序"), kPictureReturn, true, QKeySequence(Qt::CTRL | Qt::Key_Q),
+       [](W& w, QPoint) { w.close(); }},
+  };
+  return functions;
+}
+
 TKorvanaToolButton* TfrmZavoDuzade::AddToolButton(const char* name, const QString& hint, int picture) {
   auto* button = new TKorvanaToolButton(tool_bar_);
   button->setObjectName(name);
   button->setToolTip(hint);
   button->SetImages(&ToolBarPictures());
   button->SetImageIndex(picture);
+  button->resize(kToolButtonSize, kToolButtonSize);
   tool_bar_->AddButton(button);
   return button;
 }
@@ -107,6 +172,7 @@ TKorvanaToolButton* TfrmZavoDuzade::AddToolButton(const char* name, const QStrin
 void TfrmZavoDuzade::AddSeparator() {
   auto* separator = new TKorvanaToolButton(tool_bar_);
   separator->SetStyle(ktbsSeperate);
+  separator->resize(separator->width(), kToolButtonSize);
   tool_bar_->AddButton(separator);
 }
 
@@ -114,57 +180,59 @@ void TfrmZavoDuzade::CreateToolBar() {
   tool_bar_ = new TKorvanaToolBar(this);
   tool_bar_->setObjectName("KorvanaToolBar");
   tool_bar_->setGeometry(QRect(kToolBarPlace, kToolBarSize));
-  auto* user = AddToolButton("btnUser", QStringLiteral("选择用户"), kPictureUser);
-  auto* books = AddToolButton("btnBooks", QStringLiteral("选择书本"), kPictureKeys);
-  AddSeparator();
-  AddToolButton("btnExercise", QStringLiteral("做练习"), kPictureExercise);
-  AddSeparator();
-  AddToolButton("btnFirst", QStringLiteral("第一页(Home键)"), kPictureFirst);
-  AddToolButton("btnPrior", QStringLiteral("前一页(左方向键)"), kPicturePrior);
-  AddToolButton("btnNext", QStringLiteral("后一页(右方向键)"), kPictureNext);
-  AddToolButton("btnLast", QStringLiteral("最后页(End键)"), kPictureLast);
-  AddSeparator();
-  auto* time_statistics = AddToolButton("btnTimeStatistics", QStringLiteral("使用时间统计"), kPictureTime);
-  auto* pin = AddToolButton("btnToobarVisible", QStringLiteral("固定工具条"), kPicturePin);
-  auto* manage_tips = AddToolButton("btnManageHelp", QStringLiteral("管理快捷键"), kPictureKeys);
-  auto* setup = AddToolButton("btnSetup", QStringLiteral("设置当前用户"), kPictureSetup);
-  AddSeparator();
-  auto* manual = AddToolButton("btnHelp", QStringLiteral("查看使用手册"), kPictureHelp);
-  AddSeparator();
-  auto* quit = AddToolButton("btnReturn", QStringLiteral("退出程序"), kPictureReturn);
-  tool_bar_->hide();
-  connect(user, &TKorvanaToolButton::clicked, this, [this] {
-    BuildUserMenu();
-    user_menu_->popup(CursorPosition());
-  });
-  connect(books, &TKorvanaToolButton::clicked, this, [this] {
-    if (world_) world_->ChooseBook(CursorPosition());
-  });
-  // The page buttons send the page keys to the world.
-  const std::pair<const char*, int> page_keys[] = {
-      {"btnFirst", vk::kHome}, {"btnPrior", vk::kLeft}, {"btnNext", vk::kRight}, {"btnLast", vk::kEnd}};
-  for (const auto& [name, key] : page_keys) {
-    connect(Button(name), &TKorvanaToolButton::clicked, this, [this, key = key] {
-      if (world_) world_->KeyDown(key, 0);
-    });
+  for (const TFunction& function : Functions()) {
+    if (*function.name == '\0') {
+      AddSeparator();
+      continue;
+    }
+    auto* button = AddToolButton(function.name, function.caption, function.picture);
+    connect(button, &TKorvanaToolButton::clicked, this, [this, &function] { function.run(*this, CursorPosition()); });
   }
-  connect(manual, &TKorvanaToolButton::clicked, this, [this] {
-    if (world_) world_->ShowManual();
-  });
-  connect(time_statistics, &TKorvanaToolButton::clicked, this, [this] {
-    if (world_) world_->ShowTimeStatistics();
-  });
-  connect(manage_tips, &TKorvanaToolButton::clicked, this, [this] {
-    if (world_) world_->ManageTips();
-  });
-  connect(Button("btnExercise"), &TKorvanaToolButton::clicked, this, [this] {
-    if (world_) world_->StartExercise();
-  });
-  connect(setup, &TKorvanaToolButton::clicked, this, [this] {
-    if (world_) world_->SetupUser();
-  });
-  connect(pin, &TKorvanaToolButton::clicked, pin, [pin] { pin->SetDown(!pin->Down()); });
-  connect(quit, &TKorvanaToolButton::clicked, this, &QWidget::close);
+  tool_bar_->hide();
+}
+
+void TfrmZavoDuzade::CreateKeyboardMenu() {
+  keyboard_menu_ = new QMenu(this);
+  keyboard_menu_->setObjectName("pmuFunctions");
+  for (const TFunction& function : Functions()) {
+    if (!function.in_menu) continue;
+    QAction* action = keyboard_menu_->addAction(QIcon(ToolBarPictures()[static_cast<size_t>(function.picture)]),
+                                                function.caption);
+    action->setObjectName(QStringLiteral("act") + QString::fromLatin1(function.name + 3));
+    if (!function.shortcut.isEmpty()) {
+      // The shortcut works wherever the focus is inside the window, menu open or not.
+      action->setShortcut(function.shortcut);
+      action->setShortcutContext(Qt::WindowShortcut);
+      addAction(action);
+    }
+    connect(action, &QAction::triggered, this, [this, &function] { function.run(*this, KeyboardPlace()); });
+  }
+  auto* open = new QAction(this);
+  open->setObjectName("actFunctionMenu");
+  open->setShortcuts({QKeySequence(Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
+  open->setShortcutContext(Qt::WindowShortcut);
+  connect(open, &QAction::triggered, this, &TfrmZavoDuzade::OpenKeyboardMenu);
+  addAction(open);
+}
+
+QPoint TfrmZavoDuzade::KeyboardPlace() const {
+  return mapToGlobal(QPoint(kToolBarPlace.x(), kToolBarPlace.y() + tool_bar_->height()));
+}
+
+void TfrmZavoDuzade::OpenKeyboardMenu() {
+  if (!isVisible()) return;
+  keyboard_menu_->popup(KeyboardPlace());
+  // The first item is chosen at once: the arrows move from it and Enter runs it.
+  for (QAction* action : keyboard_menu_->actions()) {
+    if (action->isEnabled() && !action->isSeparator()) {
+      keyboard_menu_->setActiveAction(action);
+      break;
+    }
+  }
+}
+
+QAction* TfrmZavoDuzade::FunctionAction(const QString& button_name) const {
+  return keyboard_menu_->findChild<QAction*>(QStringLiteral("act") + button_name.mid(3));
 }
 
 TKorvanaToolButton* TfrmZavoDuzade::Button(const QString& name) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -7,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "controls/KorvanaToolBar.h"
 #include "shell/Desktop.h"
@@ -54,6 +56,23 @@ class TfrmZavoDuzade : public QWidget {
   void OnToolBarTimer();
   void BuildUserMenu();
   QRegion ShapeRegion() const;
+
+  // The window's functions: the tool bar's buttons and the keyboard menu are both made from this
+  // one table, in this order (an entry without a name is a separator of the tool bar).
+  struct TFunction {
+    const char* name;  // the tool button's object name; the menu item's is "act" + the rest
+    QString caption;
+    int picture;
+    bool in_menu;      // the page buttons and the pin are tool bar only
+    QKeySequence shortcut;
+    // Runs the function; pops up at the place given what it pops up (menus of users and books).
+    std::function<void(TfrmZavoDuzade& window, QPoint place)> run;
+  };
+  static const std::vector<TFunction>& Functions();
+  // F10 and the menu key: the functions as a menu at the top of the window, first item active.
+  void OpenKeyboardMenu();
+  QMenu* KeyboardMenu() const { return keyboard_menu_; }
+  QAction* FunctionAction(const QString& button_name) const;
 
   IWorld* World() const { return world_.get(); }
   QWidget* Workspace() const { return workspace_; }
@@ -104,6 +123,9 @@ class TfrmZavoDuzade : public QWidget {
   QString PictureFor(int mode, const QString& file) const;
   TKorvanaToolButton* AddToolButton(const char* name, const QString& hint, int picture);
   void AddSeparator();
+  void CreateKeyboardMenu();
+  // Where a function run from the keyboard pops up its menu: below the tool bar's place.
+  QPoint KeyboardPlace() const;
 
   ILearnerDirectory& learners_;
   IDialogs& dialogs_;
@@ -120,6 +142,7 @@ class TfrmZavoDuzade : public QWidget {
   QWidget* workspace_ = nullptr;
   QMenu* user_menu_ = nullptr;
   QMenu* tray_menu_ = nullptr;
+  QMenu* keyboard_menu_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
   QAction* web_site_item_ = nullptr;
   std::unique_ptr<TfrmDesktop> desktop_;

@@ -16,73 +16,112 @@ const QColor kInk(0x2a, 0x5d, 0x9f);
 const QColor kTeal(0x3c, 0x8d, 0x7a);
 const QColor kPaper(0xf4, 0xef, 0xe0);
 
-void Triangle(QPainter& p, int tip_x, int base_x) {
-  p.drawPolygon(QPolygon({QPoint(tip_x, 8), QPoint(base_x, 3), QPoint(base_x, 13)}));
+void Triangle(QPainter& p, double tip_x, double base_x) {
+  p.drawPolygon(QPolygonF({QPointF(tip_x, 10), QPointF(base_x, 4), QPointF(base_x, 16)}));
 }
 
-QPixmap ToolPicture(int which) {
-  QPixmap picture(16, 16);
-  picture.fill(Qt::white);
-  QPainter p(&picture);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.setPen(QPen(kInk, 1));
+// One picture in a 20 x 20 unit square; strokes of 1.6 units stay legible at scale 1.
+void DrawToolPicture(QPainter& p, int which) {
+  const QPen ink(kInk, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(ink);
   p.setBrush(kInk);
   switch (which) {
     case kPictureUser:
-      p.drawEllipse(5, 1, 5, 5);
-      p.drawRect(3, 8, 9, 6);
+      p.drawEllipse(QRectF(6.5, 1.5, 7, 7));
+      p.drawPie(QRectF(2.5, 10.5, 15, 14), 0, 180 * 16);
       break;
-    case kPictureExercise:
-      p.setBrush(Qt::NoBrush);
-      p.drawRect(2, 1, 11, 13);
-      p.drawLine(4, 5, 11, 5);
-      p.drawLine(4, 8, 11, 8);
-      p.drawLine(4, 11, 8, 11);
+    case kPictureBooks:  // an open book: two pages and their lines
+      p.setBrush(kPaper);
+      p.drawPolygon(QPolygonF({QPointF(10, 5), QPointF(2, 3), QPointF(2, 16), QPointF(10, 18)}));
+      p.drawPolygon(QPolygonF({QPointF(10, 5), QPointF(18, 3), QPointF(18, 16), QPointF(10, 18)}));
+      p.setPen(QPen(kInk, 1.1));
+      for (double y : {7.5, 10.5, 13.5}) {
+        p.drawLine(QPointF(4.5, y - 1.2), QPointF(8, y));
+        p.drawLine(QPointF(12, y), QPointF(15.5, y - 1.2));
+      }
+      break;
+    case kPictureExercise:  // a sheet with a tick
+      p.setBrush(kPaper);
+      p.drawRect(QRectF(3, 1.5, 14, 17));
+      p.setPen(QPen(kTeal, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawPolyline(QPolygonF({QPointF(6, 10), QPointF(9, 13.5), QPointF(14.5, 5.5)}));
       break;
     case kPictureFirst:
-      p.drawRect(2, 3, 1, 10);
-      Triangle(p, 4, 12);
+      p.drawRect(QRectF(3, 4, 2, 12));
+      Triangle(p, 6, 16);
       break;
-    case kPicturePrior: Triangle(p, 3, 12); break;
-    case kPictureNext: Triangle(p, 12, 3); break;
+    case kPicturePrior: Triangle(p, 4, 15); break;
+    case kPictureNext: Triangle(p, 16, 5); break;
     case kPictureLast:
-      p.drawRect(13, 3, 1, 10);
-      Triangle(p, 11, 3);
+      p.drawRect(QRectF(15, 4, 2, 12));
+      Triangle(p, 14, 4);
       break;
     case kPictureTime:
-      p.setBrush(Qt::NoBrush);
-      p.drawEllipse(1, 1, 13, 13);
-      p.drawLine(8, 8, 8, 3);
-      p.drawLine(8, 8, 11, 10);
+      p.setBrush(kPaper);
+      p.drawEllipse(QRectF(1.5, 1.5, 17, 17));
+      p.drawLine(QPointF(10, 10), QPointF(10, 4.5));
+      p.drawLine(QPointF(10, 10), QPointF(14, 12.5));
       break;
     case kPicturePin:
-      p.drawEllipse(5, 1, 6, 6);
-      p.drawLine(8, 7, 8, 14);
-      p.drawLine(4, 7, 12, 7);
+      p.drawEllipse(QRectF(6, 1.5, 8, 8));
+      p.drawLine(QPointF(4, 10), QPointF(16, 10));
+      p.drawLine(QPointF(10, 10), QPointF(10, 18.5));
       break;
-    case kPictureKeys:
+    case kPictureKeys:  // a keyboard: keys in two rows and the space bar
       p.setBrush(Qt::NoBrush);
-      p.drawRect(1, 4, 13, 8);
-      for (int x = 3; x < 13; x += 3) p.drawPoint(x, 7);
-      p.drawLine(4, 10, 11, 10);
+      p.drawRoundedRect(QRectF(1, 5, 18, 11), 1.5, 1.5);
+      p.setPen(Qt::NoPen);
+      p.setBrush(kInk);
+      for (double x = 3.5; x < 17; x += 3.2) {
+        p.drawRect(QRectF(x, 7.2, 1.8, 1.8));
+        p.drawRect(QRectF(x + 1.2, 10, 1.8, 1.8));
+      }
+      p.drawRect(QRectF(5.5, 13, 9, 1.6));
       break;
-    case kPictureSetup:
+    case kPictureSetup: {  // a gear
       p.setBrush(Qt::NoBrush);
-      p.drawEllipse(4, 4, 7, 7);
-      p.drawLine(8, 1, 8, 14);
-      p.drawLine(1, 8, 14, 8);
+      p.setPen(QPen(kInk, 3, Qt::SolidLine, Qt::FlatCap));
+      for (int tooth = 0; tooth < 8; ++tooth) {
+        p.save();
+        p.translate(10, 10);
+        p.rotate(tooth * 45.0);
+        p.drawLine(QPointF(0, -5.5), QPointF(0, -8.5));
+        p.restore();
+      }
+      p.setPen(QPen(kInk, 2.2));
+      p.drawEllipse(QRectF(4.5, 4.5, 11, 11));
       break;
-    case kPictureHelp:
+    }
+    case kPictureHelp: {
       p.setBrush(Qt::NoBrush);
-      p.drawEllipse(1, 1, 13, 13);
-      p.drawText(QRect(1, 1, 14, 14), Qt::AlignCenter, "?");
+      p.drawEllipse(QRectF(1.5, 1.5, 17, 17));
+      QFont font(QStringLiteral("DejaVu Sans"));
+      font.setPixelSize(13);
+      font.setBold(true);
+      p.setFont(font);
+      p.drawText(QRectF(1.5, 1.5, 17, 17), Qt::AlignCenter, QStringLiteral("?"));
       break;
-    default:
-      p.setPen(QPen(QColor(0xb0, 0x30, 0x30), 2));
-      p.drawLine(3, 3, 12, 12);
-      p.drawLine(12, 3, 3, 12);
+    }
+    default:  // leaving: a door and an arrow out of it
+      p.setPen(QPen(QColor(0xb0, 0x30, 0x30), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setBrush(Qt::NoBrush);
+      p.drawPolyline(QPolygonF({QPointF(11, 5), QPointF(11, 2), QPointF(2.5, 2), QPointF(2.5, 18), QPointF(11, 18),
+                                QPointF(11, 15)}));
+      p.drawLine(QPointF(7, 10), QPointF(18, 10));
+      p.drawPolyline(QPolygonF({QPointF(14.5, 6.5), QPointF(18, 10), QPointF(14.5, 13.5)}));
       break;
   }
+}
+
+QPixmap ToolPicture(int which) {
+  constexpr qreal kRatio = 2;
+  QPixmap picture(kToolPictureSize * kRatio, kToolPictureSize * kRatio);
+  picture.setDevicePixelRatio(kRatio);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  DrawToolPicture(p, which);
   return picture;
 }
 

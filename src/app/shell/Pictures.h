@@ -9,10 +9,14 @@ namespace zidezo::app {
 // The program's pictures, drawn in code.
 enum TToolPicture {
   kPictureUser, kPictureExercise, kPictureFirst, kPicturePrior, kPictureNext, kPictureLast,
-  kPictureTime, kPicturePin, kPictureKeys, kPictureSetup, kPictureHelp, kPictureReturn, kToolPictureCount
+  kPictureTime, kPicturePin, kPictureKeys, kPictureSetup, kPictureHelp, kPictureReturn, kPictureBooks,
+  kToolPictureCount
 };
 
-// 16 x 16 pictures on white (the bottom-right colour is the see-through one).
+// The tool bar's pictures: kToolPictureSize pixels square at scale 1, drawn as vector shapes into
+// pixmaps of twice that many pixels (device pixel ratio 2), so that they stay sharp on a screen at
+// scale 2. The background is see-through.
+inline constexpr int kToolPictureSize = 20;
 const std::vector<QPixmap>& ToolBarPictures();
 QPixmap LoginPicture();
 QPixmap LogoPicture();

@@ -86,11 +86,18 @@ std::vector<TReportLine> Lines(const std::vector<TSentencePrintRow>& rows) {
 const TReportKind kWordReport{kWordWidth, QStringLiteral("没有要打印的单词。")};
 const TReportKind kSentenceReport{kNumberWidth, QStringLiteral("没有要打印的句子。")};
 
+// A face of the report with its metrics, made once per report: making metrics is costly.
+struct TReportFace {
+  explicit TReportFace(const TFontSpec& spec) : font(ReportFont(spec)), metrics(font) {}
+  QFont font;
+  QFontMetricsF metrics;
+};
+
 // Draws the text left-aligned in the box, smaller when it is wider than the box, never cut.
-void DrawFitted(QPainter& painter, const QFont& font, const QRectF& box, const QString& text) {
+void DrawFitted(QPainter& painter, const TReportFace& face, const QRectF& box, const QString& text) {
   if (text.isEmpty()) return;
-  painter.setFont(font);
-  const double width = QFontMetricsF(font).horizontalAdvance(text);
+  painter.setFont(face.font);
+  const double width = face.metrics.horizontalAdvance(text);
   const double factor = width > box.width() && width > 0 ? box.width() / width : 1.0;
   painter.save();
   painter.translate(box.left(), box.center().y());
@@ -101,14 +108,14 @@ void DrawFitted(QPainter& painter, const QFont& font, const QRectF& box, const Q
 }
 
 struct TReportFonts {
-  QFont bold = ReportFont({kPrintTextFont.name, kPrintTextFont.size, true});
-  QFont text = ReportFont(kPrintTextFont);
-  QFont phonetic = ReportFont(kPrintPhoneticFont);
+  TReportFace bold{TFontSpec{kPrintTextFont.name, kPrintTextFont.size, true}};
+  TReportFace text{kPrintTextFont};
+  TReportFace phonetic{kPrintPhoneticFont};
 };
 
 void DrawLine(QPainter& painter, const TReportFonts& fonts, const TReportLine& line, double x, double y,
               const TReportKind& kind) {
-  const QFont& text_font = fonts.text;
+  const QFont& text_font = fonts.text.font;
   DrawFitted(painter, fonts.bold, QRectF(x, y, kind.left_width - kMemoPadding, kRowHeight), line.left);
   const double text_x = x + kind.left_width + 1;
   const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip;
@@ -120,7 +127,7 @@ void DrawLine(QPainter& painter, const TReportFonts& fonts, const TReportLine& l
     painter.drawText(QRectF(text_x, y, 2000, kRowHeight), flags, line.text);
     return;
   }
-  const QFontMetricsF metrics(text_font);
+  const QFontMetricsF& metrics = fonts.text.metrics;
   const double opening = metrics.horizontalAdvance(QStringLiteral("[ "));
   const double room = metrics.horizontalAdvance(line.text.mid(2, close - 2));
   painter.drawText(QRectF(text_x, y, opening, kRowHeight), flags, QStringLiteral("[ "));
@@ -150,7 +157,7 @@ int Render(QPagedPaintDevice& device, const std::vector<TReportLine>& lines, con
   for (const auto& line : lines) first_lines.push_back(line.first_line);
   const auto pages = Paginate(first_lines, rows_per_column, columns);
   const TReportFonts fonts;
-  const QFont& memo_font = fonts.text;
+  const QFont& memo_font = fonts.text.font;
   for (std::size_t page = 0; page < pages.size(); ++page) {
     if (page > 0) device.newPage();
     painter.setFont(memo_font);
@@ -271,17 +278,27 @@ int TReportMetrics::LineCount(const TFontSpec& font, int width, std::string_view
   return static_cast<int>(WrapLines(*this, font, width, text).size());
 }
 
+TReportMetrics::TFace& TReportMetrics::FaceOf(const TFontSpec& font) const {
+  for (TFace& face : faces_) {
+    if (face.spec.name == font.name && face.spec.size == font.size && face.spec.bold == font.bold) return face;
+  }
+  faces_.push_back(TFace{font, std::make_shared<QFontMetricsF>(ReportFont(font)), {}});
+  return faces_.back();
+}
+
 int TReportMetrics::LineHeight(const TFontSpec& font) const {
-  return static_cast<int>(std::ceil(QFontMetricsF(ReportFont(font)).lineSpacing()));
+  return static_cast<int>(std::ceil(FaceOf(font).metrics->lineSpacing()));
 }
 
 int TReportMetrics::TextWidth(const TFontSpec& font, std::string_view text) const {
-  // One metrics object per face, as a build measures thousands of pieces.
-  if (!metrics_ || measured_.name != font.name || measured_.size != font.size || measured_.bold != font.bold) {
-    metrics_ = std::make_shared<QFontMetricsF>(ReportFont(font));
-    measured_ = font;
-  }
-  return static_cast<int>(std::ceil(metrics_->horizontalAdvance(ToQt(text))));
+  constexpr std::size_t kKeptWidths = 1 << 16;  // a bound for very long lists
+  TFace& face = FaceOf(font);
+  const std::string key(text);
+  if (const auto found = face.widths.find(key); found != face.widths.end()) return found->second;
+  const int width = static_cast<int>(std::ceil(face.metrics->horizontalAdvance(ToQt(text))));
+  if (face.widths.size() >= kKeptWidths) face.widths.clear();
+  face.widths.emplace(key, width);
+  return width;
 }
 
 int TReportMetrics::CharacterAt(const TFontSpec&, int, std::string_view, int, int) const { return -1; }

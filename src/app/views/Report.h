@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/TextMetrics.h"
@@ -35,8 +37,17 @@ class TReportMetrics final : public ITextMetrics {
   int CharacterAt(const TFontSpec& font, int width, std::string_view text, int x, int y) const override;
 
  private:
-  mutable TFontSpec measured_;
-  mutable std::shared_ptr<QFontMetricsF> metrics_;
+  // The metrics of each face measured so far: a build measures thousands of pieces, switching
+  // between the text and the phonetic face for every word, and making a face's metrics is costly.
+  // Widths are kept too: the room for a transcription is measured as runs of spaces that every
+  // word of a list measures again.
+  struct TFace {
+    TFontSpec spec;
+    std::shared_ptr<QFontMetricsF> metrics;
+    std::unordered_map<std::string, int> widths;
+  };
+  TFace& FaceOf(const TFontSpec& font) const;
+  mutable std::vector<TFace> faces_;
 };
 
 // The report of the print windows: lays the print table out in pages (header with the date, rows

@@ -10,6 +10,7 @@
 #include "learners/WordLookup.h"
 #include "learners/UserBook.h"
 #include "learners/Word.h"
+#include "reciting/VirtualKeys.h"
 #include "reciting/engine/QueueWorld.h"
 #include "learners/ScreenNames.h"
 
@@ -20,6 +21,14 @@ namespace {
 constexpr int kHintTicks = 8;
 constexpr int kHintWidth = 300;
 // Keys a tip may carry that need something of the selected item.
+// The tip keys the command bar shows disabled: those the item cannot serve, and Esc on the last
+// mode, where the key stays put, so that its tip does not promise a way back.
+std::set<int> KeysOff(const TQueueStrategy& mode, const TWord* item, bool last_mode) {
+  std::set<int> keys = mode.DisabledKeys(item);
+  if (last_mode) keys.insert(vk::kEscape);
+  return keys;
+}
+
 constexpr int kRelationKey = 82, kCategoryKey = 67, kSynonymKey = 90, kAntonymKey = 66, kDictionaryKey = 69,
               kExampleKey = 65;
 
@@ -139,7 +148,7 @@ void TQueueStrategy::RebuildCommandBar() {
   for (TCommandButton& button : bar.buttons) button = TCommandButton{};
   bar.overflowMenu.clear();
   const std::vector<TTip>& tips = User().TipsOfLayer(layer_, book_);
-  const std::set<int> disabled = DisabledKeys(SelectedItem());
+  const std::set<int> disabled = KeysOff(*this, SelectedItem(), world_.ModeCount() <= 1);
   const TFontSpec font{"宋体", 9, false};
   int left = 0;
   std::size_t index = 0;
@@ -176,7 +185,7 @@ void TQueueStrategy::RebuildCommandBar() {
 void TQueueStrategy::EnableTips(const TWord* item) {
   TCommandBar& bar = Screen().CommandBar();
   if (!bar.visible) return;
-  const std::set<int> disabled = DisabledKeys(item);
+  const std::set<int> disabled = KeysOff(*this, item, world_.ModeCount() <= 1);
   for (TCommandButton& button : bar.buttons) {
     if (button.tip) button.enabled = !disabled.count(button.tip->key);
   }

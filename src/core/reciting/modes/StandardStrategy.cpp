@@ -131,17 +131,25 @@ void TStandardStrategy::Reload() {
 
 void TStandardStrategy::RecordGivenStates() {
   if (book_ref_.Config().Flag(BookKey::kFixedBook)) return;
-  for (auto& [number, page] : pages_) {
-    for (const auto& item : page.items) {
-      if (!item->stateGiven) continue;
-      std::string error;
-      if (RecordAnswer(book_ref_, *item->word, error)) {
+  // The answers go to the disk in one commit: leaving a book, or the program, with states given to
+  // many words waits for the disk once instead of once per word. Each answer keeps its own
+  // savepoint inside, so one that fails leaves those before it stored.
+  std::string error;
+  const bool committed = book_ref_.Channel().InTransaction([&] {
+    for (auto& [number, page] : pages_) {
+      for (const auto& item : page.items) {
+        if (!item->stateGiven) continue;
+        if (!RecordAnswer(book_ref_, *item->word, error)) return true;  // the other states stay given
         item->stateGiven = false;
-      } else {
-        world_.Dialogs().Message(error, kStateMessageCaption);
-        return;  // one message is enough; the other states stay given
       }
     }
+    return true;
+  });
+  if (!error.empty()) {
+    world_.Dialogs().Message(error, kStateMessageCaption);  // one message is enough
+  } else if (!committed) {
+    world_.Dialogs().Message(std::string(kAnswerNotStoredMessage) + book_ref_.Channel().LastError(),
+                             kStateMessageCaption);
   }
 }
 

@@ -45,6 +45,28 @@ TEST_F(CommandBar, TheFirstTipsAreEscAndTheStatesOfTheBook) {
   EXPECT_EQ(captions[2], book.GradeCaption(2) + "(2)");
 }
 
+// Esc on the only mode does nothing, so its tip is shown disabled there and enabled above it.
+TEST_F(CommandBar, EscIsOfferedDisabledOnTheLastModeAndEnabledOnAModeAboveIt) {
+  TUserBook& book = MakeBook("退出提示", 5);
+  Open(book);
+  auto escape = [this]() -> const TCommandButton* {
+    for (const TCommandButton* button : screen.CommandBar().VisibleButtons()) {
+      if (button->tip && button->tip->key == vk::kEscape) return button;
+    }
+    return nullptr;
+  };
+  ASSERT_EQ(world->ModeCount(), 1);
+  ASSERT_NE(escape(), nullptr);
+  EXPECT_FALSE(escape()->enabled);
+  Press(vk::kF1);
+  ASSERT_EQ(world->ModeCount(), 2);
+  ASSERT_NE(escape(), nullptr);
+  EXPECT_TRUE(escape()->enabled);
+  Press(vk::kEscape);
+  ASSERT_EQ(world->ModeCount(), 1);
+  EXPECT_FALSE(escape()->enabled);
+}
+
 TEST_F(CommandBar, ATipKeyAbove600IsSentWithCtrlLikeCtrlS) {
   TUserBook& book = MakeBook("特定提示", 4);
   auto ids = center->Channel().Query("select WORD_ID from TotalWords order by WORD_ID limit 2");
