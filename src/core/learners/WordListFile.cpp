@@ -110,19 +110,13 @@ bool HasChinese(std::string_view text) {
   return false;
 }
 
+// The columns a first row names, or none when it is no header: a header names at least the word
+// and the meaning column; a field it does not know is ignored.
 std::vector<TWordColumn> ColumnsOfHeader(const std::vector<std::string>& fields) {
   std::vector<TWordColumn> columns;
-  bool named = false;
-  for (const std::string& field : fields) {
-    if (field.empty()) {
-      columns.push_back(TWordColumn::kIgnore);
-      continue;
-    }
-    const auto column = ColumnFromName(field);
-    if (!column) return {};
-    columns.push_back(*column);
-    named = named || *column != TWordColumn::kIgnore;
-  }
+  for (const std::string& field : fields) columns.push_back(ColumnFromName(field).value_or(TWordColumn::kIgnore));
+  const bool named = std::count(columns.begin(), columns.end(), TWordColumn::kWord) > 0 &&
+                     std::count(columns.begin(), columns.end(), TWordColumn::kMeaning) > 0;
   return named ? columns : std::vector<TWordColumn>{};
 }
 

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     Import, BadWordLists,
     ::testing::Values(
         BadList{"EscapeCharacterOnItsOnlyLine", "ok\t/o/\tadj. 好\x1b[31m\n", "新书", "第1行：含有控制字符 0x1B"},
-        BadList{"NoMeaningColumn", "word\tphonetic\nok\t/o/\n", "新书", "没有「释义」列"},
+        BadList{"WordsWithoutMeanings", "okapi\nquagga\n", "新书", "没有可以导入的单词：" },
         BadList{"NeitherUtf8NorGbk", "ok\t/o/\tadj. 好\n\xff\xfe\xff\t/x/\tn. x\n", "新书", "list.txt 第2行：既不是 UTF-8 也不是 GBK 编码"},
         BadList{"BlankBookName", kTwoWords, "  \t", "书名不能为空"},
         BadList{"EmptyBookName", kTwoWords, "", "书名不能为空"},
@@ -127,7 +127,7 @@ TEST_F(WordImportTest, ACancelledImportLeavesNothing) {
   EXPECT_EQ(reported, (std::vector<int>{0, 500, 1000}));
   EXPECT_EQ(Count("select count(*) from TotalWords"), words);
   EXPECT_EQ(Count("select count(*) from LibraryBooks where BOOK_NAME = '取消'"), 0);
-  EXPECT_EQ(Count("select count(*) from PendingExamples"), 0);
+  EXPECT_EQ(PendingExampleCount(center->Channel()), 0);
   EXPECT_EQ(Examples("select count(*) from Example where EXAMPLE_Content like 'An example.%'"), 0);
 }
 
