@@ -126,6 +126,8 @@ TfrmImportWords::TfrmImportWords(TDataCenter& center, TUser& user, QWidget* pare
   buttons->addWidget(close_);
   layout->addLayout(buttons);
   resize(760, 560);
+  // Enter in the file edit reads the file; it must not press a button as well.
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
 
   connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
   connect(file_, &QLineEdit::returnPressed, this, [this] { ChooseFile(file_->text()); });
