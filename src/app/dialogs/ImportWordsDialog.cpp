@@ -343,7 +343,7 @@ void TfrmImportWords::Finished(std::optional<TImportCounts> counts, const QStrin
   imported_ = user_.AddLibraryBook(kWordBook, counts->book, name, error);
   QString text = Q(ImportSummaryText(*counts, name));
   if (imported_ != nullptr) {
-    text += QStringLiteral("这本书已加入你的书本，并已打开。");
+    text += BookImported ? QStringLiteral("这本书已加入你的书本，并已打开。") : QStringLiteral("这本书已加入你的书本。");
     status_->setText(QStringLiteral("导入完成。"));
   } else {
     text += QStringLiteral("单词已存入词库，但没能加入你的书本：%1（可在 设置 → 词库 中加入）").arg(Q(error));
