@@ -8,6 +8,7 @@
 #include "learners/DataCenter.h"
 #include "learners/Library.h"
 #include "learners/UserBook.h"
+#include "learners/WordListFile.h"
 
 namespace zidezo::admin {
 namespace {
@@ -73,19 +74,45 @@ int Books(const Arguments& arguments) {
   return 0;
 }
 
+constexpr const char* kImportUsage =
+    "import-words FILE --book NAME [--user USER] [--columns word,meaning,...] [--encoding E] [--replace-meanings] "
+    "[--no-examples] [--home DIR]";
+
 int ImportWords(const Arguments& arguments) {
   if (arguments.positional.size() != 1 || arguments.options.count("book") == 0) {
-    std::cerr << "用法：zidezo-admin import-words FILE --book NAME [--no-examples] [--home DIR]\n";
+    std::cerr << "用法：zidezo-admin " << kImportUsage << "\n"
+              << "  列：word 单词, phonetic 音标, meaning 释义, example 例句, example-translation 例句译文, ignore 忽略\n"
+              << "  编码：utf-8, utf-8-bom, utf-16le, utf-16be, gbk（gb18030）；不给时自动识别\n";
     return 2;
+  }
+  auto choice = std::make_shared<TWordListChoice>();
+  std::string error;
+  if (arguments.options.count("columns") != 0) {
+    choice->columns = ParseColumnList(arguments.Option("columns"), error);
+    if (!choice->columns) {
+      std::cerr << "--columns：" << error << "\n";
+      return 2;
+    }
+  }
+  if (arguments.options.count("encoding") != 0) {
+    choice->encoding = EncodingFromName(arguments.Option("encoding"));
+    if (!choice->encoding) {
+      std::cerr << "--encoding：不认识的编码「" << arguments.Option("encoding") << "」（可用 utf-8、utf-8-bom、utf-16le、utf-16be、gbk）\n";
+      return 2;
+    }
   }
   TWordImport import;
   import.file = arguments.positional[0];
   import.book_name = arguments.Option("book");
   import.without_examples = arguments.HasFlag("no-examples");
+  TWordImportOptions options;
+  options.replace_meanings = arguments.HasFlag("replace-meanings");
+  options.user = arguments.Option("user");
+  options.choice = choice;
   try {
-    const TImportCounts counts = ImportWordBook(DataPaths{HomeOf(arguments)}, import);
-    std::cout << "已创建词库书本 " << counts.book << "「" << Trim(import.book_name) << "」：新增 " << counts.added
-              << " 个单词，沿用 " << counts.reused << " 个已有单词。\n";
+    const TImportCounts counts = ImportWordBook(DataPaths{HomeOf(arguments)}, import, options);
+    std::cout << ImportSummaryText(counts, Trim(import.book_name), static_cast<std::size_t>(-1));
+    if (counts.user_book != 0) std::cout << "已加入用户 " << options.user << " 的书本（编号 " << counts.user_book << "）。\n";
     return 0;
   } catch (const std::exception& failure) {
     std::cerr << "导入失败：" << failure.what() << "\n";
@@ -95,8 +122,8 @@ int ImportWords(const Arguments& arguments) {
 
 const AdminCommand users_command("users", "users [--home DIR]       列出用户", {"home"}, Users);
 const AdminCommand books_command("books", "books USER [--home DIR]  列出用户的书本", {"home"}, Books);
-const AdminCommand import_command("import-words", "import-words FILE --book NAME [--no-examples] [--home DIR]  导入词表为新的词库书本",
-                                  {"home", "book"}, ImportWords, TDataAccess::kWrites);
+const AdminCommand import_command("import-words", std::string(kImportUsage) + "  导入词表为新的词库书本",
+                                  {"home", "book", "user", "columns", "encoding"}, ImportWords, TDataAccess::kWrites);
 
 }  // namespace
 }  // namespace zidezo::admin

@@ -17,6 +17,7 @@
 #include "base/Text.h"
 #include "controls/BusyCursor.h"
 #include "controls/InputText.h"
+#include "dialogs/ImportWordsDialog.h"
 #include "data/AdoChannel.h"
 #include "learners/DataCenter.h"
 #include "learners/Library.h"
@@ -170,6 +171,12 @@ TfmeUserBooks::TfmeUserBooks(TDataCenter& center, TUser& user, int kind, QWidget
   count_ = new QLabel(this);
   count_->setObjectName("lblCount");
   right->addWidget(count_);
+  if (kind == kWordBook) {
+    auto* import = new QPushButton(QStringLiteral("导入单词表…"), this);
+    import->setObjectName("btnImportWords");
+    right->addWidget(import);
+    connect(import, &QPushButton::clicked, this, [this] { ImportWordList(); });
+  }
   layout->addLayout(right, 3);
 
   popup_ = new QMenu(this);
@@ -285,6 +292,16 @@ void TfmeUserBooks::Append(TUserBook* book) {
   books_->clearSelection();
   books_->setCurrentRow(books_->count() - 1);
   RefreshControls();
+}
+
+void TfmeUserBooks::ImportWordList() {
+  TfrmImportWords dialog(center_, user_, this);
+  dialog.BookImported = [this](TUserBook& book) {
+    Append(&book);
+    FillLibrary();
+    emit bookImported(&book);
+  };
+  dialog.exec();
 }
 
 void TfmeUserBooks::AddSelectedLibraryBook() {

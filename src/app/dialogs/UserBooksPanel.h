@@ -89,10 +89,14 @@ class TfmeUserBooks final : public QWidget {
   void AddNoteBook();             // "添加笔记本"
   void ClearSelected();           // "清空书本或笔记本"
   void SetRelation(int relation_book);
+  // "导入单词表…" (word books only): the imported book joins the list and the library tree.
+  void ImportWordList();
 
  signals:
   // "书本设置…" on the pop-up.
   void bookSetupRequested(TUserBook* book);
+  // A word list was imported as a new book of the learner.
+  void bookImported(TUserBook* book);
 
  private:
   void FillLibrary();

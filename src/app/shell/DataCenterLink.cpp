@@ -6,6 +6,10 @@
 #include <QCommandLineParser>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -23,6 +27,7 @@
 
 #include "base/Clock.h"
 #include "data/Ini.h"
+#include "dialogs/ImportWordsDialog.h"
 #include "dialogs/BookSetupShots.h"
 #include "dialogs/DesignInterfaceDialog.h"
 #include "dialogs/ListenMaterialDialog.h"
@@ -410,6 +415,36 @@ void ShootSpeaking(TfrmZavoDuzade& window, TDataCenter& center, TFakeAudioInput*
   window.HandleKey(Qt::Key_Space, Qt::NoModifier);  // quiet for the shots after it
 }
 
+// "导入单词表": the preview of a class list (a merged and a refused line among its first rows), the
+// progress of its import, and the summary.
+void ShootImportWords(TfrmZavoDuzade& window, TDataCenter& center, const QString& shots) {
+  TUser* user = center.CurrentUser();
+  if (user == nullptr) return;
+  const QString file = QDir(QString::fromStdString(center.Paths().Temp().string())).filePath("第三单元单词.csv");
+  QFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) return;
+  QString text = QStringLiteral(
+      "单词,音标,释义\nharvest,/ˈhɑːvɪst/,\"n. 收获, 收成\"\nmeadow,/ˈmedəʊ/,n. 草地\norchard,/ˈɔːtʃəd/,n. 果园\n"
+      "Harvest,,v. 收割\nbarn,/bɑːn/,n. 谷仓\n,/ə/,n. 没有单词的一行\nscarecrow,/ˈskeəkrəʊ/,n. 稻草人\n");
+  for (int i = 0; i < 60000; ++i) text += QStringLiteral("unitword%1,,n. 单词%1\n").arg(i);
+  out.write(text.toUtf8());
+  out.close();
+  TfrmImportWords dialog(center, *user, &window);
+  dialog.show();
+  dialog.FileEdit()->setText(file);
+  emit dialog.FileEdit()->returnPressed();
+  Settle();
+  SaveShot(dialog, QDir(shots).filePath("import-preview.png"));
+  dialog.ImportButton()->click();
+  while (dialog.Running() && dialog.Progress()->value() < dialog.Progress()->maximum() / 3) QCoreApplication::processEvents();
+  Settle(5);
+  SaveShot(dialog, QDir(shots).filePath("import-progress.png"));
+  while (dialog.Running()) QCoreApplication::processEvents();
+  Settle();
+  SaveShot(dialog, QDir(shots).filePath("import-summary.png"));
+  dialog.close();
+}
+
 }  // namespace
 
 // The word-list window on the learner's first book with words, every word shown, and the first
@@ -597,6 +632,7 @@ int RunProgram(int argc, char** argv) {
         ShootSpeaking(window, data.Center(), *microphone, shots);
         ShootExercises(window, shots);
         ShootMail(window, shots);
+        ShootImportWords(window, data.Center(), shots);
         window.close();
       });
     };

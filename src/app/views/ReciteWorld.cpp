@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "controls/Colours.h"
+#include "dialogs/ImportWordsDialog.h"
 #include "dialogs/DesignInterfaceDialog.h"
 #include "dialogs/ManageHelpDialog.h"
 #include "dialogs/NewTestDialog.h"
@@ -171,7 +172,17 @@ void TReciteWorld::ChooseBook(QPoint global) {
   QObject::connect(setup, &QAction::triggered, &menu, [this, current] {
     if (current != nullptr) OpenBookSetup(*current, 0);
   });
+  // A learner's own word list becomes a book of his, opened at once.
+  QAction* import = menu.addAction(QStringLiteral("导入单词表…"));
+  import->setObjectName("actImportWords");
+  QObject::connect(import, &QAction::triggered, &menu, [this] { ImportWordList(); });
   menu.exec(global);
+}
+
+void TReciteWorld::ImportWordList() {
+  TfrmImportWords dialog(center_, user_, &window_);
+  dialog.BookImported = [this](TUserBook& book) { engine_->OpenBook(book); };
+  engine_->WhileCommandRuns([&] { return RunDialog ? RunDialog(dialog) : dialog.exec(); });
 }
 
 void TReciteWorld::ShowManual() { engine_->ShowHelp({}); }
@@ -208,6 +219,9 @@ void TReciteWorld::RunSetup(int focus_group) {
       if (panel == nullptr) continue;
       QObject::connect(panel, &TfmeUserBooks::bookSetupRequested, setup_.get(), [this](TUserBook* book) {
         if (book != nullptr) OpenBookSetup(*book, 0);
+      });
+      QObject::connect(panel, &TfmeUserBooks::bookImported, setup_.get(), [this](TUserBook* book) {
+        if (book != nullptr) engine_->OpenBook(*book);
       });
     }
   }

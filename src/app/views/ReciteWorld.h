@@ -48,6 +48,8 @@ class TReciteWorld final : public IWorld {
   void ShowHint(const QString& text) override;
   void CaptionMouse(bool right, bool twice) override { engine_->CaptionMouse(right, twice); }
   void ChooseBook(QPoint global) override;
+  // "导入单词表…" of the book chooser's menu and of 设置 → 词库.
+  void ImportWordList();
   void ShowManual() override;
   void ManageTips() override;
   void StartExercise() override;

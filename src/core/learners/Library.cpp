@@ -8,7 +8,10 @@
 #include "base/CodePage.h"
 #include "base/Files.h"
 #include "base/Text.h"
+#include "learners/User.h"
 #include "learners/UserBook.h"
+#include "learners/WordListFile.h"
+#include "learners/DataCenter.h"
 #include "data/AdoChannel.h"
 #include "data/Installation.h"
 #include "data/ReferenceContent.h"
@@ -30,6 +33,8 @@ std::string WordExample(const TLibraryWord& word) {
   return word.example + "\r\n" + word.example_translation;
 }
 
+constexpr int kProgressStep = 500;  // words between two progress reports
+
 int ParseNumber(const std::string& text, const std::string& where) {
   int value = 0;
   auto result = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -47,19 +52,28 @@ void TLibraryWriter::Run(TAdoChannel& channel, const std::string& sql, const Sql
   if (!channel.RunSql(sql, params)) throw std::runtime_error(channel.LastError());
 }
 
-int TLibraryWriter::WordNumber(const TLibraryWord& word, TImportCounts& counts) {
-  if (!names_loaded_) {
-    auto rows = config_.Query("select WORD_ID, WORD_NAME from TotalWords");
-    if (!rows) throw std::runtime_error(config_.LastError());
-    for (rows->First(); !rows->Eof(); rows->Next()) {
-      word_numbers_.emplace(ToLowerAscii(rows->TextViewAt(1)), rows->IntegerAt(0));
-      next_word_ = std::max(next_word_, static_cast<int>(rows->IntegerAt(0)));
-    }
-    names_loaded_ = true;
+void TLibraryWriter::LoadNames(std::size_t more) {
+  if (names_loaded_) return;
+  auto rows = config_.Query("select WORD_ID, WORD_NAME from TotalWords");
+  if (!rows) throw std::runtime_error(config_.LastError());
+  // Room for the words to come, so that a large list does not rehash the map again and again.
+  word_numbers_.reserve(static_cast<std::size_t>(rows->RowCount()) + more);
+  for (rows->First(); !rows->Eof(); rows->Next()) {
+    word_numbers_.emplace(ToLowerAscii(rows->TextViewAt(1)), rows->IntegerAt(0));
+    next_word_ = std::max(next_word_, static_cast<int>(rows->IntegerAt(0)));
   }
+  names_loaded_ = true;
+}
+
+int TLibraryWriter::WordNumber(const TLibraryWord& word, TImportCounts& counts) {
+  LoadNames(0);
   const std::string key = ToLowerAscii(word.word);
   if (auto found = word_numbers_.find(key); found != word_numbers_.end()) {
     ++counts.reused;
+    if (replace_meanings_ && !word.translation.empty()) {
+      Run(config_, "update TotalWords set WORD_TRANS = ? where WORD_ID = ?", {Text(word.translation), Int(found->second)});
+      ++counts.replaced;
+    }
     return found->second;
   }
   const int number = ++next_word_;
@@ -92,12 +106,16 @@ TImportCounts TLibraryWriter::AddWordBook(const TLibraryBook& book, const std::v
   const int sequence = static_cast<int>(config_.QueryInteger("select count(*) from LibraryBooks").value_or(0));
   Run(config_, "insert into LibraryBooks (BOOK_ID, Category, GroupName, BOOK_NAME, Sequence) values (?, 1, ?, ?, ?)",
       {Int(book.number), Text(book.group), Text(book.name), Int(sequence)});
+  LoadNames(words.size());
   int index = 0;
+  const int total = static_cast<int>(words.size());
   for (const TLibraryWord& word : words) {
+    if (progress_ && index % kProgressStep == 0 && !progress_(index, total)) throw TImportCancelled();
     const int number = WordNumber(word, counts);
     Run(config_, "insert into Words (BOOK_ID, REFERENCE_ID, Word_Index, Word_Frequency) values (?, ?, ?, ?)",
         {Int(book.number), Int(number), Int(++index), Int(word.frequency)});
   }
+  if (progress_ && !progress_(total, total)) throw TImportCancelled();
   return counts;
 }
 
@@ -153,8 +171,6 @@ std::vector<TLibraryBook> LibraryBooks(TAdoChannel& config) {
   return books;
 }
 
-namespace {
-
 // Only a regular file of sensible size is a word list: a folder, a device or a pipe is refused
 // before anything is read.
 void CheckWordListFile(const std::filesystem::path& file) {
@@ -170,34 +186,6 @@ void CheckWordListFile(const std::filesystem::path& file) {
     throw std::runtime_error("词表文件太大（" + std::to_string(size / (1024 * 1024)) + " MB，最多 256 MB）：" + file.string());
   }
 }
-
-// The 1-based line of the first byte sequence that is no UTF-8.
-std::size_t FirstLineNotUtf8(const std::string& text) {
-  std::size_t line = 1;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (!IsValidUtf8(std::string_view(text).substr(start, end - start))) return line;
-    start = end + 1;
-    ++line;
-  }
-  return 0;
-}
-
-std::string ControlCharacterIn(std::string_view line) {
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
-      char code[8];
-      std::snprintf(code, sizeof code, "0x%02X", byte);
-      return code;
-    }
-  }
-  return {};
-}
-
-}  // namespace
 
 std::vector<TLibraryWord> ReadWordList(const std::filesystem::path& file) {
   CheckWordListFile(file);
@@ -262,36 +250,60 @@ int PendingExampleCount(TAdoChannel& config) {
 
 bool FinishPendingExamples(TAdoChannel& config, TAdoChannel& examples, std::string& error) {
   if (PendingExampleCount(config) == 0) return true;
-  auto rows = config.Query("select WORD_ID, Example_Index, EXAMPLE_Content from PendingExamples");
-  if (!rows) {
-    error = config.FileName() + "：" + config.LastError();
+  // Example.db is attached to Config.db's connection so that the examples move in two set
+  // statements rather than a round trip per example. Replaying after a crash between the two
+  // commits must not double an example, hence the delete of what is already there.
+  if (!config.RunSql("attach database ? as PendingTarget", {Text(examples.FileName())})) {
+    error = examples.FileName() + "：" + config.LastError();
     return false;
   }
-  // Replaying after a crash between the two commits must not double an example.
-  const bool copied = examples.InTransaction([&] {
-    for (rows->First(); !rows->Eof(); rows->Next()) {
-      const SqlParams key{Int(rows->IntegerAt(0)), Int(rows->IntegerAt(1))};
-      if (!examples.RunSql("delete from Example where WORD_ID = ? and Example_Index = ?", key) ||
-          !examples.RunSql("insert into Example (WORD_ID, Example_Index, EXAMPLE_Content) values (?, ?, ?)",
-                           {key[0], key[1], Text(rows->TextAt(2))})) {
-        return false;
-      }
-    }
-    return true;
+  const bool copied = config.InTransaction([&] {
+    return config.RunSql(
+               "delete from PendingTarget.Example where rowid in (select e.rowid from PendingExamples p "
+               "join PendingTarget.Example e on e.WORD_ID = p.WORD_ID and e.Example_Index = p.Example_Index)") &&
+           config.RunSql(
+               "insert into PendingTarget.Example (WORD_ID, Example_Index, EXAMPLE_Content) "
+               "select WORD_ID, Example_Index, EXAMPLE_Content from PendingExamples");
   });
-  if (!copied || !config.ExecSql("delete from PendingExamples")) {
-    error = copied ? config.FileName() + "：" + config.LastError() : examples.FileName() + "：" + examples.LastError();
+  if (!copied) error = examples.FileName() + "：" + config.LastError();
+  config.RunSql("detach database PendingTarget");
+  if (!copied) return false;
+  if (!config.ExecSql("delete from PendingExamples")) {
+    error = config.FileName() + "：" + config.LastError();
     return false;
   }
   return true;
 }
 
-TImportCounts ImportWordBook(const DataPaths& paths, const TWordImport& import) {
+namespace {
+
+// The learner a command names by name or number; throws when there is none.
+TUser& LearnerNamed(TDataCenter& center, const std::string& name) {
+  for (TUser* learner : center.Learners()) {
+    if (learner->Name() == name || std::to_string(learner->Number()) == name) return *learner;
+  }
+  throw std::runtime_error("没有用户：" + name);
+}
+
+}  // namespace
+
+TImportCounts ImportWordBook(const DataPaths& paths, const TWordImport& import, const TWordImportOptions& options) {
   const std::string name = Trim(import.book_name);
   if (name.empty()) throw std::runtime_error("书名不能为空");
-  TAdoChannel config;
+  TAdoChannel own;
   std::string error;
-  if (!OpenConfigForWriting(paths, config, error)) throw std::runtime_error(error);
+  if (!OpenConfigForWriting(paths, own, error)) throw std::runtime_error(error);
+  // A learner's book is added through his data center, on its channel, so that the library book
+  // and his book commit together.
+  std::unique_ptr<TDataCenter> center;
+  TUser* learner = nullptr;
+  if (!Trim(options.user).empty()) {
+    own.Close();
+    center = std::make_unique<TDataCenter>(paths);
+    if (!center->Open(error)) throw std::runtime_error(error);
+    learner = &LearnerNamed(*center, Trim(options.user));
+  }
+  TAdoChannel& config = center ? center->Channel() : own;
   TAdoChannel examples;
   const bool has_examples = !import.without_examples && OpenExampleDatabase(paths, examples, error);
   if (!import.without_examples && !has_examples) {
@@ -304,22 +316,65 @@ TImportCounts ImportWordBook(const DataPaths& paths, const TWordImport& import) 
   }
   TLibraryWriter writer(config, nullptr);
   writer.KeepExamplesPending();
+  if (options.replace_meanings) writer.ReplaceMeanings();
+  if (options.progress) writer.SetProgress(options.progress);
   TImportCounts counts;
-  std::vector<TLibraryWord> kept = import.words.empty() ? ReadWordList(import.file) : import.words;
+  std::vector<TLibraryWord> kept;
+  std::vector<TMergedLine> merged;
+  std::vector<TRefusedLine> refused;
+  if (import.words.empty()) {
+    TWordListReading reading = ReadWordListFile(import.file, options.choice ? *options.choice : TWordListChoice{});
+    kept = std::move(reading.words);
+    merged = std::move(reading.merged);
+    refused = std::move(reading.refused);
+  } else {
+    kept = import.words;
+  }
   if (!has_examples) {
     for (TLibraryWord& word : kept) word.example.clear(), word.example_translation.clear();
   }
+  // A page cache large enough for the indexes a big list grows keeps SQLite from spilling pages
+  // to the log in the middle of the transaction.
+  config.RunSql("pragma cache_size = -65536");
   const bool ok = config.InTransaction([&] {
     if (!config.RunSql(kCreatePendingExamples)) return false;
     counts = writer.AddWordBook({writer.NextBookNumber(kWordBook), kWordBook, "导入词表", name}, kept);
+    if (learner != nullptr) {
+      TUserBook* book = learner->AddLibraryBook(kWordBook, counts.book, name, error);
+      if (book == nullptr) throw std::runtime_error("无法把书本加入用户 " + learner->Name() + " 的书本：" + error);
+      counts.user_book = book->Number();
+    }
     return true;
   });
   if (!ok) throw std::runtime_error(config.FileName() + "：" + config.LastError());
+  counts.merged = std::move(merged);
+  counts.refused = std::move(refused);
   if (import.after_words_committed) import.after_words_committed();
   if (has_examples && !FinishPendingExamples(config, examples, error)) {
     throw std::runtime_error("单词已导入，例句暂未写入（下次导入或启动程序时写入）：" + error);
   }
   return counts;
+}
+
+std::string ImportSummaryText(const TImportCounts& counts, const std::string& book_name, std::size_t most_lines) {
+  std::string text = "已创建书本「" + book_name + "」：存入 " + std::to_string(counts.Stored()) + " 个单词（新增 " +
+                     std::to_string(counts.added) + " 个，沿用词库已有的 " + std::to_string(counts.reused) + " 个";
+  if (counts.replaced > 0) text += "，其中 " + std::to_string(counts.replaced) + " 个换了释义";
+  text += "），合并重复的 " + std::to_string(counts.merged.size()) + " 行，拒绝 " + std::to_string(counts.refused.size()) + " 行。\n";
+  auto list = [&](const std::string& title, std::size_t size, const std::function<std::string(std::size_t)>& line) {
+    if (size == 0) return;
+    text += title + "\n";
+    for (std::size_t i = 0; i < size && i < most_lines; ++i) text += "  " + line(i) + "\n";
+    if (size > most_lines) text += "  ……还有 " + std::to_string(size - most_lines) + " 行\n";
+  };
+  list("拒绝的行：", counts.refused.size(), [&](std::size_t i) {
+    return "第" + std::to_string(counts.refused[i].line) + "行：" + counts.refused[i].reason;
+  });
+  list("合并的行：", counts.merged.size(), [&](std::size_t i) {
+    return "第" + std::to_string(counts.merged[i].line) + "行：" + counts.merged[i].word + " 并入第" +
+           std::to_string(counts.merged[i].first_line) + "行";
+  });
+  return text;
 }
 
 }  // namespace zidezo

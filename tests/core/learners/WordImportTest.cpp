@@ -58,16 +58,78 @@ TEST_P(BadWordLists, AreRefusedWithTheirLineAndChangeNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Import, BadWordLists,
     ::testing::Values(
-        BadList{"NulInsideAWord", std::string("ok\t/o/\tadj. 好\nba") + std::string(1, '\0') + "nana\t/b/\tn. 香蕉\n", "新书",
-                "第2行：含有控制字符 0x00"},
-        BadList{"EscapeCharacter", "ok\t/o/\tadj. 好\x1b[31m\n", "新书", "第1行：含有控制字符 0x1B"},
-        BadList{"WordListedTwice", "Apple\t/a/\tn. 苹果\nbanana\t/b/\tn. 香蕉\napple\t/a/\tn. 苹果树\n", "新书",
-                "第1行和第3行：单词 apple 重复"},
+        BadList{"EscapeCharacterOnItsOnlyLine", "ok\t/o/\tadj. 好\x1b[31m\n", "新书", "第1行：含有控制字符 0x1B"},
+        BadList{"WordsWithoutMeanings", "okapi\nquagga\n", "新书", "没有可以导入的单词：" },
         BadList{"NeitherUtf8NorGbk", "ok\t/o/\tadj. 好\n\xff\xfe\xff\t/x/\tn. x\n", "新书", "list.txt 第2行：既不是 UTF-8 也不是 GBK 编码"},
         BadList{"BlankBookName", kTwoWords, "  \t", "书名不能为空"},
         BadList{"EmptyBookName", kTwoWords, "", "书名不能为空"},
         BadList{"BookNameThatExists", kTwoWords, "基础词汇（一）", "词库中已有名为「基础词汇（一）」的书本"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A bad line used to refuse the whole list; now it is left out and named, and the others go in.
+TEST_F(WordImportTest, ALineThatCannotBeStoredIsReportedAndTheOthersAreImported) {
+  const TImportCounts counts =
+      Import(std::string("okapi\tn. 霍加狓\nba") + std::string(1, '\0') + "nana\tn. 香蕉\n\tn. 无词\nzorilla\t\nquagga\tn. 斑驴\n");
+  EXPECT_EQ(counts.Stored(), 2);
+  ASSERT_EQ(counts.refused.size(), 3u);
+  EXPECT_EQ(counts.refused[0].line, 2);
+  EXPECT_EQ(counts.refused[0].reason, "含有控制字符 0x00（只允许制表符）");
+  EXPECT_EQ(counts.refused[1].line, 3);
+  EXPECT_EQ(counts.refused[1].reason, "单词为空");
+  EXPECT_EQ(counts.refused[2].line, 4);
+  EXPECT_EQ(counts.refused[2].reason, "单词 zorilla 没有释义");
+  EXPECT_EQ(Count("select count(*) from Words w join LibraryBooks b on b.BOOK_ID = w.BOOK_ID where b.BOOK_NAME = '新书'"), 2);
+  EXPECT_EQ(center->Channel().QueryText("select WORD_TRANS from TotalWords where WORD_NAME = 'quagga'"), "n. 斑驴");
+}
+
+// A word listed twice used to refuse the whole list; now the second listing's meaning joins the
+// first, once, and the line is reported.
+TEST_F(WordImportTest, AWordListedTwiceIsMergedIntoItsFirstLine) {
+  const TImportCounts counts = Import("Zorilla\tn. 艾鼬\nokapi\tn. 霍加狓\nzorilla\tn. 非洲臭鼬\nZORILLA\tn. 艾鼬\n");
+  EXPECT_EQ(counts.added, 2);
+  ASSERT_EQ(counts.merged.size(), 2u);
+  EXPECT_EQ(counts.merged[0].line, 3);
+  EXPECT_EQ(counts.merged[0].first_line, 1);
+  EXPECT_EQ(center->Channel().QueryText("select WORD_TRANS from TotalWords where WORD_NAME = 'Zorilla'"), "n. 艾鼬；n. 非洲臭鼬");
+  EXPECT_EQ(Count("select Word_Index from Words w join TotalWords t on t.WORD_ID = w.REFERENCE_ID where t.WORD_NAME = 'okapi'"), 2);
+}
+
+TEST_F(WordImportTest, WordsTheLibraryHoldsKeepTheirMeaningUnlessReplacingIsAsked) {
+  const std::string before = center->Channel().QueryText("select WORD_TRANS from TotalWords where WORD_NAME = 'apple'").value_or("");
+  ASSERT_NE(before, "");
+  testing::WriteFile(folder.File("list.txt"), "apple\t苹果（水果）\nokapi\tn. 霍加狓\n");
+  TImportCounts counts = ImportWordBook(paths, {folder.File("list.txt"), "保留", false, {}, {}});
+  EXPECT_EQ(counts.reused, 1);
+  EXPECT_EQ(counts.replaced, 0);
+  EXPECT_EQ(center->Channel().QueryText("select WORD_TRANS from TotalWords where WORD_NAME = 'apple'"), before);
+  TWordImportOptions options;
+  options.replace_meanings = true;
+  counts = ImportWordBook(paths, {folder.File("list.txt"), "替换", false, {}, {}}, options);
+  EXPECT_EQ(counts.reused, 2);
+  EXPECT_EQ(counts.replaced, 2);
+  EXPECT_EQ(center->Channel().QueryText("select WORD_TRANS from TotalWords where WORD_NAME = 'apple'"), "苹果（水果）");
+  EXPECT_EQ(Count("select count(*) from TotalWords where WORD_NAME = 'apple'"), 1);
+}
+
+TEST_F(WordImportTest, ACancelledImportLeavesNothing) {
+  std::string list;
+  for (int i = 0; i < 3000; ++i) list += "cancelword" + std::to_string(i) + "\t/c/\tn. 词\tAn example.\t例句。\n";
+  testing::WriteFile(folder.File("list.txt"), list);
+  const int words = Count("select count(*) from TotalWords");
+  std::vector<int> reported;
+  TWordImportOptions options;
+  options.progress = [&](int done, int total) {
+    EXPECT_EQ(total, 3000);
+    reported.push_back(done);
+    return done < 1000;
+  };
+  EXPECT_THROW(ImportWordBook(paths, {folder.File("list.txt"), "取消", false, {}, {}}, options), TImportCancelled);
+  EXPECT_EQ(reported, (std::vector<int>{0, 500, 1000}));
+  EXPECT_EQ(Count("select count(*) from TotalWords"), words);
+  EXPECT_EQ(Count("select count(*) from LibraryBooks where BOOK_NAME = '取消'"), 0);
+  EXPECT_EQ(PendingExampleCount(center->Channel()), 0);
+  EXPECT_EQ(Examples("select count(*) from Example where EXAMPLE_Content like 'An example.%'"), 0);
+}
 
 TEST_F(WordImportTest, OnlyRegularFilesOfSensibleSizeAreRead) {
   ASSERT_EQ(mkfifo(folder.File("pipe").c_str(), 0600), 0);
