@@ -508,7 +508,7 @@ TEST_F(ReciteWorldTest, ThePopupsEnglishButtonForWentShowsWordNetsSensesOfGo) {
   ASSERT_NE(browser, nullptr);
   ASSERT_TRUE(browser->isVisible());
   const QString shown = browser->toPlainText();
-  EXPECT_TRUE(shown.contains("动词 v.  go") || shown.contains("动词 v. go")) << shown.left(400).toStdString();
+  EXPECT_TRUE(shown.contains("动词 v. go")) << shown.left(400).toStdString();
   EXPECT_TRUE(shown.contains("change location; move, travel, or proceed")) << shown.left(400).toStdString();
   EXPECT_TRUE(shown.contains("近义：travel, move, locomote"));
   EXPECT_TRUE(shown.contains("WordNet 3.0"));

@@ -98,7 +98,7 @@ std::string WordNetHtml(const TEnglishEntry& entry) {
   std::string html = "<html><body style=\"font-family:Arial\">";
   html += "<h2>" + EscapeHtml(entry.word) + "</h2>";
   for (const TWordSenseGroup& group : entry.groups) {
-    html += "<p><b>" + EscapeHtml(WordClassCaption(group.wordClass)) + "</b>&nbsp;&nbsp;<b>" + EscapeHtml(group.lemma) +
+    html += "<p><b>" + EscapeHtml(WordClassCaption(group.wordClass)) + "</b> <b>" + EscapeHtml(group.lemma) +
             "</b></p><ol>";
     for (const TWordSense& sense : group.senses) {
       html += "<li>" + EscapeHtml(sense.definition);

@@ -12,6 +12,7 @@
 #include "learners/WordLookup.h"
 #include "reciting/RecordRule.h"
 #include "reciting/modes/BookModes.h"
+#include "reciting/modes/StandardStrategy.h"
 #include "reciting/modes/LookupModes.h"
 #include "reciting/modes/WordModes.h"
 
@@ -403,6 +404,25 @@ TEST_F(EnglishExplanationTest, WithoutWordNetKeyEIsOffAndThePopupButtonSaysThere
   ASSERT_NE(mode, nullptr);
   EXPECT_NE(mode->Document().find(kNoEnglishExplanation), std::string::npos);
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(EnglishExplanationTest, AnImportedWordWithoutMeaningShowsWordNetsSynonymsAndAntonymsMarkedAsSuch) {
+  ASSERT_TRUE(center->Dictionary().WordNet().Available());
+  TUserBook& book = BookOf("导入近反", {{"good", ""}, {"bad", "adj. 坏的"}});
+  book.Config().Set(BookKey::kShowSynonyms, 1);
+  book.Config().Set(BookKey::kShowAntonyms, 1);
+  Open(book);
+  auto* mode = dynamic_cast<TStandardStrategy*>(world->TopMode());
+  ASSERT_NE(mode, nullptr);
+  std::unique_ptr<TWord> good = book.LoadItem(kFirstFixtureWord);
+  std::unique_ptr<TWord> bad = book.LoadItem(kFirstFixtureWord + 1);
+  ASSERT_TRUE(good && bad);
+  const std::string answer = mode->AnswerText(*good, false);
+  EXPECT_NE(answer.find("【近】goodness, commodity"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("【反】bad, evil, badness"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("(WordNet)"), std::string::npos) << answer;
+  // A word with a meaning of its own keeps its own, empty, lists.
+  EXPECT_EQ(mode->AnswerText(*bad, false).find("【"), std::string::npos) << mode->AnswerText(*bad, false);
 }
 
 TEST_F(EnglishExplanationTest, WordInformationExplainsAWordThatHasNoMeaningOfItsOwn) {
