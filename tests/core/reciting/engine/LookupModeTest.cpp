@@ -419,7 +419,7 @@ TEST_F(EnglishExplanationTest, AnImportedWordWithoutMeaningShowsWordNetsSynonyms
   ASSERT_TRUE(good && bad);
   const std::string answer = mode->AnswerText(*good, false);
   EXPECT_NE(answer.find("【近】goodness, commodity"), std::string::npos) << answer;
-  EXPECT_NE(answer.find("【反】bad, evil, badness"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("【反】evil, bad (WordNet)"), std::string::npos) << answer;
   EXPECT_NE(answer.find("(WordNet)"), std::string::npos) << answer;
   // A word with a meaning of its own keeps its own, empty, lists.
   EXPECT_EQ(mode->AnswerText(*bad, false).find("【"), std::string::npos) << mode->AnswerText(*bad, false);
