@@ -489,3 +489,34 @@ TEST_F(ReciteWorldWithoutSound, TheFirstWordSaysOnceInTheStatusThatTheProgramRun
 
 }  // namespace
 }  // namespace zidezo::app
+
+namespace zidezo::app {
+namespace {
+
+TEST_F(ReciteWorldTest, ThePopupsEnglishButtonForWentShowsWordNetsSensesOfGo) {
+  if (!link.Center().Dictionary().WordNet().Available()) GTEST_SKIP() << "WordNet (wordnet-base) is not installed";
+  world->Engine().OpenWordPopup("went");
+  QApplication::processEvents();
+  ASSERT_TRUE(world->WordPopup().isVisible());
+  QPushButton* button = world->WordPopup().Button(TWordPopupButton::Dictionary);
+  ASSERT_TRUE(button->isVisible());
+  EXPECT_EQ(button->text(), "英英词典解释");
+  QTest::mouseClick(button, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(world->Engine().TopMode()->Title(), "英英");
+  auto* browser = qobject_cast<QTextBrowser*>(world->Renderer().WidgetOf(screen::Element(screen::kReading)));
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(browser->isVisible());
+  const QString shown = browser->toPlainText();
+  EXPECT_TRUE(shown.contains("动词 v. go")) << shown.left(400).toStdString();
+  EXPECT_TRUE(shown.contains("change location; move, travel, or proceed")) << shown.left(400).toStdString();
+  EXPECT_TRUE(shown.contains("近义：travel, move, locomote"));
+  EXPECT_TRUE(shown.contains("WordNet 3.0"));
+  // Esc goes back to the book.
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(world->Engine().ModeCount(), 1);
+}
+
+}  // namespace
+}  // namespace zidezo::app

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "learners/DataCenter.h"
 #include "learners/User.h"
 #include "learners/UserBook.h"
 #include "dialogs/ListenMaterialDialog.h"
@@ -254,6 +255,7 @@ void TfrmPrintList::LoadBook() {
     std::string error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto set = ReadPrintableSet(*books[static_cast<std::size_t>(index)], category, error);
+    if (set && kind_ == TKind::kWords) AddEnglishExplanations(*set, user_.Center().Dictionary());
     QApplication::restoreOverrideCursor();
     if (set) {
       set_ = std::move(*set);

@@ -518,6 +518,7 @@ void SaveLookupShots(TfrmZavoDuzade& window, const QString& shots) {
   shoot("word-info.png", [&] { window.HandleKey(Qt::Key_Q, Qt::NoModifier); });
   shoot("examples.png", [&] { engine.WordPopupButton(TWordPopupButton::AllExamples, "the"); });
   shoot("dictionary.png", [&] { engine.WordPopupButton(TWordPopupButton::Dictionary, "the"); });
+  shoot("dictionary-went.png", [&] { engine.WordPopupButton(TWordPopupButton::Dictionary, "went"); });
   shoot("search.png", [&] {
     TSearchRequest request;
     request.text = "th*";

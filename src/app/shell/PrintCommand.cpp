@@ -125,7 +125,8 @@ int RunPrintCommand(int argc, char** argv) {
     std::cerr << error << "\n";
     return 1;
   }
-  const std::vector<TPrintableItem> items = filter.Apply(*set);
+  std::vector<TPrintableItem> items = filter.Apply(*set);
+  if (!sentences) AddEnglishExplanations(items, center.Dictionary());
 
   const TReportMetrics metrics;
   const TReportOptions options = ReportOptions(layout);

@@ -27,6 +27,7 @@ bool TDataCenter::Open(std::string& error, bool read_only) {
     return false;
   }
   lookup_ = std::make_unique<TWordLookup>(channel_, paths_);
+  dictionary_ = std::make_unique<TEnglishDictionary>(*lookup_, WordNetFolder(paths_));
   auto version = channel_.Query("select * from Feature");
   if (!version) {
     error = "读不到数据库版本（" + file + "）：" + channel_.LastError();

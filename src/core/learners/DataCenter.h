@@ -8,6 +8,7 @@
 #include "crypto/CipherKeys.h"
 #include "data/AdoChannel.h"
 #include "data/DataRoot.h"
+#include "learners/EnglishDictionary.h"
 #include "learners/User.h"
 #include "learners/Voices.h"
 #include "learners/WordLookup.h"
@@ -69,6 +70,8 @@ class TDataCenter {
   void ApplyVoiceSettings(const TUserConfig& config);
   // The word, example and dictionary services.
   TWordLookup& Lookup() { return *lookup_; }
+  // The English explanations: the installation's own dictionary entries, then WordNet.
+  TEnglishDictionary& Dictionary() { return *dictionary_; }
   // Recently used files of the settings file.
   void AddRecentFile(int user, const std::string& list, const std::string& path);
   std::vector<std::string> RecentFiles(int user, const std::string& list);
@@ -91,6 +94,7 @@ class TDataCenter {
   TUser* current_ = nullptr;
   std::unique_ptr<TVoices> voices_;
   std::unique_ptr<TWordLookup> lookup_;
+  std::unique_ptr<TEnglishDictionary> dictionary_;
 };
 
 }  // namespace zidezo

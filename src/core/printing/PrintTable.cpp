@@ -48,7 +48,8 @@ TPrintTableBuild<TWordPrintRow> WordPrintTableBuild(const std::vector<TPrintable
       for (const std::string& line : TrimmedLines(item.translation)) {
         text += (text.empty() ? "" : "\r\n") + line + "   ";
       }
-      if (Trim(text).empty()) text = "没有释义。";
+      // A word of an imported list may lack a translation but have an English explanation.
+      if (Trim(text).empty()) text = Trim(item.english).empty() ? "没有释义。" : "【英】" + Trim(item.english);
       Append(lines, WrapLines(metrics, kPrintTextFont, width, room + "  " + text));
     }
     if (settings.examples) {

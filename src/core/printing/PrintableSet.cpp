@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "data/AdoChannel.h"
 #include "data/ResultSet.h"
+#include "learners/EnglishDictionary.h"
 #include "learners/User.h"
 #include "learners/UserBook.h"
 #include "learners/WordInfo.h"
@@ -77,6 +78,13 @@ std::optional<std::vector<TPrintableItem>> ReadPrintableSet(TUserBook& book, con
     items.push_back(std::move(item));
   }
   return items;
+}
+
+void AddEnglishExplanations(std::vector<TPrintableItem>& items, TEnglishDictionary& dictionary) {
+  for (TPrintableItem& item : items) {
+    if (item.name.empty() || !Trim(item.translation).empty()) continue;
+    item.english = dictionary.Summary(item.reference, item.name);
+  }
 }
 
 bool TPrintFilter::Passes(const TPrintableItem& item) const {

@@ -6,6 +6,7 @@
 
 namespace zidezo {
 
+class TEnglishDictionary;
 class TUser;
 class TUserBook;
 
@@ -17,6 +18,7 @@ struct TPrintableItem {
   std::string symbol;       // words: the phonetic transcription
   std::string translation;  // words
   std::string example;      // words
+  std::string english;      // words without translation: the English dictionary's explanation
   std::string content;      // sentences: the sentence
   std::string explanation;  // sentences
   std::string analysis;     // sentences
@@ -42,6 +44,10 @@ std::vector<TCategoryChoice> CategoryChoices(TUser& user);
 // text when the book cannot be read.
 std::optional<std::vector<TPrintableItem>> ReadPrintableSet(TUserBook& book, const TCategoryChoice& category,
                                                             std::string& error);
+
+// Gives each word without a translation the dictionary's English explanation (when it has one),
+// so that the list prints that instead of "没有释义。".
+void AddEnglishExplanations(std::vector<TPrintableItem>& items, TEnglishDictionary& dictionary);
 
 // The filter group of the print windows: the memory score between two bounds and the reciting
 // count compared with a number.

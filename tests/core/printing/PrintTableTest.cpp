@@ -56,6 +56,11 @@ TEST(TranscriptionRoomTest, HoldsTheTranscriptionButNeverOverrunsTheLine) {
   EXPECT_EQ(TranscriptionRoom(kMetrics, std::string(60, 'x'), 306).size(), 35u);
 }
 
+TPrintableItem English(TPrintableItem item, const std::string& english) {
+  item.english = english;
+  return item;
+}
+
 struct WordRowsCase {
   const char* name;
   TPrintableItem item;
@@ -99,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         WordRowsCase{"WithoutTranscriptionAnEmptyBracketPair", Word("ok", "", "adj. 好"), true, false, 1, {"[ ]  adj. 好"}},
         WordRowsCase{"WithoutTranslationNoMeaningIsSaid", Word("zzz", "z", "  \r\n "), true, false, 1,
                      {"[  ]  没有释义。"}},
+        WordRowsCase{"WithoutTranslationTheEnglishExplanationIsPrinted", English(Word("went", "", ""), "v. (go) leave."),
+                     true, false, 1, {"[ ]  【英】v. (go) leave."}},
         WordRowsCase{"AThreeLineTranslationAndAnExampleGiveFourRows",
                      Word("run", "rʌn", "v. 跑\r\n n. 奔跑 \r\nv. 经营", "I run."), true, true, 1,
                      {"[    ]  v. 跑", "n. 奔跑", "v. 经营", "【例】I run."}},

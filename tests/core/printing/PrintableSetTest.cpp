@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../learners/InstalledFixture.h"
+#include "learners/DataCenter.h"
 #include "learners/UserBook.h"
 #include "learners/UserConfig.h"
 #include "learners/WordInfo.h"
@@ -41,6 +42,24 @@ TEST_F(PrintableSetTest, AWordBookGivesEveryWordInTheBooksOrderWithItsTexts) {
   EXPECT_EQ((*items)[0].translation, "art. 这；那；该（定冠词）");
   EXPECT_EQ((*items)[0].example, "The sun rises in the east.\r\n太阳从东方升起。");
   EXPECT_EQ((*items)[1].name, "a");
+}
+
+TEST_F(PrintableSetTest, OnlyWordsWithoutTranslationGetTheEnglishExplanation) {
+  TUserBook* book = WordBook();
+  ASSERT_NE(book, nullptr);
+  ASSERT_TRUE(center->Dictionary().WordNet().Available());
+  ASSERT_TRUE(center->Channel().ExecSql("update TotalWords set WORD_TRANS = '' where WORD_NAME = 'go'"));
+  std::string error;
+  auto items = ReadPrintableSet(*book, {}, error);
+  ASSERT_TRUE(items) << error;
+  AddEnglishExplanations(*items, center->Dictionary());
+  for (const TPrintableItem& item : *items) {
+    if (item.name == "go") {
+      EXPECT_EQ(item.english.rfind("n. a time for working", 0), 0u) << item.english;
+    } else {
+      EXPECT_EQ(item.english, "") << item.name;
+    }
+  }
 }
 
 TEST_F(PrintableSetTest, TheCategoryChoiceNarrowsTheWordsToTheCategorys) {

@@ -199,7 +199,7 @@ std::set<int> TQueueStrategy::DisabledKeys(const TWord* item) const {
   if (item->CategoryCount() == 0) keys.insert(kCategoryKey);
   if (Trim(item->DecryptedSynonyms()).empty()) keys.insert(kSynonymKey);
   if (Trim(item->DecryptedAntonyms()).empty()) keys.insert(kAntonymKey);
-  if (item->number <= 0 || !world_.Center().Lookup().HasDictionaryNote(item->number)) keys.insert(kDictionaryKey);
+  if (!world_.Center().Dictionary().Has(*item)) keys.insert(kDictionaryKey);
   if (Trim(item->example).empty()) keys.insert(kExampleKey);
   return keys;
 }

@@ -380,8 +380,7 @@ void TQueueWorld::LookUpCommand(int key) {
       break;
     }
     case 'E':
-      if (dynamic_cast<TDictionarysStrategy*>(top) == nullptr && item->number > 0 &&
-          center_.Lookup().HasDictionaryNote(item->number)) {
+      if (dynamic_cast<TDictionarysStrategy*>(top) == nullptr && center_.Dictionary().Has(*item)) {
         PushMode(std::make_unique<TDictionarysStrategy>(*this, book, item));
       }
       break;
@@ -642,6 +641,12 @@ void TQueueWorld::WordPopupButton(TWordPopupButton button, const std::string& na
     return;
   }
   std::unique_ptr<TWord> word = user_.WordInformation().FindWordByName(Trim(name));
+  if (!word && button == TWordPopupButton::Dictionary) {
+    // A word the library lacks can still have an English explanation (WordNet knows its base form).
+    word = std::make_unique<TWord>(center_.Channel(), top->CurrentBook());
+    word->user = user_.Number();
+    word->name = Trim(name);
+  }
   if (!word) {
     Dialogs().Message("词典里没有单词“" + Trim(name) + "”。", "提醒");
     return;

@@ -6,6 +6,7 @@
 #include "base/Text.h"
 #include "base/WordFiles.h"
 #include "data/AdoChannel.h"
+#include "learners/DataCenter.h"
 #include "learners/User.h"
 #include "learners/UserBook.h"
 #include "learners/Word.h"
@@ -17,6 +18,30 @@
 namespace zidezo {
 
 namespace {
+
+// How many of WordNet's synonyms or antonyms stand in for a word's own list.
+constexpr std::size_t kWordNetRelatedWords = 6;
+
+// WordNet's synonyms (or antonyms) of the word, most frequent senses first, marked as WordNet's;
+// empty when it has none.
+std::string WordNetRelated(const TEnglishEntry& entry, bool antonyms) {
+  std::vector<std::string> words;
+  for (const TWordSenseGroup& group : entry.groups) {
+    for (const TWordSense& sense : group.senses) {
+      for (const std::string& word : antonyms ? sense.antonyms : sense.synonyms) {
+        if (words.size() < kWordNetRelatedWords && std::find(words.begin(), words.end(), word) == words.end() &&
+            !EqualsNoCase(word, group.lemma)) {
+          words.push_back(word);
+        }
+      }
+    }
+  }
+  if (words.empty()) return "";
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : ", ") + word;
+  return text + " (WordNet)";
+}
+
 
 constexpr const char* kStateMessageCaption = "提醒";
 
@@ -300,8 +325,17 @@ std::string TStandardStrategy::FurtherAnswerParts(const TWord& item, bool full_e
   };
   add(BookKey::kShowExplanation, "【英】", item.explanation);
   add(BookKey::kShowMemoryAid, "【助】", item.memoryAid);
-  add(BookKey::kShowSynonyms, "【近】", item.DecryptedSynonyms());
-  add(BookKey::kShowAntonyms, "【反】", item.DecryptedAntonyms());
+  std::string synonyms = item.DecryptedSynonyms(), antonyms = item.DecryptedAntonyms();
+  // A word of an imported list has no meaning of its own: WordNet's related words stand in.
+  const bool wanted = (config.Flag(BookKey::kShowSynonyms) && Trim(synonyms).empty()) ||
+                      (config.Flag(BookKey::kShowAntonyms) && Trim(antonyms).empty());
+  if (wanted && !item.isSentence && Trim(item.translation).empty()) {
+    const TEnglishEntry entry = world_.Center().Dictionary().WordNet().Entry(item.name);
+    if (Trim(synonyms).empty()) synonyms = WordNetRelated(entry, false);
+    if (Trim(antonyms).empty()) antonyms = WordNetRelated(entry, true);
+  }
+  add(BookKey::kShowSynonyms, "【近】", synonyms);
+  add(BookKey::kShowAntonyms, "【反】", antonyms);
   add(BookKey::kShowFurtherRelated, "【G反】", item.related);
   add(BookKey::kShowAnalogous, "【类】", item.analogous);
   add(BookKey::kShowExample, "【例】", full_example ? item.example : FirstLine(item.example));

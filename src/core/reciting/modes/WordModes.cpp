@@ -343,6 +343,11 @@ void TWordInfoStrategy::Display(int /*page*/, int /*part*/) {
   for (const std::string* part : {&word_->translation, &word_->explanation, &word_->memoryAid, &word_->example}) {
     if (!Trim(*part).empty()) answer += (answer.empty() ? "" : "\r\n") + Trim(*part);
   }
+  // A word of an imported list may have no meaning of its own: the English dictionary explains it.
+  if (Trim(word_->translation).empty() && Trim(word_->explanation).empty() && !word_->isSentence) {
+    const std::string english = world_.Center().Dictionary().Summary(word_->number, word_->name);
+    if (!english.empty()) answer += (answer.empty() ? "" : "\r\n") + ("【英】" + english);
+  }
   grid.SetCells(1, 0, answer);
   const TFontSpec font{"Arial", UserKeyValue(UserKey::kFontSize), false};
   const int lines = world_.Metrics().LineCount(font, std::max(10, grid.ColWidth(1)), answer);
@@ -406,10 +411,14 @@ TDictionarysStrategy::~TDictionarysStrategy() {
 }
 
 std::string TDictionarysStrategy::LoadDocument() {
-  if (!word_ || word_->number <= 0) return kUnreadableText;
-  std::unique_ptr<TMemoryStream> entry = world_.Center().Lookup().DictionaryNote(word_->number);
-  if (!entry) return kUnreadableText;
-  return DictionaryDocument(entry->Data(), Grid().Colour);
+  if (!word_) return kUnreadableText;
+  const TEnglishExplanation explanation = world_.Center().Dictionary().Explain(*word_);
+  switch (explanation.source) {
+    case TEnglishExplanation::TSource::kStored: return DictionaryDocument(explanation.stored, Grid().Colour);
+    case TEnglishExplanation::TSource::kWordNet: return WordNetHtml(explanation.wordNet);
+    case TEnglishExplanation::TSource::kNone: break;
+  }
+  return std::string("<p>") + kNoEnglishExplanation + "</p>";
 }
 
 void TDictionarysStrategy::Reset() {

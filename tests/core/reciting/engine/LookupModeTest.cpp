@@ -12,6 +12,7 @@
 #include "learners/WordLookup.h"
 #include "reciting/RecordRule.h"
 #include "reciting/modes/BookModes.h"
+#include "reciting/modes/StandardStrategy.h"
 #include "reciting/modes/LookupModes.h"
 #include "reciting/modes/WordModes.h"
 
@@ -352,6 +353,86 @@ TEST_F(LookupModeTest, DictionaryLinkToAMissingWordSaysSoAndOpensNothing) {
   world->ReadingLink("file:///etc/passwd");
   world->ReadingLink("https://example.org/");
   EXPECT_EQ(host.opened, std::vector<std::string>{"https://example.org/"});
+}
+
+}  // namespace
+}  // namespace zidezo::testing
+
+namespace zidezo::testing {
+namespace {
+
+// The English explanations: a stored entry of the installation first, WordNet next.
+class EnglishExplanationTest : public LookupModeTest {};
+
+TEST_F(EnglishExplanationTest, KeyEExplainsAWordWithoutStoredEntryThroughWordNetsBaseForm) {
+  ASSERT_TRUE(center->Dictionary().WordNet().Available()) << "WordNet is not installed";
+  TUserBook& book = BookOf("英英", {{"went", "去（过去式）"}});
+  Open(book);
+  Press('E');
+  auto* mode = TopAs<TDictionarysStrategy>();
+  ASSERT_NE(mode, nullptr);
+  EXPECT_NE(mode->Document().find("change location; move, travel, or proceed"), std::string::npos);
+  EXPECT_NE(mode->Document().find("<b>go</b>"), std::string::npos);
+  EXPECT_NE(mode->Document().find("WordNet 3.0"), std::string::npos);
+}
+
+TEST_F(EnglishExplanationTest, AStoredDictionaryEntryWinsOverWordNet) {
+  TUserBook& book = BookOf("自有", {{"went", "去（过去式）"}});
+  TAdoChannel* dictionary = center->Lookup().DictionaryChannel();
+  ASSERT_NE(dictionary, nullptr);
+  ASSERT_TRUE(dictionary->ExecSql("insert into Dictionary (WORD_ID, WORD_NOTE) values (?, ?)",
+                                  {Int(kFirstFixtureWord), Blob(PackBlob(ToBytes("<html><body>our own entry</body></html>")))}));
+  Open(book);
+  Press('E');
+  auto* mode = TopAs<TDictionarysStrategy>();
+  ASSERT_NE(mode, nullptr);
+  EXPECT_NE(mode->Document().find("our own entry"), std::string::npos);
+  EXPECT_EQ(mode->Document().find("WordNet"), std::string::npos);
+  EXPECT_EQ(center->Dictionary().Summary(kFirstFixtureWord, "went"), "our own entry");
+}
+
+TEST_F(EnglishExplanationTest, WithoutWordNetKeyEIsOffAndThePopupButtonSaysThereIsNone) {
+  TemporaryFolder elsewhere;
+  center->Dictionary().UseWordNetFolder(elsewhere.Path() / "missing");
+  TUserBook& book = BookOf("无词典", {{"went", "去（过去式）"}});
+  Open(book);
+  Press('E');
+  EXPECT_EQ(world->ModeCount(), 1);
+  EXPECT_TRUE(dialogs.messages.empty());
+  world->WordPopupButton(TWordPopupButton::Dictionary, "studies");
+  auto* mode = TopAs<TDictionarysStrategy>();
+  ASSERT_NE(mode, nullptr);
+  EXPECT_NE(mode->Document().find(kNoEnglishExplanation), std::string::npos);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(EnglishExplanationTest, AnImportedWordWithoutMeaningShowsWordNetsSynonymsAndAntonymsMarkedAsSuch) {
+  ASSERT_TRUE(center->Dictionary().WordNet().Available());
+  TUserBook& book = BookOf("导入近反", {{"good", ""}, {"bad", "adj. 坏的"}});
+  book.Config().Set(BookKey::kShowSynonyms, 1);
+  book.Config().Set(BookKey::kShowAntonyms, 1);
+  Open(book);
+  auto* mode = dynamic_cast<TStandardStrategy*>(world->TopMode());
+  ASSERT_NE(mode, nullptr);
+  std::unique_ptr<TWord> good = book.LoadItem(kFirstFixtureWord);
+  std::unique_ptr<TWord> bad = book.LoadItem(kFirstFixtureWord + 1);
+  ASSERT_TRUE(good && bad);
+  const std::string answer = mode->AnswerText(*good, false);
+  EXPECT_NE(answer.find("【近】goodness, commodity"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("【反】evil, bad (WordNet)"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("(WordNet)"), std::string::npos) << answer;
+  // A word with a meaning of its own keeps its own, empty, lists.
+  EXPECT_EQ(mode->AnswerText(*bad, false).find("【"), std::string::npos) << mode->AnswerText(*bad, false);
+}
+
+TEST_F(EnglishExplanationTest, WordInformationExplainsAWordThatHasNoMeaningOfItsOwn) {
+  ASSERT_TRUE(center->Dictionary().WordNet().Available());
+  TUserBook& book = BookOf("导入", {{"children", ""}});
+  Open(book);
+  Press('Q');
+  ASSERT_NE(TopAs<TWordInfoStrategy>(), nullptr);
+  EXPECT_NE(screen.Grid().Cells(1, 0).find("【英】n. (child) a young person of either sex"), std::string::npos)
+      << screen.Grid().Cells(1, 0);
 }
 
 }  // namespace
