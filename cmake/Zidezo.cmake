@@ -14,9 +14,14 @@ endfunction()
 
 # Test programs build unoptimised: their code runs once per test run, and optimising it cost a
 # third of their compile time, which is most of the whole build. The code under test keeps its flags.
+# Each also parses the test framework's and the standard library's headers once, from a
+# precompiled header of its own (one shared header would need every program's flags to agree).
 function(zidezo_test_target target)
   zidezo_warnings(${target})
   target_compile_options(${target} PRIVATE -O0)
+  target_precompile_headers(${target} PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <algorithm> <filesystem> <functional> <map> <memory> <optional>
+    <string> <string_view> <vector>)
 endfunction()
 
 # One core module is one folder of src/core: a static library of every source in it.
@@ -65,7 +70,6 @@ function(zidezo_test_folder folder)
   string(REPLACE "/" "_" name "test_${folder}")
   add_executable(${name} ${sources})
   zidezo_test_target(${name})
-  target_precompile_headers(${name} REUSE_FROM zidezo_testmain)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} zidezo_testsupport zidezo_testmain GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
