@@ -2,8 +2,9 @@
 
 // A large book for the benchmarks: a new installation whose ready learner has a word book of
 // 100,000 records of library words (or as many as asked), of which every fifth (20,000) is due at
-// kBigBookNow (or every n-th). With $ZIDEZO_BENCH_SMOKE set (the test run that only sees that
-// every benchmark runs) books hold at most kSmokeRecords records.
+// kBigBookNow (or every n-th): those were answered a day before, the others today. With
+// $ZIDEZO_BENCH_SMOKE set (the test run that only sees that every benchmark runs) books hold at
+// most kSmokeRecords records.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -81,9 +82,9 @@ class BigBook {
              "insert into Zidezo (User_ID, BOOK_ID, REFERENCE_ID, BOOK_INDEX, WORD_NAME, Word_Index, Word_Frequency, "
              "RANDOM_NUM, WORD_ROUND, ABILITY, State, ABILITY2, State2, ABILITY3, State3, Speed, UPDATE_DATE, Real_Date) "
              "select ?, ?, ? + i, 1, 'word' || i, i, i % 7, (i * 7919) % 100000, 3, 1, 1, 1, 1, 1, 1, 12, "
-             "case when i % ? = 0 then ? - 1 else ? end, ? from n",
+             "case when i % ? = 0 then ? - 1 else ? end, case when i % ? = 0 then ? - 1 else ? end from n",
          {Int(records_), Int(user_->Number()), Int(book_->Number()), Int(kBigBookFirstWord), Int(due_every_),
-          Real(kBigBookNow), Real(kBigBookNow), Real(kBigBookNow)}},
+          Real(kBigBookNow), Real(kBigBookNow), Int(due_every_), Real(kBigBookNow), Real(kBigBookNow)}},
     });
     if (!filled) throw std::runtime_error(Channel().LastError());
   }

@@ -373,7 +373,9 @@ bool TDueSelection::ReadMore(int wanted) {
                {last_key_, last_key_, Int(numbers_.back())});
       }
     }
-    listing.sql += OrderClause(order_) + " limit ?";
+    // Items without a key are in number order. Said as an expression, so that the planner finds
+    // them through the index of the key instead of walking the whole book in number order.
+    listing.sql += (in_null_part ? std::string(" order by +recite.REFERENCE_ID ASC") : OrderClause(order_)) + " limit ?";
     listing.params.push_back(Int(wanted));
     auto rows = channel_.Query(listing.sql, listing.params);
     if (!rows) {
