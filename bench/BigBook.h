@@ -26,7 +26,7 @@ inline constexpr int kBigBookDueEvery = 5;
 inline constexpr int kBigBookFirstWord = 1000000;
 inline constexpr double kBigBookNow = 45000.5;
 inline constexpr const char* kBigBookName = "大书本";
-inline constexpr int kSmokeRecords = 2000;
+inline constexpr int kSmokeRecords = 5000;
 
 inline bool SmokeRun() { return std::getenv("ZIDEZO_BENCH_SMOKE") != nullptr; }
 // The records a benchmark asks for, or the few of a smoke run.
