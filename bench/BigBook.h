@@ -1,7 +1,11 @@
 #pragma once
 
 // A large book for the benchmarks: a new installation whose ready learner has a word book of
-// 100,000 records of library words, of which every fifth (20,000) is due at kBigBookNow.
+// 100,000 records of library words (or as many as asked), of which every fifth (20,000) is due at
+// kBigBookNow (or every n-th): those were answered a day before, the others today. With
+// $ZIDEZO_BENCH_SMOKE set (the test run that only sees that every benchmark runs) books hold at
+// most kSmokeRecords records.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -22,13 +26,20 @@ inline constexpr int kBigBookDueEvery = 5;
 inline constexpr int kBigBookFirstWord = 1000000;
 inline constexpr double kBigBookNow = 45000.5;
 inline constexpr const char* kBigBookName = "大书本";
+inline constexpr int kSmokeRecords = 5000;
+
+inline bool SmokeRun() { return std::getenv("ZIDEZO_BENCH_SMOKE") != nullptr; }
+// The records a benchmark asks for, or the few of a smoke run.
+inline int BookRecords(int wanted) { return SmokeRun() ? std::min(wanted, kSmokeRecords) : wanted; }
 
 // The installation lives in a temporary folder that goes with the object, or in the folder named
 // by $ZIDEZO_BENCH_HOME, which is kept (so that other programs can be pointed at it).
 class BigBook {
  public:
-  explicit BigBook(const std::string& tag)
-      : kept_(std::getenv("ZIDEZO_BENCH_HOME") != nullptr),
+  explicit BigBook(const std::string& tag, int records = kBigBookRecords, int due_every = kBigBookDueEvery)
+      : records_(BookRecords(records)),
+        due_every_(due_every),
+        kept_(std::getenv("ZIDEZO_BENCH_HOME") != nullptr),
         home_(kept_ ? std::filesystem::path(std::getenv("ZIDEZO_BENCH_HOME"))
                     : std::filesystem::temp_directory_path() / ("zidezo-bench-" + tag + "-" + std::to_string(getpid()))) {
     SetProgramClock(std::make_shared<ManualClock>(kBigBookNow));
@@ -54,6 +65,9 @@ class BigBook {
   TUserBook& Book() { return *book_; }
   TAdoChannel& Channel() { return center_->Channel(); }
   const std::filesystem::path& Home() const { return home_; }
+  int Records() const { return records_; }
+  // Records due at kBigBookNow.
+  int DueRecords() const { return (records_ + due_every_ - 1) / due_every_; }
 
  private:
   void Fill() {
@@ -63,18 +77,20 @@ class BigBook {
              "insert into TotalWords (WORD_ID, WORD_NAME, WORD_SYMBOL, WORD_TRANS, WORD_EXAMPLE, WORD_CLASS) "
              "select ? + i, 'word' || i, 'wɜːd', 'n. 单词，词语；第' || i || '个', "
              "'This is the example sentence of word ' || i || '.' || char(13) || '这是例句。', ',' from n",
-         {Int(kBigBookRecords), Int(kBigBookFirstWord)}},
+         {Int(records_), Int(kBigBookFirstWord)}},
         {std::string(numbers) +
              "insert into Zidezo (User_ID, BOOK_ID, REFERENCE_ID, BOOK_INDEX, WORD_NAME, Word_Index, Word_Frequency, "
              "RANDOM_NUM, WORD_ROUND, ABILITY, State, ABILITY2, State2, ABILITY3, State3, Speed, UPDATE_DATE, Real_Date) "
              "select ?, ?, ? + i, 1, 'word' || i, i, i % 7, (i * 7919) % 100000, 3, 1, 1, 1, 1, 1, 1, 12, "
-             "case when i % ? = 0 then ? - 1 else ? end, ? from n",
-         {Int(kBigBookRecords), Int(user_->Number()), Int(book_->Number()), Int(kBigBookFirstWord),
-          Int(kBigBookDueEvery), Real(kBigBookNow), Real(kBigBookNow), Real(kBigBookNow)}},
+             "case when i % ? = 0 then ? - 1 else ? end, case when i % ? = 0 then ? - 1 else ? end from n",
+         {Int(records_), Int(user_->Number()), Int(book_->Number()), Int(kBigBookFirstWord), Int(due_every_),
+          Real(kBigBookNow), Real(kBigBookNow), Int(due_every_), Real(kBigBookNow), Real(kBigBookNow)}},
     });
     if (!filled) throw std::runtime_error(Channel().LastError());
   }
 
+  int records_;
+  int due_every_;
   bool kept_;
   std::filesystem::path home_;
   std::unique_ptr<TDataCenter> center_;

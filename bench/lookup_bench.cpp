@@ -58,7 +58,7 @@ void BookStatistics(benchmark::State& state) {
   BigBook& big = Fixture();
   int total = 0;
   for (auto _ : state) total = big.Book().Statistics().total;
-  if (total != bench::kBigBookRecords) state.SkipWithError("the book's total is wrong");
+  if (total != big.Records()) state.SkipWithError("the book's total is wrong");
 }
 BENCHMARK(BookStatistics)->Unit(benchmark::kMillisecond);
 

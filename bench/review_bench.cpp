@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BigBook.h"
+#include "learners/User.h"
 #include "learners/Word.h"
 #include "reciting/ReviewSchedule.h"
 
@@ -47,6 +48,21 @@ void OpenPlanSelectionAndFirstPage(benchmark::State& state) {
   state.counters["selection_MB"] = static_cast<double>(memory) / (1024.0 * 1024.0);
 }
 BENCHMARK(OpenPlanSelectionAndFirstPage)->Unit(benchmark::kMillisecond);
+
+// The same first page from the lazy selection the reciting modes read: the numbers of the page
+// (and a page ahead) in the book's order, then the page's items.
+void OpenLazySelectionAndFirstPage(benchmark::State& state) {
+  BigBook& big = Fixture();
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    TDueSelection selection(big.Book(), big.Book().BookMode());
+    auto page = big.User().LoadItems(selection.Numbers(0, kPageSize), true, big.Book(), false);
+    benchmark::DoNotOptimize(page.data());
+    rows = page.size();
+  }
+  if (rows != kPageSize) state.SkipWithError("the first page is not full");
+}
+BENCHMARK(OpenLazySelectionAndFirstPage)->Unit(benchmark::kMillisecond);
 
 // One answer per iteration, each committed with its history entry; the median of single answers
 // is reported beside the mean.

@@ -34,7 +34,8 @@ DatabaseDefinition ConfigDatabase() {
                {I("User_ID"), I("BOOK_ID"), I("REFERENCE_ID"), I("BOOK_INDEX"), T("WORD_NAME"), I("Word_Index"),
                 I("Word_Frequency"), I("RANDOM_NUM"), I("WORD_ROUND"), I("ABILITY"), I("State"), I("ABILITY2"),
                 I("State2"), I("ABILITY3"), I("State3"), I("Speed"), D("UPDATE_DATE"), D("Real_Date")},
-               {"User_ID,BOOK_ID,REFERENCE_ID", "User_ID,BOOK_ID,Word_Index"}},
+               // Real_Date: today's answers of a book are counted without reading all its records.
+               {"User_ID,BOOK_ID,REFERENCE_ID", "User_ID,BOOK_ID,Word_Index", "User_ID,BOOK_ID,Real_Date"}},
               {"TotalWords",
                {I("WORD_ID"), T("WORD_NAME"), T("WORD_SYMBOL"), T("WORD_NEWSYMBOL"), M("WORD_TRANS"),
                 M("WORD_EXPLAIN"), M("WORD_SYNONYMY"), M("WORD_ANTONYM"), M("WORD_GREANTONYM"), M("WORD_ANALOPY"),

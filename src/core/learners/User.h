@@ -175,6 +175,10 @@ class TUser {
   // Items of a named query's page; the whole result with page size 2147483647 and page 0.
   std::vector<std::unique_ptr<TWord>> LoadItemPage(const std::string& query, int page_size, bool full_example,
                                                     TUserBook& book, bool answered, int page_index);
+  // The book's items with the given numbers, read now, in the order of the numbers; numbers the
+  // book no longer holds are left out.
+  std::vector<std::unique_ptr<TWord>> LoadItems(const std::vector<int>& numbers, bool full_example, TUserBook& book,
+                                                bool answered);
 
  private:
   void FillFromRow(const class TResultSet& row);

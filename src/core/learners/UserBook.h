@@ -38,17 +38,22 @@ inline constexpr const char* kWordItemSelect =
 // Only the record columns, for large selections: their snapshot stays small, and LoadItemPage
 // reads the library texts of one page at a time.
 inline constexpr const char* kWordRecordSelect = "select " ZIDEZO_RECORD_COLUMNS ZIDEZO_WORD_ITEM_FROM;
+// The rows of those selections without their columns: "from ... where" binding (user, book).
+inline constexpr const char* kWordItemFrom = ZIDEZO_WORD_ITEM_FROM;
 #undef ZIDEZO_RECORD_COLUMNS
 #undef ZIDEZO_WORD_ITEM_FROM
+#define ZIDEZO_SENTENCE_ITEM_FROM                                                               \
+  "from Zidezo recite join TotalSentences on TotalSentences.Sentence_ID = recite.REFERENCE_ID " \
+  "where recite.User_ID = ? and recite.BOOK_ID = ?"
 inline constexpr const char* kSentenceItemSelect =
     "select recite.REFERENCE_ID, recite.ABILITY, recite.State, recite.ABILITY2, recite.State2, recite.ABILITY3, "
     "recite.State3, recite.Word_Frequency, recite.WORD_ROUND, recite.Speed, recite.UPDATE_DATE, recite.Real_Date, "
     "recite.RANDOM_NUM, recite.Word_Index, recite.BOOK_INDEX, TotalSentences.Sentence_ID, TotalSentences.Sentence_Content, "
     "TotalSentences.Sentence_Explain, TotalSentences.Sentence_Analyse, "
     "(select count(*) from SentenceLinks where SentenceLinks.User_ID = recite.User_ID and "
-    "SentenceLinks.Sentence_ID = recite.REFERENCE_ID) as Relation_Count "
-    "from Zidezo recite join TotalSentences on TotalSentences.Sentence_ID = recite.REFERENCE_ID "
-    "where recite.User_ID = ? and recite.BOOK_ID = ?";
+    "SentenceLinks.Sentence_ID = recite.REFERENCE_ID) as Relation_Count " ZIDEZO_SENTENCE_ITEM_FROM;
+inline constexpr const char* kSentenceItemFrom = ZIDEZO_SENTENCE_ITEM_FROM;
+#undef ZIDEZO_SENTENCE_ITEM_FROM
 
 inline constexpr int kWordBook = 1;
 inline constexpr int kSentenceBook = 2;

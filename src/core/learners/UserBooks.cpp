@@ -377,6 +377,53 @@ bool TUser::AddSentenceToNoteBook(const TUserBook* source, const std::string& te
   });
 }
 
+namespace {
+
+// The full item rows of the given records of a book, and where each record's row is.
+struct TItemRows {
+  std::unique_ptr<TResultSet> rows;
+  std::unordered_map<int, int> row_of;
+};
+
+TItemRows ReadItemRows(TAdoChannel& channel, int user, const TUserBook& book, const std::vector<int>& numbers) {
+  TItemRows found;
+  SqlParams params{Int(user), Int(book.Number())};
+  for (int number : numbers) params.push_back(Int(number));
+  const char* select = book.IsSentenceBook() ? kSentenceItemSelect : kWordItemSelect;
+  found.rows = channel.Query(std::string(select) + " and recite.REFERENCE_ID in (" + Placeholders(numbers.size()) + ")",
+                             params);
+  if (found.rows) {
+    for (found.rows->First(); !found.rows->Eof(); found.rows->Next()) {
+      found.row_of.emplace(found.rows->AsInt("REFERENCE_ID"), found.rows->RecNo());
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<TWord>> TUser::LoadItems(const std::vector<int>& numbers, bool full_example,
+                                                     TUserBook& book, bool answered) {
+  std::vector<std::unique_ptr<TWord>> items;
+  if (numbers.empty()) return items;
+  TItemRows found = ReadItemRows(channel_, number_, book, numbers);
+  const TWordLoad load = book.ItemLoad(answered, full_example);
+  items.reserve(numbers.size());
+  for (int number : numbers) {
+    auto at = found.row_of.find(number);
+    if (at == found.row_of.end()) continue;
+    found.rows->SetRecNo(at->second);
+    auto word = std::make_unique<TWord>(channel_, &book);
+    if (book.IsSentenceBook()) {
+      word->LoadFromSentenceRow(*found.rows, load);
+    } else {
+      word->LoadFromWordRow(*found.rows, load);
+    }
+    items.push_back(std::move(word));
+  }
+  return items;
+}
+
 std::vector<std::unique_ptr<TWord>> TUser::LoadItemPage(const std::string& query, int page_size, bool full_example,
                                                          TUserBook& book, bool answered, int page_index) {
   std::vector<std::unique_ptr<TWord>> items;
@@ -387,18 +434,15 @@ std::vector<std::unique_ptr<TWord>> TUser::LoadItemPage(const std::string& query
   rows->MoveBy(static_cast<int>(std::min<long long>(skip, INT_MAX)));
   const TWordLoad load = book.ItemLoad(answered, full_example);
   // A record-only word selection gets the page's library texts in one query.
-  std::unique_ptr<TResultSet> texts;
-  std::unordered_map<int, int> text_row;
+  TItemRows found;
+  std::unique_ptr<TResultSet>& texts = found.rows;
+  std::unordered_map<int, int>& text_row = found.row_of;
   if (!book.IsSentenceBook() && !rows->HasField("WORD_TRANS")) {
     const int first = rows->RecNo();
-    SqlParams params{Int(number_), Int(book.Number())};
-    for (int i = 0; !rows->Eof() && i < page_size; ++i, rows->Next()) params.push_back(Int(rows->AsInt("REFERENCE_ID")));
+    std::vector<int> numbers;
+    for (int i = 0; !rows->Eof() && i < page_size; ++i, rows->Next()) numbers.push_back(rows->AsInt("REFERENCE_ID"));
     rows->SetRecNo(first);
-    texts = channel_.Query(std::string(kWordItemSelect) + " and recite.REFERENCE_ID in (" + Placeholders(params.size() - 2) + ")",
-                           params);
-    if (texts) {
-      for (texts->First(); !texts->Eof(); texts->Next()) text_row.emplace(texts->AsInt("REFERENCE_ID"), texts->RecNo());
-    }
+    found = ReadItemRows(channel_, number_, book, numbers);
   }
   while (!rows->Eof() && static_cast<int>(items.size()) < page_size) {
     auto word = std::make_unique<TWord>(channel_, &book);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 #include "base/Clock.h"
 #include "data/AdoChannel.h"
@@ -26,13 +27,27 @@ void Append(TSelection& selection, const std::string& sql, const SqlParams& para
   selection.params.insert(selection.params.end(), params.begin(), params.end());
 }
 
-// Book key 5. REFERENCE_ID comes last so that equal keys keep one order.
+// Book key 5: the column items are sorted by and its direction.
+struct TOrderKey {
+  const char* column;
+  bool descending;
+};
+
+TOrderKey OrderKey(int order) {
+  static const std::array<TOrderKey, 7> keys = {{{"recite.Word_Index", false},
+                                                 {"recite.Word_Index", true},
+                                                 {"recite.WORD_NAME", false},
+                                                 {"recite.WORD_NAME", true},
+                                                 {"recite.Word_Frequency", false},
+                                                 {"recite.Word_Frequency", true},
+                                                 {"recite.RANDOM_NUM", false}}};
+  return order >= 0 && order < static_cast<int>(keys.size()) ? keys[static_cast<std::size_t>(order)] : keys[0];
+}
+
+// REFERENCE_ID comes last so that equal keys keep one order.
 std::string OrderClause(int order) {
-  static const std::array<const char*, 7> keys = {
-      "recite.Word_Index ASC",     "recite.Word_Index DESC",     "recite.WORD_NAME ASC", "recite.WORD_NAME DESC",
-      "recite.Word_Frequency ASC", "recite.Word_Frequency DESC", "recite.RANDOM_NUM ASC"};
-  const char* key = order >= 0 && order < static_cast<int>(keys.size()) ? keys[static_cast<std::size_t>(order)] : keys[0];
-  return std::string(" order by ") + key + ", recite.REFERENCE_ID ASC";
+  const TOrderKey key = OrderKey(order);
+  return std::string(" order by ") + key.column + (key.descending ? " DESC" : " ASC") + ", recite.REFERENCE_ID ASC";
 }
 
 // Mode 0: the item is due when the hours since its UPDATE_DATE, divided by its forgetting rate
@@ -290,18 +305,143 @@ std::string BookModeName(int mode) {
   return mode >= 0 && mode < kBookModeCount ? names[static_cast<std::size_t>(mode)] : "";
 }
 
-TSelection BuildSelection(TUserBook& book, int mode) {
-  const double clock = ClockTime(book, Now());
-  TSelection selection{book.IsSentenceBook() ? kSentenceItemSelect : kWordRecordSelect,
+namespace {
+
+// The rows a mode selects: "from ... where ..." with its values, without columns or order. Word
+// books read the library and the word information only for a category filter: the left joins
+// neither add nor drop records.
+TSelection SelectionRows(TUserBook& book, int mode, double clock, bool joined) {
+  TSelection selection{book.IsSentenceBook() ? kSentenceItemFrom
+                       : joined              ? kWordItemFrom
+                                             : "from Zidezo recite where recite.User_ID = ? and recite.BOOK_ID = ?",
                        {Int(book.User().Number()), Int(book.Number())}};
   AppendModeCondition(selection, book, mode, clock);
   if (!book.IsSentenceBook() && mode != kSpecificMode) {
     AppendCategoryCondition(selection, book);
     AppendLetterRange(selection, book);
   }
+  return selection;
+}
+
+bool FiltersByCategory(TUserBook& book, int mode) {
+  if (book.IsSentenceBook() || mode == kSpecificMode) return false;
+  TSelection probe;
+  AppendCategoryCondition(probe, book);
+  return !probe.sql.empty();
+}
+
+}  // namespace
+
+TSelection BuildSelection(TUserBook& book, int mode) {
+  TSelection selection = SelectionRows(book, mode, ClockTime(book, Now()), true);
+  const std::string select = book.IsSentenceBook() ? kSentenceItemSelect : kWordRecordSelect;
+  const std::string from = book.IsSentenceBook() ? kSentenceItemFrom : kWordItemFrom;
+  selection.sql = select.substr(0, select.size() - from.size()) + selection.sql;
   selection.sql += OrderClause(book.Config().Key(BookKey::kItemOrder));
   return selection;
 }
+
+TDueSelection::TDueSelection(TUserBook& book, int mode, int first_stretch)
+    : channel_(book.Channel()),
+      rows_(SelectionRows(book, mode, ClockTime(book, Now()), FiltersByCategory(book, mode))),
+      order_(book.Config().Key(BookKey::kItemOrder)),
+      first_stretch_(first_stretch) {}
+
+TDueSelection::~TDueSelection() = default;
+
+bool TDueSelection::ReadMore(int wanted) {
+  const TOrderKey key = OrderKey(order_);
+  const std::string column = key.column;
+  // Items with no key come first in a rising order and last in a falling one.
+  const bool nulls_first = !key.descending;
+  while (!complete_ && wanted > 0) {
+    const bool in_null_part = second_part_ != nulls_first;
+    TSelection listing{"select recite.REFERENCE_ID, " + column + " as SortKey, typeof(" + column + ") as SortType " +
+                           rows_.sql,
+                       rows_.params};
+    if (in_null_part) {
+      Append(listing, " and " + column + " is null");
+      if (!numbers_.empty() && last_in_part_) Append(listing, " and recite.REFERENCE_ID > ?", {Int(numbers_.back())});
+    } else {
+      Append(listing, " and " + column + " is not null");
+      if (!numbers_.empty() && last_in_part_) {
+        // Rows after the last one read, in the book's order: the key column bounds the range so
+        // that the index serves it.
+        const char* beyond = key.descending ? " <= ?" : " >= ?";
+        const char* strictly = key.descending ? " < ?" : " > ?";
+        Append(listing, " and " + column + beyond + " and (" + column + strictly + " or recite.REFERENCE_ID > ?)",
+               {last_key_, last_key_, Int(numbers_.back())});
+      }
+    }
+    // Items without a key are in number order. Said as an expression, so that the planner finds
+    // them through the index of the key instead of walking the whole book in number order.
+    listing.sql += (in_null_part ? std::string(" order by +recite.REFERENCE_ID ASC") : OrderClause(order_)) + " limit ?";
+    listing.params.push_back(Int(wanted));
+    auto rows = channel_.Query(listing.sql, listing.params);
+    if (!rows) {
+      error_ = "无法选出书本的条目：" + channel_.LastError();
+      return false;
+    }
+    int read = 0;
+    for (rows->First(); !rows->Eof(); rows->Next(), ++read) {
+      numbers_.push_back(rows->AsInt("REFERENCE_ID"));
+      const std::string type = rows->AsText("SortType");
+      // The key is bound back as the value it is, so that it compares as the order compared it.
+      if (type == "integer") {
+        last_key_ = rows->AsInteger("SortKey");
+      } else if (type == "real") {
+        last_key_ = rows->AsFloat("SortKey");
+      } else if (type == "text") {
+        last_key_ = rows->AsText("SortKey");
+      } else if (type == "blob") {
+        last_key_ = rows->AsBlob("SortKey");
+      } else {
+        last_key_ = std::monostate{};
+      }
+    }
+    last_in_part_ = last_in_part_ || read > 0;
+    wanted -= read;
+    if (wanted > 0) {
+      // This part is read to its end: on to the other one, or the selection is complete.
+      if (second_part_) {
+        complete_ = true;
+      } else {
+        second_part_ = true;
+        last_in_part_ = false;
+      }
+    }
+  }
+  if (complete_ && !count_) count_ = static_cast<int>(numbers_.size());
+  return true;
+}
+
+std::vector<int> TDueSelection::Numbers(int first, int count) {
+  if (first < 0 || count <= 0) return {};
+  const long long end = static_cast<long long>(first) + count;
+  const long long missing = end - static_cast<long long>(numbers_.size());
+  // Read ahead a little, so that the page after this one is known without another statement.
+  if (missing > 0 && !complete_) {
+    const long long wanted = std::max<long long>(missing + count, numbers_.empty() ? first_stretch_ : 0);
+    ReadMore(static_cast<int>(std::min<long long>(wanted, INT_MAX)));
+  }
+  if (first >= static_cast<int>(numbers_.size())) return {};
+  const auto from = numbers_.begin() + first;
+  const auto to = numbers_.begin() + static_cast<long>(std::min<long long>(end, static_cast<long long>(numbers_.size())));
+  return {from, to};
+}
+
+std::optional<int> TDueSelection::Count() {
+  if (count_) return count_;
+  auto counted = channel_.QueryInteger("select count(*) " + rows_.sql, rows_.params);
+  if (!counted) {
+    error_ = "无法选出书本的条目：" + channel_.LastError();
+    return std::nullopt;
+  }
+  count_ = static_cast<int>(*counted);
+  return count_;
+}
+
+int TDueSelection::KnownCount() const { return count_ ? *count_ : static_cast<int>(numbers_.size()); }
 
 TResultSet* SelectDueItems(TUserBook& book, const std::string& result_name, std::string* error) {
   const TSelection selection = BuildSelection(book, book.BookMode());

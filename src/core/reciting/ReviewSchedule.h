@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/SqlValue.h"
 #include "reciting/RecordRule.h"
@@ -11,6 +12,7 @@
 
 namespace zidezo {
 
+class TAdoChannel;
 class TResultSet;
 class TUserBook;
 class TWord;
@@ -43,6 +45,50 @@ TResultSet* SelectDueItems(TUserBook& book, const std::string& result_name, std:
 
 // How many items the given mode would select now; nullopt when the statement fails.
 std::optional<int> CountSelection(TUserBook& book, int mode, std::string* error = nullptr);
+
+// The selection of a book mode, read lazily: the item numbers in the book's order a stretch at a
+// time, all at the clock of its opening, so that it lists what BuildSelection would have selected
+// then. Each stretch goes on from the last item read (its key and number), not from a position:
+// items answered since keep their places, as in a snapshot. The count is learnt when the last
+// item is read or when Count() is asked, so a large book shows its first page at once.
+class TDueSelection {
+ public:
+  // The first stretch read is long enough to hold a whole ordinary selection, whose count is then
+  // known at once.
+  static constexpr int kFirstStretch = 1000;
+  TDueSelection(TUserBook& book, int mode, int first_stretch = kFirstStretch);
+  ~TDueSelection();
+  TDueSelection(const TDueSelection&) = delete;
+  TDueSelection& operator=(const TDueSelection&) = delete;
+
+  // The numbers at positions [first, first + count), fewer at the end; reads on as needed.
+  std::vector<int> Numbers(int first, int count);
+  // How many items it selects (counting them when not known yet); nullopt when that fails.
+  std::optional<int> Count();
+  bool CountKnown() const { return count_.has_value(); }
+  // The count when known, else the items read so far.
+  int KnownCount() const;
+  bool Complete() const { return complete_; }
+  // The reason of the last failure.
+  const std::string& Error() const { return error_; }
+
+ private:
+  bool ReadMore(int wanted);
+
+  TAdoChannel& channel_;
+  TSelection rows_;
+  int order_;
+  int first_stretch_;
+  std::vector<int> numbers_;
+  SqlValue last_key_;
+  // Items without a key are listed apart from the others (first in a rising order, last in a
+  // falling one); last_in_part_ tells whether the part being read has given an item yet.
+  bool second_part_ = false;
+  bool last_in_part_ = false;
+  bool complete_ = false;
+  std::optional<int> count_;
+  std::string error_;
+};
 
 // Stores the pending state (item.grade) of one answered item as the book's mode asks and raises
 // the book's counts of today. The record is read, recomputed, updated and its history entry

@@ -446,8 +446,8 @@ void TQueueStrategy::EditCategory() {
 }
 
 bool TQueueStrategy::FindNext(int page, int part, int& found_page, int& found_part) {
-  const int pages = PageCount();
-  for (int p = page, first = part + 1; p < pages; ++p, first = 0) {
+  // The count may grow while pages are read.
+  for (int p = page, first = part + 1; p < PageCount(); ++p, first = 0) {
     const int parts = PartCount(p);
     for (int q = first; q < parts; ++q) {
       if (PartExists(p, q)) {
@@ -496,6 +496,7 @@ void TQueueStrategy::First() {
 }
 
 void TQueueStrategy::Last() {
+  CountPages();
   const int last_page = PageCount() - 1;
   if (last_page < 0) return;
   int page = 0, part = 0;
@@ -530,6 +531,11 @@ void TQueueStrategy::GoTo(int page, int part) {
   UpdatePageButtons();
   SelectPart(page_, part_);
   Display(page_, part_);
+  ShowPageStatus();
+  Screen().Changed();
+}
+
+void TQueueStrategy::ShowPageStatus() {
   const int pages = PageCount();
   if (pages == 0) {
     SetStatus(screen::kPageNumber, "");
@@ -543,12 +549,12 @@ void TQueueStrategy::GoTo(int page, int part) {
       number = prefix + number;
     }
     SetStatus(screen::kPageNumber, number);
-    SetStatus(screen::kPageCount, std::to_string(pages));
+    SetStatus(screen::kPageCount, PageCountText());
   }
-  Screen().Changed();
 }
 
 void TQueueStrategy::LocatePage() {
+  CountPages();
   const int pages = PageCount();
   const auto chosen = world_.WhileCommandRuns([&] {
     return world_.Dialogs().Number("定位页码", "定位页码", pages > 0 ? 1 : 0, pages, pages > 0 ? page_ + 1 : 0);

@@ -87,6 +87,10 @@ class TQueueStrategy : public TStrategy {
   virtual void LoadPage(int /*page*/) {}
   virtual void Display(int /*page*/, int /*part*/) {}
   virtual int PageCount() { return 0; }
+  // A mode that learns its page count late shows what it knows, marked as not final; CountPages
+  // learns it now (paging to the end or to a chosen page needs it).
+  virtual std::string PageCountText() { return std::to_string(PageCount()); }
+  virtual void CountPages() {}
   // Parts of the given page.
   virtual int PartCount(int /*page*/) { return 0; }
   virtual void TakeLink(const std::shared_ptr<TNoteBookLink>& link);
@@ -106,6 +110,8 @@ class TQueueStrategy : public TStrategy {
   virtual void Last();
 
   void GoTo(int page, int part);
+  // The page number and page count of the status line.
+  void ShowPageStatus();
   // Writes a status label; width -1 keeps the layout's width. Nothing without such a label.
   void SetStatus(const std::string& name, const std::string& text, int width = -1);
   std::string Status(const std::string& name) const;

@@ -141,9 +141,8 @@ void TStandardStrategy::Reset() {
   // A new selection reads the algorithm again, should it have changed.
   if (kept_preview_) world_.Schedule().Forget(book_ref_);
   show_state_ = book_ref_.Config().Key(BookKey::kTranslationOnOpen) == 1;
-  std::string error;
   // A failed selection leaves the mode without rows.
-  world_.BookService(book_ref_, result_name_, 1, &error);
+  OpenDueSelection(book_ref_, book_ref_.BookMode());
   User().DropTips(layer_);
 }
 

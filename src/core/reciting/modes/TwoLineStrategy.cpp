@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 
 #include "base/Text.h"
@@ -10,6 +11,7 @@
 #include "learners/User.h"
 #include "learners/UserBook.h"
 #include "learners/Word.h"
+#include "reciting/ReviewSchedule.h"
 #include "reciting/engine/QueueWorld.h"
 #include "learners/ScreenNames.h"
 
@@ -39,6 +41,17 @@ TTwoLineStrategy::TTwoLineStrategy(TQueueWorld& world, TUserBook* book)
         !selected->word->name.empty()) {
       world_.Host().Pronounce(selected->word->name);
     }
+  };
+  count_timer_ = world.Services().timers->CreateTimer();
+  count_timer_->SetInterval(0);
+  count_timer_->OnTimer = [this] {
+    count_timer_->Stop();
+    if (due_ == nullptr || due_->CountKnown()) return;
+    due_->Count();
+    if (world_.TopMode() != this) return;
+    ShowPageStatus();
+    UpdatePageButtons();
+    Screen().Changed();
   };
 }
 
@@ -111,16 +124,42 @@ int TTwoLineStrategy::RowHeight(TShownItem& item) {
   return height;
 }
 
+void TTwoLineStrategy::OpenDueSelection(TUserBook& book, int mode) {
+  count_timer_->Stop();
+  due_ = std::make_unique<TDueSelection>(book, mode);
+}
+
 std::vector<std::unique_ptr<TWord>> TTwoLineStrategy::ReadPage(int size, int page, bool revealed) {
   if (book_ == nullptr) return {};
+  if (due_ != nullptr) {
+    if (page < 0 || size <= 0) return {};
+    const long long first = static_cast<long long>(page) * size;
+    if (first > INT_MAX) return {};
+    return User().LoadItems(due_->Numbers(static_cast<int>(first), size), true, *book_, revealed);
+  }
   return User().LoadItemPage(result_name_, size, true, *book_, revealed, page);
 }
 
 int TTwoLineStrategy::PageCount() {
-  const TResultSet* rows = User().Channel().FindNamedQuery(result_name_);
   const int size = PageSize();
-  if (rows == nullptr || size <= 0) return 0;
+  if (size <= 0) return 0;
+  if (due_ != nullptr) {
+    // Before the count is known, one page more than read so far may follow.
+    return (due_->KnownCount() + size - 1) / size + (due_->CountKnown() ? 0 : 1);
+  }
+  const TResultSet* rows = User().Channel().FindNamedQuery(result_name_);
+  if (rows == nullptr) return 0;
   return (rows->RowCount() + size - 1) / size;
+}
+
+std::string TTwoLineStrategy::PageCountText() {
+  if (due_ == nullptr || due_->CountKnown() || PageSize() <= 0) return TQueueStrategy::PageCountText();
+  // Counting goes on after the first screen: the pages known so far, and more to come.
+  return std::to_string(due_->KnownCount() / PageSize()) + "+";
+}
+
+void TTwoLineStrategy::CountPages() {
+  if (due_ != nullptr && !due_->CountKnown()) due_->Count();
 }
 
 TCachedPage& TTwoLineStrategy::PageAt(int page) {
@@ -477,6 +516,7 @@ void TTwoLineStrategy::Show() {
   RefreshChangedItems();
   TQueueStrategy::Show();
   SetStatus(screen::kShowState, show_state_ ? "V" : "");
+  if (due_ != nullptr && !due_->CountKnown() && !count_timer_->Active()) count_timer_->Start();
 }
 
 std::string TTwoLineStrategy::WordAt(const TShownItem& item, int x, int y) const {

@@ -10,6 +10,7 @@
 
 namespace zidezo {
 
+class TDueSelection;
 class TWord;
 
 // An item on the list with what the list knows of it.
@@ -70,6 +71,8 @@ class TTwoLineStrategy : public TQueueStrategy {
   void LoadPage(int page) override;
   void Display(int page, int part) override;
   int PageCount() override;
+  std::string PageCountText() override;
+  void CountPages() override;
   int PartCount(int page) override;
 
   virtual int RowHeight(TShownItem& item);
@@ -114,6 +117,8 @@ class TTwoLineStrategy : public TQueueStrategy {
   TFontSpec AnswerFont() const;
   int DefaultRowHeight() const;
   void RefreshChangedItems();
+  // The book's items of the mode are read from a lazy selection instead of the named result.
+  void OpenDueSelection(TUserBook& book, int mode);
 
   std::string result_name_;
   std::map<int, TCachedPage> pages_;
@@ -122,6 +127,9 @@ class TTwoLineStrategy : public TQueueStrategy {
   int answer_line_height_ = 0;
   bool show_state_ = false;
   std::unique_ptr<ITimer> pronounce_timer_;
+  std::unique_ptr<TDueSelection> due_;
+  // Counts the selection once the first screen is shown.
+  std::unique_ptr<ITimer> count_timer_;
   const TShownItem* pronounce_item_ = nullptr;
   bool clicked_answer_ = false;
 };
