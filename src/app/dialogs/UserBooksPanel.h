@@ -31,6 +31,9 @@ struct TBookPrompts {
   // Runs the merge dialog; true when it closed with "确定".
   std::function<bool(class TfrmMergeBook& dialog)> merge;
   std::function<void(const QString& text)> message;
+  // Runs the deck import dialog; the file a book is exported to (empty: cancelled).
+  std::function<void(class TfrmAnkiImport& dialog)> importDeck;
+  std::function<QString(const QString& book_name)> exportFile;
 };
 TBookPrompts MessageBoxPrompts(QWidget* parent);
 
@@ -89,6 +92,8 @@ class TfmeUserBooks final : public QWidget {
   void AddNoteBook();             // "添加笔记本"
   void ClearSelected();           // "清空书本或笔记本"
   void SetRelation(int relation_book);
+  void ImportAnkiDeck();          // "导入 Anki 卡组…"
+  void ExportSelectedAsDeck();    // "导出为 Anki 卡组…"
 
  signals:
   // "书本设置…" on the pop-up.

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "controls/Colours.h"
+#include "dialogs/AnkiImportDialog.h"
 #include "dialogs/DesignInterfaceDialog.h"
 #include "dialogs/ManageHelpDialog.h"
 #include "dialogs/NewTestDialog.h"
@@ -170,6 +171,12 @@ void TReciteWorld::ChooseBook(QPoint global) {
   setup->setEnabled(current != nullptr);
   QObject::connect(setup, &QAction::triggered, &menu, [this, current] {
     if (current != nullptr) OpenBookSetup(*current, 0);
+  });
+  QAction* import_deck = menu.addAction(QStringLiteral("导入 Anki 卡组…"));
+  import_deck->setObjectName("actImportAnki");
+  QObject::connect(import_deck, &QAction::triggered, &menu, [this] {
+    TfrmAnkiImport dialog(center_.Paths(), user_, &window_);
+    engine_->WhileCommandRuns([&] { return RunDialog ? RunDialog(dialog) : dialog.exec(); });
   });
   menu.exec(global);
 }
