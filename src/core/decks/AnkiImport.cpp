@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <random>
 #include <stdexcept>
 
@@ -42,6 +45,7 @@ class TStaging {
   TStaging(const TStaging&) = delete;
   TStaging& operator=(const TStaging&) = delete;
 
+  // May be called from several threads at once.
   fs::path Write(const Bytes& bytes) {
     const fs::path file = folder_ / std::to_string(++count_);
     std::ofstream out(file, std::ios::binary);
@@ -53,7 +57,7 @@ class TStaging {
 
  private:
   fs::path folder_;
-  int count_ = 0;
+  std::atomic<int> count_{0};
 };
 
 // A staged file and where it goes once the words are stored.
@@ -62,6 +66,61 @@ struct TPlacement {
   fs::path target;
   bool recording = true;
 };
+
+// A media file read from the deck, to be checked (and converted) and staged.
+struct TMediaJob {
+  Bytes bytes;
+  fs::path target;
+  bool recording = true;
+};
+
+// Media waits in memory up to this many bytes, then is checked and staged on several threads:
+// converting is work for the processor and creating files waits on the disk.
+constexpr std::size_t kBatchBytes = 64u << 20;
+
+// A sound as the wave file to store, a picture as it is; nothing when it is no usable sound or
+// no JPEG picture.
+std::optional<Bytes> Usable(TMediaJob& job) {
+  std::string error;
+  if (!job.recording) return IsJpeg(job.bytes) ? std::optional<Bytes>(std::move(job.bytes)) : std::nullopt;
+  const std::optional<TAudioClip> clip = DecodeClip(job.bytes, error);
+  if (!clip || clip->samples.empty()) return std::nullopt;
+  // The program plays wave recordings: other formats are converted once, here.
+  if (IsRiffWave(job.bytes)) return std::move(job.bytes);
+  return ClipWave(*clip);
+}
+
+void PrepareBatch(std::vector<TMediaJob>& batch, TStaging& staging, std::vector<TPlacement>& placements,
+                  TAnkiImportSummary& summary) {
+  std::vector<std::optional<fs::path>> staged(batch.size());
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failure_mutex;
+  const auto work = [&] {
+    for (std::size_t i = next++; i < batch.size(); i = next++) {
+      try {
+        if (std::optional<Bytes> bytes = Usable(batch[i])) staged[i] = staging.Write(*bytes);
+      } catch (...) {
+        std::lock_guard lock(failure_mutex);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  const unsigned count = std::min<std::size_t>(4, batch.size());
+  for (unsigned i = 1; i < count; ++i) workers.emplace_back(work);
+  work();
+  for (std::thread& worker : workers) worker.join();
+  if (failure) std::rethrow_exception(failure);
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (staged[i]) {
+      placements.push_back({*staged[i], batch[i].target, batch[i].recording});
+    } else {
+      ++summary.media_unusable;
+    }
+  }
+  batch.clear();
+}
 
 void CheckBookIsNew(const DataPaths& paths, const std::string& name) {
   if (Trim(name).empty()) throw std::runtime_error("书名不能为空");
@@ -77,6 +136,8 @@ void CheckBookIsNew(const DataPaths& paths, const std::string& name) {
 std::vector<TPlacement> StageMedia(const DataPaths& paths, TAnkiDeck& deck, const std::vector<TDeckWord>& words,
                                    TStaging& staging, TAnkiImportSummary& summary, const TAnkiImport& import) {
   std::vector<TPlacement> placements;
+  std::vector<TMediaJob> batch;
+  std::size_t batch_bytes = 0;
   int done = 0;
   const int total = static_cast<int>(words.size());
   for (const TDeckWord& word : words) {
@@ -108,21 +169,15 @@ std::vector<TPlacement> StageMedia(const DataPaths& paths, TAnkiDeck& deck, cons
         if (recording) ++summary.recordings_kept;
         continue;
       }
-      if (recording && !IsRiffWave(*bytes)) {
-        // The program plays wave recordings: other formats are converted once, here.
-        const std::optional<TAudioClip> clip = DecodeClip(*bytes, error);
-        if (!clip || clip->samples.empty()) {
-          ++summary.media_unusable;
-          continue;
-        }
-        bytes = ClipWave(*clip);
-      } else if (recording ? !DecodeClip(*bytes, error).has_value() : !IsJpeg(*bytes)) {
-        ++summary.media_unusable;
-        continue;
+      batch.push_back({std::move(*bytes), *target, recording});
+      batch_bytes += batch.back().bytes.size();
+      if (batch_bytes > kBatchBytes) {
+        PrepareBatch(batch, staging, placements, summary);
+        batch_bytes = 0;
       }
-      placements.push_back({staging.Write(*bytes), *target, recording});
     }
   }
+  PrepareBatch(batch, staging, placements, summary);
   return placements;
 }
 
