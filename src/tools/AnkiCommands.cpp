@@ -91,25 +91,19 @@ int ExportAnki(const Arguments& arguments) {
   if (!center) return 1;
   TUserBook* book = FindLearnerBook(*center, arguments.positional[0], arguments.positional[1]);
   if (book == nullptr) return 1;
-  decks::TExportDeck deck;
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+  decks::TExportSummary summary;
   try {
-    deck = decks::BookDeck(center->Channel(), book->User().Number(), book->Number(), book->Name(), book->IsSentenceBook());
+    summary = decks::ExportBookDeck(center->Channel(), book->User().Number(), book->Number(), book->Name(),
+                                    book->IsSentenceBook(), center->Paths().Wav(),
+                                    arguments.HasFlag("audio") ? &center->Voices() : nullptr, arguments.Option("out"),
+                                    now.count());
   } catch (const std::exception& failure) {
     std::cerr << "导出失败：" << failure.what() << "\n";
     return 1;
   }
-  int spoken = 0;
-  if (arguments.HasFlag("audio")) spoken = decks::AddSounds(deck, center->Paths().Wav(), &center->Voices());
-  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
-  std::string error;
-  if (!decks::WriteAnkiPackage(arguments.Option("out"), deck, now.count(), error)) {
-    std::cerr << "导出失败：" << error << "\n";
-    return 1;
-  }
-  int sounds = 0;
-  for (const auto& item : deck.items) sounds += item.sound_name.empty() ? 0 : 1;
-  std::cout << "已导出书本「" << book->Name() << "」：" << deck.items.size() << " 条笔记，声音 " << sounds << " 个（其中合成 "
-            << spoken << " 个），写入 " << arguments.Option("out") << "\n";
+  std::cout << "已导出书本「" << book->Name() << "」：" << summary.notes << " 条笔记，声音 " << summary.sounds << " 个（其中合成 "
+            << summary.spoken << " 个），写入 " << arguments.Option("out") << "\n";
   return 0;
 }
 

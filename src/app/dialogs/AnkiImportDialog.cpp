@@ -225,23 +225,15 @@ bool TfrmAnkiImport::Import() {
 QString ExportBookAsDeck(const DataPaths& paths, TAdoChannel& config, TUserBook& book, const QString& file, TVoices* voices) {
   try {
     TBusyCursor busy;
-    decks::TExportDeck deck =
-        decks::BookDeck(config, book.User().Number(), book.Number(), book.Name(), book.IsSentenceBook());
-    int spoken = 0;
-    if (voices != nullptr) {
-      spoken = decks::AddSounds(deck, paths.Wav(), voices,
-                                [](int, int) { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-    }
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
-    std::string error;
-    if (!decks::WriteAnkiPackage(file.toStdString(), deck, now.count(), error)) return QStringLiteral("导出失败：") + ToQt(error);
-    int sounds = 0;
-    for (const auto& item : deck.items) sounds += item.sound_name.empty() ? 0 : 1;
+    const decks::TExportSummary summary = decks::ExportBookDeck(
+        config, book.User().Number(), book.Number(), book.Name(), book.IsSentenceBook(), paths.Wav(), voices,
+        file.toStdString(), now.count(), [](int, int) { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     return QStringLiteral("已导出「%1」：%2 条笔记，声音 %3 个（其中合成 %4 个）。")
         .arg(ToQt(book.Name()))
-        .arg(deck.items.size())
-        .arg(sounds)
-        .arg(spoken);
+        .arg(summary.notes)
+        .arg(summary.sounds)
+        .arg(summary.spoken);
   } catch (const std::exception& failure) {
     return QStringLiteral("导出失败：") + ToQt(failure.what());
   }

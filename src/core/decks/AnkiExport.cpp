@@ -300,4 +300,17 @@ bool WriteAnkiPackage(const fs::path& out, const TExportDeck& deck, std::int64_t
   return true;
 }
 
+TExportSummary ExportBookDeck(TAdoChannel& config, int user, int book, const std::string& book_name, bool sentences,
+                              const fs::path& wav_folder, TVoices* voices, const fs::path& out, std::int64_t now_ms,
+                              const std::function<void(int done, int total)>& progress) {
+  TExportDeck deck = BookDeck(config, user, book, book_name, sentences);
+  TExportSummary summary;
+  if (voices != nullptr) summary.spoken = AddSounds(deck, wav_folder, voices, progress);
+  std::string error;
+  if (!WriteAnkiPackage(out, deck, now_ms, error)) throw std::runtime_error(error);
+  summary.notes = static_cast<int>(deck.items.size());
+  for (const TExportItem& item : deck.items) summary.sounds += item.sound_name.empty() ? 0 : 1;
+  return summary;
+}
+
 }  // namespace zidezo::decks

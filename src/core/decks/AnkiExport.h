@@ -50,4 +50,16 @@ int AddSounds(TExportDeck& deck, const std::filesystem::path& wav_folder, TVoice
 // reason otherwise.
 bool WriteAnkiPackage(const std::filesystem::path& out, const TExportDeck& deck, std::int64_t now_ms, std::string& error);
 
+struct TExportSummary {
+  int notes = 0;
+  int sounds = 0;  // notes with a sound
+  int spoken = 0;  // of them, sounds made by the voice
+};
+
+// The user's book written to out as a deck (BookDeck, AddSounds when voices is given,
+// WriteAnkiPackage). Throws std::runtime_error with the reason; out is then untouched.
+TExportSummary ExportBookDeck(TAdoChannel& config, int user, int book, const std::string& book_name, bool sentences,
+                              const std::filesystem::path& wav_folder, TVoices* voices, const std::filesystem::path& out,
+                              std::int64_t now_ms, const std::function<void(int done, int total)>& progress = {});
+
 }  // namespace zidezo::decks
