@@ -8,10 +8,14 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "../core/decks/DeckFiles.h"
 #include "ReadyLearner.h"
+#include "ScriptedDialogs.h"
+#include "WorldWindow.h"
 #include "TestSupport.h"
 #include "dialogs/AnkiImportDialog.h"
 #include "dialogs/SetupDialog.h"
@@ -20,6 +24,8 @@
 #include "learners/User.h"
 #include "learners/UserBook.h"
 #include "shell/DataCenterLink.h"
+#include "shell/MainWindow.h"
+#include "views/ReciteWorld.h"
 
 namespace zidezo::app {
 namespace {
@@ -138,6 +144,45 @@ TEST_F(AnkiDeckPanelTest, AHostileDeckIsRefusedInTheDialogWithItsReason) {
   EXPECT_THAT(summary.toStdString(), HasSubstr("不安全"));
   EXPECT_FALSE(import_enabled);
   EXPECT_EQ(panel->Books()->count(), before);
+}
+
+// The book chooser of the main window offers the import too; the book it makes is one to choose.
+TEST(AnkiDeckChooserTest, TheBookChoosersMenuImportsADeckAsABookOfTheLearner) {
+  testing::ManualClockScope clock{45000.5};
+  testing::TemporaryFolder folder;
+  TDataCenterLink link{DataPaths{folder.Path() / "home"}};
+  ASSERT_TRUE(testing::LoginReadyLearner(link));
+  testing::ScriptedDialogs dialogs;
+  auto window = testing::OpenWorldWindow(link, dialogs, ReciteWorldFactory(link.Center()));
+  auto* world = dynamic_cast<TReciteWorld*>(window->World());
+  ASSERT_NE(world, nullptr);
+  const std::string deck = testing::MakeDeck(folder.Path(), "anki2", "good");
+  ASSERT_FALSE(deck.empty());
+  bool shown = false;
+  world->RunDialog = [&](QDialog& dialog) {
+    auto* deck_dialog = dynamic_cast<TfrmAnkiImport*>(&dialog);
+    EXPECT_NE(deck_dialog, nullptr);
+    if (deck_dialog == nullptr) return static_cast<int>(QDialog::Rejected);
+    shown = true;
+    deck_dialog->chooseFile = [&] { return QString::fromStdString(deck); };
+    deck_dialog->show();
+    QTest::mouseClick(deck_dialog->findChild<QPushButton*>("btnBrowse"), Qt::LeftButton);
+    QTest::mouseClick(deck_dialog->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
+    return static_cast<int>(QDialog::Accepted);
+  };
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    auto* action = menu->findChild<QAction*>("actImportAnki");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), QStringLiteral("导入 Anki 卡组…"));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+  });
+  world->ChooseBook(window->mapToGlobal(QPoint(50, 50)));
+  EXPECT_TRUE(shown);
+  // The file's name is the book's name unless another is typed.
+  ASSERT_FALSE(link.Center().CurrentUser()->WordBooks().empty());
+  EXPECT_EQ(link.Center().CurrentUser()->WordBooks().back()->Name(), "anki2-good");
 }
 
 }  // namespace
