@@ -8,6 +8,7 @@
 #include "DeckFiles.h"
 #include "decks/AnkiExport.h"
 #include "decks/AnkiImport.h"
+#include "learners/Library.h"
 #include "learners/User.h"
 #include "learners/UserBook.h"
 
@@ -78,6 +79,30 @@ TEST_F(AnkiExportTest, ExportThenImportGivesTheSameWordsAndMeanings) {
   const TAnkiImportSummary summary = ImportAnkiDeck(paths, *again, {"水果二", {}, false, {}});
   EXPECT_EQ(summary.words, 3);
   EXPECT_EQ(summary.counts.reused, 3);
+}
+
+TEST_F(AnkiExportTest, ASentenceBookGivesOneNotePerSentenceWithItsExplanation) {
+  int library_book = 0;
+  for (const TLibraryBook& shipped : LibraryBooks(center->Channel())) {
+    if (shipped.kind == kSentenceBook && library_book == 0) library_book = shipped.number;
+  }
+  ASSERT_GT(library_book, 0);
+  std::string error;
+  const TUserBook* added = learner->AddLibraryBook(kSentenceBook, library_book, "句子", error);
+  ASSERT_NE(added, nullptr) << error;
+  const TUserBook& book = *added;
+  const int records = Count("select count(*) from Zidezo where User_ID = ? and BOOK_ID = ?", {Int(learner->Number()), Int(book.Number())});
+  ASSERT_GT(records, 0);
+  const TExportDeck deck = BookDeck(center->Channel(), learner->Number(), book.Number(), book.Name(), true);
+  ASSERT_EQ(static_cast<int>(deck.items.size()), records);
+  auto first = center->Channel().Query(
+      "select s.Sentence_Content, s.Sentence_Explain from Zidezo z join TotalSentences s on s.Sentence_ID = z.REFERENCE_ID "
+      "where z.User_ID = ? and z.BOOK_ID = ? order by z.Word_Index, z.REFERENCE_ID",
+      {Int(learner->Number()), Int(book.Number())});
+  ASSERT_TRUE(first && !first->Eof());
+  EXPECT_EQ(deck.items[0].word, first->TextAt(0));
+  EXPECT_FALSE(deck.items[0].word.empty());
+  EXPECT_EQ(deck.items[0].phonetic, "");
 }
 
 TEST_F(AnkiExportTest, AnOutputThatCannotBeWrittenLeavesNoFileAndSaysWhy) {
