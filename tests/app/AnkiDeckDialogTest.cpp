@@ -108,6 +108,12 @@ TEST_F(AnkiDeckPanelTest, ADeckChosenMappedAndImportedBecomesABookThatExportsAga
   const TUserBook& added = *user->WordBooks().back();
   EXPECT_EQ(added.Name(), "动物");
   EXPECT_EQ(Records(added), 3);
+  // The meaning stored is the one the chosen mapping previewed.
+  EXPECT_EQ(QString::fromStdString(link.Center()
+                                       .Channel()
+                                       .QueryText("select WORD_TRANS from TotalWords where WORD_NAME = 'wombat'")
+                                       .value_or("<none>")),
+            preview_meaning);
 
   // Out again from the list's pop-up.
   QListWidgetItem* entry = panel->Books()->item(before);
@@ -123,7 +129,7 @@ TEST_F(AnkiDeckPanelTest, ADeckChosenMappedAndImportedBecomesABookThatExportsAga
       "python3 '" + (testing::SourceDir() / "tests/core/decks/read_deck.py").string() + "' '" + folder.File("out.apkg") + "'",
       folder.Path());
   EXPECT_THAT(json, HasSubstr("\"decks\": [\"Default\", \"动物\"]"));
-  EXPECT_THAT(json, HasSubstr("\"wombat\""));
+  EXPECT_THAT(json, HasSubstr("[\"wombat\", \"/ˈwɒmbæt/\", \"n. 袋熊<br>a burrowing animal<br>I like wombats.\", \"\""));
 }
 
 TEST_F(AnkiDeckPanelTest, AHostileDeckIsRefusedInTheDialogWithItsReason) {
