@@ -6,6 +6,7 @@
 
 #include "../core/decks/DeckFiles.h"
 #include "AdminCommand.h"
+#include "base/WordFiles.h"
 #include "data/AdoChannel.h"
 
 namespace zidezo::testing {
@@ -48,6 +49,13 @@ TEST_F(AnkiCommands, ImportWithAUserAndAFieldMapThenExportWithSpeech) {
   EXPECT_THAT(json, HasSubstr("\"decks\": [\"Default\", \"水果\"]"));
   EXPECT_THAT(json, HasSubstr("\"quokka.wav\": \"RIFF\""));
   EXPECT_THAT(json, HasSubstr("\"wombat.wav\": \"RIFF\""));
+  // Each media file is the word's own recording (the two differ in length).
+  for (const char* word : {"quokka", "wombat"}) {
+    const auto recording = FindWordRecording(paths.Wav(), word);
+    ASSERT_TRUE(recording) << word;
+    EXPECT_THAT(json, HasSubstr("\"" + std::string(word) + ".wav\": " +
+                                std::to_string(std::filesystem::file_size(*recording))));
+  }
   if (exported.out.find("其中合成 1 个") != std::string::npos) {
     EXPECT_THAT(json, HasSubstr("\"cherry tree.wav\": \"RIFF\""));
   }

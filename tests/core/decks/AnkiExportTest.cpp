@@ -6,6 +6,7 @@
 
 #include "../learners/InstalledFixture.h"
 #include "DeckFiles.h"
+#include "base/WordFiles.h"
 #include "decks/AnkiExport.h"
 #include "decks/AnkiImport.h"
 #include "learners/Library.h"
@@ -58,6 +59,13 @@ TEST_F(AnkiExportTest, ABookBecomesAClassicDeckThatPythonReadsWithItsNotesAndSou
   EXPECT_THAT(json, HasSubstr("\"cards\": 3"));
   EXPECT_THAT(json, HasSubstr("\"media\": {\"0\": \"quokka.wav\", \"1\": \"wombat.wav\"}"));
   EXPECT_THAT(json, HasSubstr("\"heads\": {\"quokka.wav\": \"RIFF\", \"wombat.wav\": \"RIFF\"}"));
+  // Each media file is the word's own recording (the two differ in length).
+  for (const char* word : {"quokka", "wombat"}) {
+    const auto recording = FindWordRecording(paths.Wav(), word);
+    ASSERT_TRUE(recording) << word;
+    EXPECT_THAT(json, HasSubstr("\"" + std::string(word) + ".wav\": " +
+                                std::to_string(std::filesystem::file_size(*recording))));
+  }
 }
 
 TEST_F(AnkiExportTest, ExportThenImportGivesTheSameWordsAndMeanings) {

@@ -8,6 +8,7 @@
 #include "base/WordFiles.h"
 #include "decks/AnkiImport.h"
 #include "learners/Library.h"
+#include "media/AudioClip.h"
 
 namespace zidezo::decks {
 namespace {
@@ -70,19 +71,21 @@ TEST_P(AnkiLayoutTest, NotesOfThreeTypesBecomeABookWithMeaningsAndRecordings) {
   EXPECT_EQ(WordText("WORD_TRANS", "wombat"), "n. 袋熊\na burrowing animal");
   EXPECT_EQ(WordText("WORD_EXAMPLE", "wombat"), "I like wombats.");
   EXPECT_EQ(WordText("WORD_TRANS", "cherry tree"), "樱桃树");
-  // Both recordings are waves where pronunciation looks, whatever format the deck held.
-  for (const char* word : {"quokka", "wombat"}) {
+  // Both recordings are waves where pronunciation looks, whatever format the deck held, each the
+  // word's own sound: the deck's are 0.3 s and 0.5 s long.
+  for (const auto& [word, seconds] : {std::pair<const char*, double>{"quokka", 0.3}, {"wombat", 0.5}}) {
     const auto recording = FindWordRecording(paths.Wav(), word);
     ASSERT_TRUE(recording) << word;
     EXPECT_EQ(recording->parent_path().filename(), std::string(1, word[0]));
-    const std::string head = testing::ReadFile(*recording).substr(0, 12);
-    EXPECT_EQ(head.substr(0, 4), "RIFF");
-    EXPECT_EQ(head.substr(8, 4), "WAVE");
-  }
-  if (std::system("command -v soxi >/dev/null 2>&1") == 0) {
-    const std::string seconds =
-        testing::CommandOutput("soxi -D '" + FindWordRecording(paths.Wav(), "wombat")->string() + "'", folder.Path());
-    EXPECT_GT(std::stod(seconds), 0.2);
+    const std::string bytes = testing::ReadFile(*recording);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+    std::string decode_error;
+    const auto clip = DecodeClip(ToBytes(bytes), decode_error);
+    ASSERT_TRUE(clip) << word << ": " << decode_error;
+    ASSERT_GT(clip->sampleRate, 0);
+    const double length = static_cast<double>(clip->samples.size()) / clip->channels / clip->sampleRate;
+    EXPECT_NEAR(length, seconds, 0.08) << word;
   }
   EXPECT_TRUE(fs::is_empty(paths.Temp())) << "the staging folder is left behind";
 }

@@ -41,7 +41,7 @@ def mp3_or_wave():
             subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.5",
                             "-ac", "1", target], check=True)
             return open(target, "rb").read()
-    return sine_wave()
+    return sine_wave(0.5)  # as long as the MP3, and unlike the other sound, so swapped sounds show
 
 
 def zstd(data):

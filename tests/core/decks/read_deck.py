@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Prints what an .apkg holds, as Python's zipfile and sqlite3 read it: one JSON document with
 the entries, the schema version, the deck names, the notes' fields and the media map with each
-media file's first bytes."""
+media file's first bytes and its size."""
 import json, os, sqlite3, sys, tempfile, zipfile
 
 with zipfile.ZipFile(sys.argv[1]) as z:
@@ -9,6 +9,7 @@ with zipfile.ZipFile(sys.argv[1]) as z:
     names = z.namelist()
     media = json.loads(z.read("media"))
     heads = {name: z.read(number)[:4].decode("latin-1") for number, name in media.items()}
+    sizes = {name: len(z.read(number)) for number, name in media.items()}
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "c.anki2")
         with open(path, "wb") as f:
@@ -22,4 +23,5 @@ with zipfile.ZipFile(sys.argv[1]) as z:
 print(json.dumps({"bad": bad, "entries": names, "ver": ver, "tables": tables, "integrity": integrity,
                   "decks": sorted(d["name"] for d in json.loads(decks).values()),
                   "fields": [f["name"] for m in json.loads(models).values() for f in m["flds"]],
-                  "notes": notes, "cards": cards, "media": media, "heads": heads}, ensure_ascii=False))
+                  "notes": notes, "cards": cards, "media": media, "heads": heads,
+                  "sizes": sizes}, ensure_ascii=False))
