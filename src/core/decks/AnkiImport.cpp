@@ -123,13 +123,10 @@ void PrepareBatch(std::vector<TMediaJob>& batch, TStaging& staging, std::vector<
 }
 
 void CheckBookIsNew(const DataPaths& paths, const std::string& name) {
-  if (Trim(name).empty()) throw std::runtime_error("书名不能为空");
   TAdoChannel config;
   std::string error, warning;
   if (!OpenConfigForReading(paths, config, error, warning)) throw std::runtime_error(error);
-  if (config.QueryInteger("select count(*) from LibraryBooks where BOOK_NAME = ?", {Text(Trim(name))}).value_or(0) > 0) {
-    throw std::runtime_error("词库中已有名为「" + Trim(name) + "」的书本");
-  }
+  RefuseUsedBookName(config, name);
 }
 
 // Reads and checks the media of the words and stages what will be stored; counts what will not.

@@ -286,12 +286,20 @@ bool FinishPendingExamples(TAdoChannel& config, TAdoChannel& examples, std::stri
   return true;
 }
 
+void RefuseUsedBookName(TAdoChannel& config, const std::string& name) {
+  const std::string trimmed = Trim(name);
+  if (trimmed.empty()) throw std::runtime_error("书名不能为空");
+  if (config.QueryInteger("select count(*) from LibraryBooks where BOOK_NAME = ?", {Text(trimmed)}).value_or(0) > 0) {
+    throw std::runtime_error("词库中已有名为「" + trimmed + "」的书本");
+  }
+}
+
 TImportCounts ImportWordBook(const DataPaths& paths, const TWordImport& import) {
   const std::string name = Trim(import.book_name);
-  if (name.empty()) throw std::runtime_error("书名不能为空");
   TAdoChannel config;
   std::string error;
   if (!OpenConfigForWriting(paths, config, error)) throw std::runtime_error(error);
+  RefuseUsedBookName(config, name);
   TAdoChannel examples;
   const bool has_examples = !import.without_examples && OpenExampleDatabase(paths, examples, error);
   if (!import.without_examples && !has_examples) {
@@ -299,9 +307,6 @@ TImportCounts ImportWordBook(const DataPaths& paths, const TWordImport& import) 
   }
   // What an earlier import left pending goes first, so that its word numbers are settled.
   if (has_examples && !FinishPendingExamples(config, examples, error)) throw std::runtime_error(error);
-  if (config.QueryInteger("select count(*) from LibraryBooks where BOOK_NAME = ?", {Text(name)}).value_or(0) > 0) {
-    throw std::runtime_error("词库中已有名为「" + name + "」的书本");
-  }
   TLibraryWriter writer(config, nullptr);
   writer.KeepExamplesPending();
   TImportCounts counts;

@@ -98,6 +98,9 @@ struct TWordImport {
   std::vector<TLibraryWord> words;  // words already read (from another kind of file)
 };
 
+// Throws std::runtime_error when the name (trimmed) is blank or already a book's in config.
+void RefuseUsedBookName(TAdoChannel& config, const std::string& name);
+
 // Imports a word list as a new library book. Atomic across Config.db and Example.db: the words,
 // the book and the examples commit together in Config.db (the examples in PendingExamples), then
 // the examples move into Example.db. A crash at any moment leaves the whole import or nothing:
