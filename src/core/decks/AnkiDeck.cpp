@@ -25,17 +25,18 @@ std::unique_ptr<TAnkiDeck> TAnkiDeck::OpenBytes(Bytes bytes, std::string& error,
 bool TAnkiDeck::Load(std::string& error) {
   const TDeckLimits& limits = archive_->Limits();
   const bool newer = archive_->Has("collection.anki21b");
+  std::string collection_entry;
   for (const char* name : {"collection.anki21b", "collection.anki21", "collection.anki2"}) {
     if (archive_->Has(name)) {
-      collection_entry_ = name;
+      collection_entry = name;
       break;
     }
   }
-  if (collection_entry_.empty()) {
+  if (collection_entry.empty()) {
     error = "这不是 Anki 卡组：压缩包中没有 collection.anki2、collection.anki21 或 collection.anki21b";
     return false;
   }
-  std::optional<Bytes> database = archive_->Read(collection_entry_, limits.collection_bytes, error);
+  std::optional<Bytes> database = archive_->Read(collection_entry, limits.collection_bytes, error);
   if (database && newer) {
     std::string why;
     database = DecompressZstd(*database, limits.collection_bytes, why);

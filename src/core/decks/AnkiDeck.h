@@ -29,7 +29,6 @@ class TAnkiDeck {
   static std::unique_ptr<TAnkiDeck> OpenBytes(Bytes bytes, std::string& error, const TDeckLimits& limits = {});
 
   const TCollection& Collection() const { return collection_; }
-  const std::string& CollectionEntry() const { return collection_entry_; }
   bool HasMedia(const std::string& name) const { return media_.count(name) > 0; }
   std::size_t MediaCount() const { return media_.size(); }
   // A media file's bytes (decompressed when the deck stores it compressed), at most the limit of
@@ -42,7 +41,6 @@ class TAnkiDeck {
 
   std::unique_ptr<TDeckArchive> archive_;
   TCollection collection_;
-  std::string collection_entry_;
   std::map<std::string, std::string> media_;  // name -> archive entry
 };
 

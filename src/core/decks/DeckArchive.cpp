@@ -177,11 +177,4 @@ std::optional<Bytes> DecompressZstd(const Bytes& packed, std::uint64_t limit, st
   return out;
 }
 
-Bytes CompressZstd(const Bytes& bytes, int level) {
-  Bytes out(ZSTD_compressBound(bytes.size()));
-  const std::size_t size = ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), level);
-  out.resize(ZSTD_isError(size) ? 0 : size);
-  return out;
-}
-
 }  // namespace zidezo::decks

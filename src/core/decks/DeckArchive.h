@@ -59,7 +59,5 @@ bool IsZstd(const Bytes& bytes);
 // Decompresses zstd frames into at most limit bytes; nothing with the reason for damaged data or
 // data that would unpack to more.
 std::optional<Bytes> DecompressZstd(const Bytes& packed, std::uint64_t limit, std::string& error);
-// Compresses with zstd (used to build decks of the newer layout).
-Bytes CompressZstd(const Bytes& bytes, int level = 3);
 
 }  // namespace zidezo::decks
