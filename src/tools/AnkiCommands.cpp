@@ -1,5 +1,4 @@
 // zidezo-admin import-anki and export-anki: word books to and from flash-card decks.
-#include <chrono>
 #include <iostream>
 
 #include "AdminCommand.h"
@@ -91,13 +90,11 @@ int ExportAnki(const Arguments& arguments) {
   if (!center) return 1;
   TUserBook* book = FindLearnerBook(*center, arguments.positional[0], arguments.positional[1]);
   if (book == nullptr) return 1;
-  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
   decks::TExportSummary summary;
   try {
     summary = decks::ExportBookDeck(center->Channel(), book->User().Number(), book->Number(), book->Name(),
                                     book->IsSentenceBook(), center->Paths().Wav(),
-                                    arguments.HasFlag("audio") ? &center->Voices() : nullptr, arguments.Option("out"),
-                                    now.count());
+                                    arguments.HasFlag("audio") ? &center->Voices() : nullptr, arguments.Option("out"));
   } catch (const std::exception& failure) {
     std::cerr << "导出失败：" << failure.what() << "\n";
     return 1;

@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <chrono>
 
 #include "base/Text.h"
 #include "controls/BusyCursor.h"
@@ -225,10 +224,9 @@ bool TfrmAnkiImport::Import() {
 QString ExportBookAsDeck(const DataPaths& paths, TAdoChannel& config, TUserBook& book, const QString& file, TVoices* voices) {
   try {
     TBusyCursor busy;
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
     const decks::TExportSummary summary = decks::ExportBookDeck(
         config, book.User().Number(), book.Number(), book.Name(), book.IsSentenceBook(), paths.Wav(), voices,
-        file.toStdString(), now.count(), [](int, int) { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        file.toStdString(), [](int, int) { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     return QStringLiteral("已导出「%1」：%2 条笔记，声音 %3 个（其中合成 %4 个）。")
         .arg(ToQt(book.Name()))
         .arg(summary.notes)

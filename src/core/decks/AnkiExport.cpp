@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "base/Clock.h"
 #include "base/Files.h"
 #include "base/Text.h"
 #include "base/WordFiles.h"
@@ -301,12 +302,14 @@ bool WriteAnkiPackage(const fs::path& out, const TExportDeck& deck, std::int64_t
 }
 
 TExportSummary ExportBookDeck(TAdoChannel& config, int user, int book, const std::string& book_name, bool sentences,
-                              const fs::path& wav_folder, TVoices* voices, const fs::path& out, std::int64_t now_ms,
+                              const fs::path& wav_folder, TVoices* voices, const fs::path& out,
                               const std::function<void(int done, int total)>& progress) {
   TExportDeck deck = BookDeck(config, user, book, book_name, sentences);
   TExportSummary summary;
   if (voices != nullptr) summary.spoken = AddSounds(deck, wav_folder, voices, progress);
   std::string error;
+  // Milliseconds since 1970: day 25569 is 1 January 1970.
+  const auto now_ms = static_cast<std::int64_t>((Now() - 25569.0) * 86'400'000.0);
   if (!WriteAnkiPackage(out, deck, now_ms, error)) throw std::runtime_error(error);
   summary.notes = static_cast<int>(deck.items.size());
   for (const TExportItem& item : deck.items) summary.sounds += item.sound_name.empty() ? 0 : 1;

@@ -57,9 +57,10 @@ struct TExportSummary {
 };
 
 // The user's book written to out as a deck (BookDeck, AddSounds when voices is given,
-// WriteAnkiPackage). Throws std::runtime_error with the reason; out is then untouched.
+// WriteAnkiPackage with ids from the program clock's time). Throws std::runtime_error with the
+// reason; out is then untouched.
 TExportSummary ExportBookDeck(TAdoChannel& config, int user, int book, const std::string& book_name, bool sentences,
                               const std::filesystem::path& wav_folder, TVoices* voices, const std::filesystem::path& out,
-                              std::int64_t now_ms, const std::function<void(int done, int total)>& progress = {});
+                              const std::function<void(int done, int total)>& progress = {});
 
 }  // namespace zidezo::decks
