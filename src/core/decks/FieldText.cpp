@@ -188,17 +188,7 @@ std::string OneLine(std::string_view text) {
 }
 
 std::string FieldHtml(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '\r') continue;
-    else if (c == '\n') out += "<br>";
-    else out += c;
-  }
-  return out;
+  return ReplaceAll(ReplaceAll(EscapeHtml(text), "\r", ""), "\n", "<br>");
 }
 
 }  // namespace zidezo::decks
