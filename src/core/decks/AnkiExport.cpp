@@ -154,28 +154,13 @@ constexpr const char* kDeckOptions =
     "\"leechAction\":0},\"rev\":{\"perDay\":200,\"ease4\":1.3,\"fuzz\":0.05,\"minSpace\":1,\"ivlFct\":1,\"maxIvl\":36500,"
     "\"bury\":true,\"hardFactor\":1.2}}}";
 
-struct TCloseDatabase {
-  void operator()(sqlite3* database) const { sqlite3_close(database); }
-};
-
-bool Exec(sqlite3* database, const char* sql, std::string& error) {
-  char* message = nullptr;
-  if (sqlite3_exec(database, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-  error = std::string("无法生成卡组数据库：") + (message != nullptr ? message : "");
-  sqlite3_free(message);
-  return false;
-}
-
 // The collection database as bytes.
 bool Collection(const TExportDeck& deck, std::int64_t now_ms, Bytes& out, std::string& error) {
-  sqlite3* raw = nullptr;
-  if (sqlite3_open(":memory:", &raw) != SQLITE_OK) {
-    sqlite3_close(raw);
-    error = "无法生成卡组数据库";
+  TAdoChannel database;
+  if (!database.CreateDatabase(":memory:") || !database.ExecScript(kSchema)) {
+    error = "无法生成卡组数据库：" + database.LastError();
     return false;
   }
-  std::unique_ptr<sqlite3, TCloseDatabase> database(raw);
-  if (!Exec(raw, kSchema, error) || !Exec(raw, "begin", error)) return false;
   const std::int64_t now = now_ms / 1000;
   const std::int64_t model = now_ms;
   const std::int64_t deck_id = now_ms + 1;
@@ -185,54 +170,35 @@ bool Collection(const TExportDeck& deck, std::int64_t now_ms, Bytes& out, std::s
                            std::to_string(deck_id) + "],\"sortType\":\"noteFld\",\"timeLim\":0,\"sortBackwards\":false,"
                            "\"addToCur\":true,\"curDeck\":" + std::to_string(deck_id) + ",\"newSpread\":0,\"dueCounts\":true,"
                            "\"curModel\":" + std::to_string(model) + ",\"collapseTime\":1200}";
-  sqlite3_stmt* col = nullptr;
-  sqlite3_prepare_v2(raw, "insert into col values (1, ?, ?, ?, 11, 0, 0, 0, ?, ?, ?, ?, '{}')", -1, &col, nullptr);
-  sqlite3_stmt* note = nullptr;
-  sqlite3_prepare_v2(raw, "insert into notes values (?, ?, ?, ?, -1, '', ?, ?, ?, 0, '')", -1, &note, nullptr);
-  sqlite3_stmt* card = nullptr;
-  sqlite3_prepare_v2(raw, "insert into cards values (?, ?, ?, 0, ?, -1, 0, 0, ?, 0, 0, 0, 0, 0, 0, 0, 0, '')", -1, &card, nullptr);
-  bool ok = col != nullptr && note != nullptr && card != nullptr;
-  if (ok) {
-    const std::string models = ModelJson(model, deck_id, now);
-    sqlite3_bind_int64(col, 1, now / 86400 * 86400);
-    sqlite3_bind_int64(col, 2, now_ms);
-    sqlite3_bind_int64(col, 3, now_ms);
-    sqlite3_bind_text(col, 4, conf.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(col, 5, models.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(col, 6, decks.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(col, 7, kDeckOptions, -1, SQLITE_STATIC);
-    ok = sqlite3_step(col) == SQLITE_DONE;
+  const bool ok = database.InTransaction([&] {
+    if (!database.RunSql("insert into col values (1, ?, ?, ?, 11, 0, 0, 0, ?, ?, ?, ?, '{}')",
+                         {Int(now / 86400 * 86400), Int(now_ms), Int(now_ms), Text(conf), Text(ModelJson(model, deck_id, now)),
+                          Text(decks), Text(kDeckOptions)})) {
+      return false;
+    }
+    for (std::size_t i = 0; i < deck.items.size(); ++i) {
+      const TExportItem& item = deck.items[i];
+      const std::int64_t id = now_ms + static_cast<std::int64_t>(i);
+      const std::string sound = item.sound_name.empty() ? "" : "[sound:" + item.sound_name + "]";
+      const std::string fields = FieldHtml(item.word) + '\x1f' + FieldHtml(item.phonetic) + '\x1f' + FieldHtml(item.meaning) +
+                                 '\x1f' + FieldHtml(item.example) + '\x1f' + FieldHtml(item.example_translation) + '\x1f' + sound;
+      const std::string guid = Guid(id ^ static_cast<std::int64_t>(std::hash<std::string>{}(item.word)));
+      if (!database.RunSql("insert into notes values (?, ?, ?, ?, -1, '', ?, ?, ?, 0, '')",
+                           {Int(id), Text(guid), Int(model), Int(now), Text(fields), Text(item.word),
+                            Int(FieldChecksum(item.word))}) ||
+          !database.RunSql("insert into cards values (?, ?, ?, 0, ?, -1, 0, 0, ?, 0, 0, 0, 0, 0, 0, 0, 0, '')",
+                           {Int(id), Int(id), Int(deck_id), Int(now), Int(static_cast<std::int64_t>(i) + 1)})) {
+        return false;
+      }
+    }
+    return true;
+  });
+  if (!ok) {
+    error = "无法生成卡组数据库：" + database.LastError();
+    return false;
   }
-  for (std::size_t i = 0; ok && i < deck.items.size(); ++i) {
-    const TExportItem& item = deck.items[i];
-    const std::int64_t id = now_ms + static_cast<std::int64_t>(i);
-    const std::string sound = item.sound_name.empty() ? "" : "[sound:" + item.sound_name + "]";
-    const std::string fields = FieldHtml(item.word) + '\x1f' + FieldHtml(item.phonetic) + '\x1f' + FieldHtml(item.meaning) +
-                               '\x1f' + FieldHtml(item.example) + '\x1f' + FieldHtml(item.example_translation) + '\x1f' + sound;
-    sqlite3_reset(note);
-    sqlite3_bind_int64(note, 1, id);
-    sqlite3_bind_text(note, 2, Guid(id ^ static_cast<std::int64_t>(std::hash<std::string>{}(item.word))).c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int64(note, 3, model);
-    sqlite3_bind_int64(note, 4, now);
-    sqlite3_bind_text(note, 5, fields.c_str(), static_cast<int>(fields.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(note, 6, item.word.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int64(note, 7, FieldChecksum(item.word));
-    ok = sqlite3_step(note) == SQLITE_DONE;
-    sqlite3_reset(card);
-    sqlite3_bind_int64(card, 1, id);
-    sqlite3_bind_int64(card, 2, id);
-    sqlite3_bind_int64(card, 3, deck_id);
-    sqlite3_bind_int64(card, 4, now);
-    sqlite3_bind_int64(card, 5, static_cast<std::int64_t>(i) + 1);
-    ok = ok && sqlite3_step(card) == SQLITE_DONE;
-  }
-  if (!ok) error = std::string("无法生成卡组数据库：") + sqlite3_errmsg(raw);
-  sqlite3_finalize(col);
-  sqlite3_finalize(note);
-  sqlite3_finalize(card);
-  if (!ok || !Exec(raw, "commit", error)) return false;
   sqlite3_int64 size = 0;
-  unsigned char* image = sqlite3_serialize(raw, "main", &size, 0);
+  unsigned char* image = sqlite3_serialize(database.Handle(), "main", &size, 0);
   if (image == nullptr) {
     error = "无法生成卡组数据库（内存不足）";
     return false;
