@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "controls/BusyCursor.h"
 #include "controls/InputText.h"
 #include "dialogs/ImportWordsDialog.h"
+#include "dialogs/AnkiImportDialog.h"
 #include "data/AdoChannel.h"
 #include "learners/DataCenter.h"
 #include "learners/Library.h"
@@ -58,6 +60,11 @@ TBookPrompts MessageBoxPrompts(QWidget* parent) {
   };
   prompts.merge = [](TfrmMergeBook& dialog) { return dialog.exec() == QDialog::Accepted; };
   prompts.message = [parent](const QString& text) { QMessageBox::warning(parent, QString::fromUtf8(kCaption), text); };
+  prompts.importDeck = [](TfrmAnkiImport& dialog) { dialog.exec(); };
+  prompts.exportFile = [parent](const QString& book_name) {
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("导出为 Anki 卡组"), book_name + QStringLiteral(".apkg"),
+                                        QStringLiteral("Anki 卡组 (*.apkg)"));
+  };
   return prompts;
 }
 
@@ -156,6 +163,12 @@ TfmeUserBooks::TfmeUserBooks(TDataCenter& center, TUser& user, int kind, QWidget
     commands->addWidget(button);
   }
   left->addLayout(commands);
+  if (kind == kWordBook) {
+    auto* import_deck = new QPushButton(QStringLiteral("导入 Anki 卡组…"), this);
+    import_deck->setObjectName("btnImportAnki");
+    connect(import_deck, &QPushButton::clicked, this, [this] { ImportAnkiDeck(); });
+    left->addWidget(import_deck);
+  }
   layout->addLayout(left, 3);
 
   auto* take = new QPushButton(QStringLiteral("←"), this);
@@ -190,6 +203,7 @@ TfmeUserBooks::TfmeUserBooks(TDataCenter& center, TUser& user, int kind, QWidget
     const auto selected = SelectedBooks();
     if (selected.size() == 1) emit bookSetupRequested(selected.front());
   })->setObjectName("actBookSetup");
+  popup_->addAction(QStringLiteral("导出为 Anki 卡组…"), this, [this] { ExportSelectedAsDeck(); })->setObjectName("actExportAnki");
 
   connect(take, &QPushButton::clicked, this, [this] { AddSelectedLibraryBook(); });
   connect(library_, &QTreeWidget::itemDoubleClicked, this, [this] { AddSelectedLibraryBook(); });
@@ -278,6 +292,7 @@ void TfmeUserBooks::RefreshControls() {
   Button("btnRemove")->setEnabled(removable && !rows.empty());
   findChild<QAction*>("actClearBook")->setEnabled(clearable && !rows.empty());
   findChild<QAction*>("actBookSetup")->setEnabled(one);
+  findChild<QAction*>("actExportAnki")->setEnabled(one);
   const QTreeWidgetItem* library_item = library_->currentItem();
   findChild<QPushButton*>("btnAdd")->setEnabled(library_item != nullptr && library_item->data(0, kLibraryBookRole).toInt() > 0);
 }
@@ -409,6 +424,24 @@ void TfmeUserBooks::ClearSelected() {
       return;
     }
   }
+}
+
+void TfmeUserBooks::ImportAnkiDeck() {
+  TfrmAnkiImport dialog(center_.Paths(), user_, this);
+  prompts_.importDeck(dialog);
+  if (dialog.AddedBook() == nullptr) return;
+  FillLibrary();
+  Append(dialog.AddedBook());
+}
+
+void TfmeUserBooks::ExportSelectedAsDeck() {
+  const std::vector<TUserBook*> selected = SelectedBooks();
+  if (selected.size() != 1) return;
+  const QString file = prompts_.exportFile(ToQt(selected.front()->Name()));
+  if (file.isEmpty()) return;
+  const bool sounds = prompts_.ask(QStringLiteral("导出时包含单词的发音吗？（有录音用录音，没有录音用合成语音）"));
+  prompts_.message(ExportBookAsDeck(center_.Paths(), center_.Channel(), *selected.front(), file,
+                                    sounds ? &center_.Voices() : nullptr));
 }
 
 QMenu* TfmeUserBooks::PopupMenu() {

@@ -31,6 +31,9 @@ struct TBookPrompts {
   // Runs the merge dialog; true when it closed with "确定".
   std::function<bool(class TfrmMergeBook& dialog)> merge;
   std::function<void(const QString& text)> message;
+  // Runs the deck import dialog; the file a book is exported to (empty: cancelled).
+  std::function<void(class TfrmAnkiImport& dialog)> importDeck;
+  std::function<QString(const QString& book_name)> exportFile;
 };
 TBookPrompts MessageBoxPrompts(QWidget* parent);
 
@@ -91,6 +94,8 @@ class TfmeUserBooks final : public QWidget {
   void SetRelation(int relation_book);
   // "导入单词表…" (word books only): the imported book joins the list and the library tree.
   void ImportWordList();
+  void ImportAnkiDeck();          // "导入 Anki 卡组…"
+  void ExportSelectedAsDeck();    // "导出为 Anki 卡组…"
 
  signals:
   // "书本设置…" on the pop-up.

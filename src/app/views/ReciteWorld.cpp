@@ -6,6 +6,7 @@
 
 #include "controls/Colours.h"
 #include "dialogs/ImportWordsDialog.h"
+#include "dialogs/AnkiImportDialog.h"
 #include "dialogs/DesignInterfaceDialog.h"
 #include "dialogs/ManageHelpDialog.h"
 #include "dialogs/NewTestDialog.h"
@@ -176,6 +177,12 @@ void TReciteWorld::ChooseBook(QPoint global) {
   QAction* import = menu.addAction(QStringLiteral("导入单词表…"));
   import->setObjectName("actImportWords");
   QObject::connect(import, &QAction::triggered, &menu, [this] { ImportWordList(); });
+  QAction* import_deck = menu.addAction(QStringLiteral("导入 Anki 卡组…"));
+  import_deck->setObjectName("actImportAnki");
+  QObject::connect(import_deck, &QAction::triggered, &menu, [this] {
+    TfrmAnkiImport dialog(center_.Paths(), user_, &window_);
+    engine_->WhileCommandRuns([&] { return RunDialog ? RunDialog(dialog) : dialog.exec(); });
+  });
   menu.exec(global);
 }
 

@@ -15,6 +15,7 @@ namespace {
 
 // The names in one folder by their lower-case form (the first of several that differ only in case).
 struct TFolderListing {
+  bool listed = false;  // an empty folder is listed once too
   fs::file_time_type changed;
   std::unordered_map<std::string, std::string> names;
 };
@@ -30,7 +31,8 @@ std::optional<fs::path> FindNameNoCase(const fs::path& folder, std::string_view 
   if (error) return std::nullopt;
   std::lock_guard lock(mutex);
   TFolderListing& listing = listings[folder];
-  if (listing.names.empty() || listing.changed != changed) {
+  if (!listing.listed || listing.changed != changed) {
+    listing.listed = true;
     listing.changed = changed;
     listing.names.clear();
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {

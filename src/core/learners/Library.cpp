@@ -275,6 +275,14 @@ bool FinishPendingExamples(TAdoChannel& config, TAdoChannel& examples, std::stri
   return true;
 }
 
+void RefuseUsedBookName(TAdoChannel& config, const std::string& name) {
+  const std::string trimmed = Trim(name);
+  if (trimmed.empty()) throw std::runtime_error("书名不能为空");
+  if (config.QueryInteger("select count(*) from LibraryBooks where BOOK_NAME = ?", {Text(trimmed)}).value_or(0) > 0) {
+    throw std::runtime_error("词库中已有名为「" + trimmed + "」的书本");
+  }
+}
+
 namespace {
 
 // The learner a command names by name or number; throws when there is none.
@@ -289,7 +297,6 @@ TUser& LearnerNamed(TDataCenter& center, const std::string& name) {
 
 TImportCounts ImportWordBook(const DataPaths& paths, const TWordImport& import, const TWordImportOptions& options) {
   const std::string name = Trim(import.book_name);
-  if (name.empty()) throw std::runtime_error("书名不能为空");
   TAdoChannel own;
   std::string error;
   if (!OpenConfigForWriting(paths, own, error)) throw std::runtime_error(error);
@@ -304,6 +311,7 @@ TImportCounts ImportWordBook(const DataPaths& paths, const TWordImport& import, 
     learner = &LearnerNamed(*center, Trim(options.user));
   }
   TAdoChannel& config = center ? center->Channel() : own;
+  RefuseUsedBookName(config, name);
   TAdoChannel examples;
   const bool has_examples = !import.without_examples && OpenExampleDatabase(paths, examples, error);
   if (!import.without_examples && !has_examples) {
@@ -311,9 +319,6 @@ TImportCounts ImportWordBook(const DataPaths& paths, const TWordImport& import, 
   }
   // What an earlier import left pending goes first, so that its word numbers are settled.
   if (has_examples && !FinishPendingExamples(config, examples, error)) throw std::runtime_error(error);
-  if (config.QueryInteger("select count(*) from LibraryBooks where BOOK_NAME = ?", {Text(name)}).value_or(0) > 0) {
-    throw std::runtime_error("词库中已有名为「" + name + "」的书本");
-  }
   TLibraryWriter writer(config, nullptr);
   writer.KeepExamplesPending();
   if (options.replace_meanings) writer.ReplaceMeanings();

@@ -149,6 +149,9 @@ struct TWordImportOptions {
   std::function<bool(int done, int total)> progress;
 };
 
+// Throws std::runtime_error when the name (trimmed) is blank or already a book's in config.
+void RefuseUsedBookName(TAdoChannel& config, const std::string& name);
+
 // Imports a word list as a new library book. A word listed twice is merged (meanings joined) and
 // a line that cannot be stored is refused; both are reported in the counts, with their lines. Atomic across Config.db and Example.db: the words,
 // the book and the examples commit together in Config.db (the examples in PendingExamples), then
