@@ -16,6 +16,19 @@ constexpr const char* kPaperKey = "CurrentPaper";
 constexpr const char* kPaperTitleKey = "CurrentPaperTitle";
 constexpr const char* kRecentList = "Exercise";
 
+// Why adding a question put nothing on the paper: it is not stored, it is a material without
+// answerable questions, or it (or every question it brings) is there already.
+std::string WhyNothingAdded(TAdoChannel& bank, int question_id) {
+  auto row = bank.Query("select QuestionSuiteFlag, QuestionType from Question where QuestionID = ?", {Int(question_id)});
+  if (!row || row->IsEmpty()) return kNotInBank;
+  if (row->AsInt("QuestionSuiteFlag") == 0 &&
+      bank.QueryInteger("select count(*) from Question where MaterialID = ? and QuestionSuiteFlag <> 0", {Int(question_id)})
+              .value_or(0) == 0) {
+    return kNothingToAnswer;
+  }
+  return kAlreadyOnPaper;
+}
+
 }  // namespace
 
 std::optional<std::string> AskPaperTitle(IEngineDialogs& dialogs, TAdoChannel& bank, const std::string& proposal) {
@@ -51,26 +64,40 @@ std::optional<int> ComposePaper(TAdoChannel& bank, int learner, const std::strin
 }
 
 std::optional<int> AddQuestionsToPaper(TAdoChannel& bank, int learner, int paper, const std::vector<TChosenQuestion>& questions,
-                                       std::string& error) {
+                                       std::string& error, std::vector<TLeftOut>* left_out) {
   TSuiteStore store(bank);
   if (!store.OwnsPaper(learner, paper)) {
     error = "当前试卷不是您自己的试卷，或者已经删除了。";
     return std::nullopt;
   }
   int added = 0;
+  std::vector<TLeftOut> left;
   const bool stored = bank.InTransaction([&] {
     for (const TChosenQuestion& question : questions) {
       const TAddResult result = store.AddQuestionToPaper(learner, paper, true, question.answerable, question.id);
       if (result == TAddResult::Failed) return false;
-      if (result == TAddResult::Added) ++added;
+      if (result == TAddResult::Added) {
+        ++added;
+      } else if (left_out != nullptr) {
+        left.push_back({question.id, WhyNothingAdded(bank, question.id)});
+      }
     }
     return true;
   });
+  if (left_out != nullptr) *left_out = stored ? std::move(left) : std::vector<TLeftOut>{};
   if (!stored) {
     error = "题目没有加入试卷：" + bank.LastError();
     return std::nullopt;
   }
   return added;
+}
+
+std::string AdditionSummary(int listed, int added, const std::vector<TLeftOut>& left_out) {
+  std::string text = "共 " + std::to_string(listed) + " 道题；" + std::to_string(added) + " 道加入了试卷";
+  for (std::size_t i = 0; i < left_out.size(); ++i) {
+    text += (i == 0 ? "：" : "；") + std::string("第 ") + std::to_string(left_out[i].id) + " 题" + left_out[i].reason;
+  }
+  return text;
 }
 
 TExerciseSettings::TExerciseSettings(std::string settings_file, int learner) : file_(std::move(settings_file)), learner_(learner) {}
