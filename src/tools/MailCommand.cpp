@@ -213,10 +213,7 @@ int Send(const Arguments& arguments) {
         return 1;
       }
     }
-    const std::string title = arguments.Option("title", files.front().stem().string());
-    job.kind = *kind;
-    job.body = arguments.Option("body");
-    for (const std::string& address : *addresses) job.recipients.push_back({"None", address, title, files});
+    job = FilesJob(*kind, *addresses, arguments.Option("title", files.front().stem().string()), files, arguments.Option("body"));
   }
   if (const std::string missing = CheckSmtpSettings(account); !missing.empty()) {
     std::cerr << missing << "\n";

@@ -68,6 +68,11 @@ struct TSendReport {
 std::optional<TSendJob> AnswerSheetJob(TAdoChannel& bank, int learner, const TUserFields& fields, int sheetId,
                                        const std::filesystem::path& attachmentFolder, std::string& error);
 
+// A job that mails the same files to each address under one title: papers (kPaperMailKind) to
+// learners, or any files of a kind.
+TSendJob FilesJob(int kind, const std::vector<std::string>& addresses, const std::string& title,
+                  const std::vector<std::filesystem::path>& files, const std::string& body = "");
+
 // Sends one mail to each chosen recipient (indices into job.recipients, in list order) with
 // the tagged subject; a failure of one does not stop the others.
 TSendReport SendMails(IMailTransport& transport, const TMailAccount& account, const TSendJob& job,
@@ -122,6 +127,7 @@ using TMailImport = std::function<TImportReport(const std::vector<std::filesyste
 
 struct TReceiveReport {
   std::vector<std::filesystem::path> saved;
+  std::vector<std::string> savedFrom;  // the sender of each saved file, so that an answer can be sent back
   TImportReport import;
   bool cancelled = false;
   std::string error;
