@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -73,6 +75,17 @@ TEST_F(PaperCommand, ASamplePaperTravelsAsFilesFromTeacherToLearnerAndBack) {
   const TRun corrected = Admin({"paper", "correct", File("answers.ans"), "--bank", paths.ExerciseDatabase().string(), "--marks",
                                 File("marks.txt"), "--remark", "继续努力", "--out", File("answers.Key")});
   ASSERT_EQ(corrected.exit, 0) << corrected.err;
+  // Several answer files at once: a correction each in the --out folder, and the score table.
+  std::filesystem::copy_file(File("answers.ans"), File("again.ans"));
+  const TRun tabled = Admin({"paper", "correct", File("answers.ans"), File("again.ans"), "--bank", paths.ExerciseDatabase().string(),
+                             "--out", File("keys"), "--table", File("scores.csv")});
+  ASSERT_EQ(tabled.exit, 0) << tabled.err;
+  EXPECT_TRUE(std::filesystem::exists(File("keys/answers.Key")));
+  EXPECT_TRUE(std::filesystem::exists(File("keys/again.Key")));
+  const std::string table = ReadFile(File("scores.csv"));
+  EXPECT_THAT(table, ::testing::StartsWith("\xEF\xBB\xBF姓名,学号,试卷,得分,答对,题数,第1题,"));
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 3) << table;
+  EXPECT_THAT(table, HasSubstr(",2026001,示例试卷一：听力、词汇和阅读,"));
 
   const TRun received = Admin({"paper", "import", "学生", File("answers.Key")});
   ASSERT_EQ(received.exit, 0) << received.err;
