@@ -493,7 +493,7 @@ TEST_F(MailWindowsTest, TheTeacherMailsAPaperAndSendsTheCorrectionBackToTheSende
     EXPECT_EQ(window.Recipients()->count(), 2);
     EXPECT_EQ(window.Title()->text(), "示例试卷一：听力、词汇和阅读");
     EXPECT_EQ(window.Attachments()->count(), 1);
-    if (window.Attachments()->count() == 1) EXPECT_EQ(window.Attachments()->item(0)->text(), "示例试卷一：听力、词汇和阅读.crs");
+    if (window.Attachments()->count() == 1) { EXPECT_EQ(window.Attachments()->item(0)->text(), "示例试卷一：听力、词汇和阅读.crs"); }
     window.SendAllButton()->click();
     return window.result();
   });
@@ -535,9 +535,9 @@ TEST_F(MailWindowsTest, TheTeacherMailsAPaperAndSendsTheCorrectionBackToTheSende
   steps.push_back([](QDialog& shown) {
     auto& window = dynamic_cast<TfrmSendMail&>(shown);
     EXPECT_EQ(window.Recipients()->count(), 1);
-    if (window.Recipients()->count() == 1) EXPECT_EQ(window.Recipients()->item(0)->text(), QString("王小明(") + kLearnerAddress + ")");
+    if (window.Recipients()->count() == 1) { EXPECT_EQ(window.Recipients()->item(0)->text(), QString("王小明(") + kLearnerAddress + ")"); }
     EXPECT_EQ(window.Attachments()->count(), 1);
-    if (window.Attachments()->count() == 1) EXPECT_TRUE(window.Attachments()->item(0)->text().endsWith(".Key"));
+    if (window.Attachments()->count() == 1) { EXPECT_TRUE(window.Attachments()->item(0)->text().endsWith(".Key")); }
     window.SendAllButton()->click();
     return window.result();
   });

@@ -1019,10 +1019,12 @@ TEST_F(NewTestDialogTest, APaperIsExportedWithoutKeysFromItsContextMenu) {
   ASSERT_TRUE(python.waitForFinished(30000));
   EXPECT_EQ(python.readAllStandardOutput().trimmed().toStdString(), "0 0") << python.readAllStandardError().toStdString();
 
-  answers.choices = {};  // Cancel at the question of keys writes nothing
-  const std::size_t said = answers.messages.size();
+  answers.choices = {};  // Cancel at the question of keys asks no file and writes nothing
+  const std::size_t asked = answers.proposed_names.size();
+  answers.save_paths.push_back(folder.File("不要.crs"));
   export_paper->trigger();
-  EXPECT_EQ(answers.messages.size(), said);
+  EXPECT_EQ(answers.proposed_names.size(), asked);
+  EXPECT_FALSE(std::filesystem::exists(folder.File("不要.crs")));
 }
 
 }  // namespace
