@@ -941,9 +941,9 @@ TEST_F(NewTestDialogTest, TheTeacherCorrectsTwoAnswerFilesAndExportsTheScoreTabl
   QApplication::processEvents();
   ASSERT_EQ(dialog->findChild<QStackedWidget*>()->currentWidget(), dialog->PaperManager()) << "“已有试题” shows the paper manager";
   TFmeQuestionSuite& papers = *dialog->PaperManager();
-  auto* arrivals = papers.findChild<QToolBar*>("tbArrivals");
-  ASSERT_NE(arrivals, nullptr);
-  ClickAction(*arrivals, papers.findChild<QAction*>(QStringLiteral("批改答题信息")));
+  auto* teacher = papers.findChild<QToolBar*>("tbTeacher");
+  ASSERT_NE(teacher, nullptr);
+  ClickAction(*teacher, papers.findChild<QAction*>(QStringLiteral("批改答题信息")));
   TfrmCorrectAnswers* desk = papers.Corrections();
   ASSERT_NE(desk, nullptr);
   ASSERT_TRUE(desk->isVisible());

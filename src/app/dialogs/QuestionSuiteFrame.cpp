@@ -132,10 +132,14 @@ TFmeQuestionSuite::TFmeQuestionSuite(TAdoChannel& bank, int learner, std::vector
   receive_->setObjectName(QStringLiteral("接收试卷和批改信息"));
   receive_->setVisible(false);
   connect(receive_, &QAction::triggered, this, [this] { ReceiveMail(); });
-  QAction* correct = arrivals->addAction(QStringLiteral("批改答题信息…"));
+  left->addWidget(arrivals);
+  // The teacher's desk has a row of its own too: the learner's two commands stay in view.
+  auto* teacher = new QToolBar(this);
+  teacher->setObjectName("tbTeacher");
+  QAction* correct = teacher->addAction(QStringLiteral("批改答题信息…"));
   correct->setObjectName(QStringLiteral("批改答题信息"));
   connect(correct, &QAction::triggered, this, [this] { OpenCorrections(); });
-  left->addWidget(arrivals);
+  left->addWidget(teacher);
   auto* commands = new QToolBar(this);
   commands->setObjectName("tbSuite");
   const std::pair<const char*, std::function<void()>> actions[] = {
