@@ -224,7 +224,7 @@ void TfrmCorrectAnswers::ShowTable() {
   for (const std::string& label : header) labels << ToQt(label);
   grid_->setHorizontalHeaderLabels(labels);
   for (std::size_t r = 0; r < table_.rows.size(); ++r) {
-    const std::vector<std::string> fields = table_.Fields(table_.rows[r]);
+    const std::vector<std::string> fields = TScoreTable::Fields(table_.rows[r], header.size());
     for (std::size_t c = 0; c < fields.size(); ++c) {
       grid_->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(ToQt(fields[c])));
     }

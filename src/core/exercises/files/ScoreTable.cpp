@@ -17,12 +17,9 @@ std::string AnswerShown(int type, int sub_type, const TFileAnswer* answer) {
   const std::string text = Trim(answer->text);
   if (!IsObjective(type, sub_type)) return text.empty() ? kNoAnswer : answer->text;
   // An objective answer is a number: the teacher reads its letters, as the paper shows them.
-  int number = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9' || number > 100000000) return text;  // not ours: shown as it came
-    number = number * 10 + (c - '0');
-  }
-  const std::string letters = AnswerLetters(type, number);
+  const std::optional<int> number = WholeNumber(text);
+  if (!number) return text.empty() ? kNoAnswer : text;  // not ours: shown as it came
+  const std::string letters = AnswerLetters(type, *number);
   return letters.empty() ? kNoAnswer : letters;
 }
 
@@ -43,29 +40,15 @@ std::vector<std::string> TScoreTable::Header() const {
   return header;
 }
 
-std::vector<std::string> TScoreTable::Fields(const TScoreRow& row) const {
+std::vector<std::string> TScoreTable::Fields(const TScoreRow& row, std::size_t width) {
   std::vector<std::string> fields = {row.studentName, row.studentNumber, row.paperTitle, std::to_string(row.Score()),
                                      std::to_string(row.correctCount), std::to_string(row.questionCount)};
   for (const TScoreCell& cell : row.cells) fields.push_back(cell.Text());
-  fields.resize(Header().size());
+  fields.resize(width);
   return fields;
 }
 
-std::optional<TScoreRow> ScoreRowOf(TAdoChannel& bank, const TAnswerDocument& answers, const TCorrection& correction,
-                                    std::string& error) {
-  auto paper = bank.Query("select SuiteID, Title from Suite where HashCode = ? order by SuiteID limit 1", {Text(answers.paperHash)});
-  if (!paper || paper->IsEmpty()) {
-    error = "习题库中没有这份试卷：《" + answers.paperTitle + "》（" + answers.paperHash + "）";
-    return std::nullopt;
-  }
-  auto questions = bank.Query(
-      "select distinct Question.QuestionID, QuestionGUID, QuestionType, SubType from Question, SuiteQuestion "
-      "where Question.QuestionID = SuiteQuestion.QuestionID and SuiteQuestion.SuiteID = ? order by Question.QuestionID",
-      {Int(paper->AsInt("SuiteID"))});
-  if (!questions) {
-    error = "无法读取试卷的题目：" + bank.LastError();
-    return std::nullopt;
-  }
+TScoreRow ScoreRowOf(const TAnsweredPaper& paper, const TAnswerDocument& answers, const TCorrection& correction) {
   // A question answered twice counts its last answer, as the marking does.
   std::map<std::string, const TFileAnswer*, NoCaseLess> answer_of;
   for (const TFileAnswer& answer : answers.answers) answer_of[answer.questionGuid] = &answer;
@@ -75,12 +58,12 @@ std::optional<TScoreRow> ScoreRowOf(TAdoChannel& bank, const TAnswerDocument& an
   TScoreRow row;
   row.studentName = Trim(answers.studentName);
   row.studentNumber = Trim(answers.studentNumber);
-  row.paperTitle = paper->AsText("Title");
-  for (questions->First(); !questions->Eof(); questions->Next()) {
-    const std::string guid = questions->AsText("QuestionGUID");
+  row.paperTitle = paper.title;
+  for (const TBankQuestion& question : paper.questions) {
+    const std::string& guid = question.guid;
     const auto answer = answer_of.find(guid);
     TScoreCell cell;
-    cell.answer = AnswerShown(questions->AsInt("QuestionType"), questions->AsInt("SubType"),
+    cell.answer = AnswerShown(question.type, question.subType,
                               answer == answer_of.end() ? nullptr : answer->second);
     if (const auto mark = mark_of.find(guid); mark != mark_of.end()) {
       cell.right = mark->second;
@@ -97,14 +80,12 @@ std::optional<TCorrectedAnswers> CorrectAnswerFile(TAdoChannel& bank, std::strin
                                                    std::string& error) {
   auto answers = ParseAnswerFile(bytes, error);
   if (!answers) return std::nullopt;
+  const auto paper = AnsweredPaperOf(bank, *answers, error);
+  if (!paper) return std::nullopt;
   TCorrectedAnswers corrected;
-  auto correction = MarkAnswerFile(bank, *answers, written_marks, remark, corrected.warnings, error);
-  if (!correction) return std::nullopt;
-  auto row = ScoreRowOf(bank, *answers, *correction, error);
-  if (!row) return std::nullopt;
+  corrected.correction = MarkAnswerFile(*paper, *answers, written_marks, remark, corrected.warnings);
+  corrected.row = ScoreRowOf(*paper, *answers, corrected.correction);
   corrected.answers = std::move(*answers);
-  corrected.correction = std::move(*correction);
-  corrected.row = std::move(*row);
   return corrected;
 }
 
@@ -136,8 +117,9 @@ std::string ScoreTableCsv(const TScoreTable& table) {
     }
     csv += "\r\n";
   };
-  line(table.Header());
-  for (const TScoreRow& row : table.rows) line(table.Fields(row));
+  const std::vector<std::string> header = table.Header();
+  line(header);
+  for (const TScoreRow& row : table.rows) line(TScoreTable::Fields(row, header.size()));
   return csv;
 }
 

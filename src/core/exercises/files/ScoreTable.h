@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -41,8 +42,8 @@ struct TScoreTable {
   std::vector<TScoreRow> rows;
   // "姓名", "学号", "试卷", "得分", "答对", "题数", then "第1题" ... up to the longest paper.
   std::vector<std::string> Header() const;
-  // The fields of a row as the header names them; missing questions are empty fields.
-  std::vector<std::string> Fields(const TScoreRow& row) const;
+  // The fields of a row as a header of width columns names them; missing questions are empty fields.
+  static std::vector<std::string> Fields(const TScoreRow& row, std::size_t width);
 };
 
 // An answer file corrected against the teacher's bank: what it said, the correction to send back
@@ -61,9 +62,8 @@ std::optional<TCorrectedAnswers> CorrectAnswerFile(TAdoChannel& bank, std::strin
                                                    const std::map<std::string, bool>& written_marks, const std::string& remark,
                                                    std::string& error);
 
-// The learner's row for a correction of his answers (the paper's questions read from the bank).
-std::optional<TScoreRow> ScoreRowOf(TAdoChannel& bank, const TAnswerDocument& answers, const TCorrection& correction,
-                                    std::string& error);
+// The learner's row for a correction of his answers to that paper.
+TScoreRow ScoreRowOf(const TAnsweredPaper& paper, const TAnswerDocument& answers, const TCorrection& correction);
 
 // One field as RFC 4180 writes it: quoted when it holds a comma, a quote, a line break or
 // leading or trailing spaces, quotes doubled inside.
