@@ -127,22 +127,22 @@ void TfrmCorrectAnswers::AddFiles() {
 
 void TfrmCorrectAnswers::ReceiveMail() {
   if (mail_ == nullptr) return;
-  std::map<std::filesystem::path, std::filesystem::path> kept;  // received file -> its lasting copy
-  const TMailImport correct = [&](const std::vector<std::filesystem::path>& files) {
+  std::error_code made;
+  std::filesystem::create_directories(received_folder_, made);
+  // Each correction goes back to the address its answers came from.
+  const TMailImport correct = [&](const std::vector<std::filesystem::path>& files, const std::string& sender) {
     TImportReport report;
     for (const auto& file : files) {
       // The attachment folder is emptied after the receive: the answer and its correction stay here.
       std::string error;
       std::error_code failure;
-      std::filesystem::create_directories(received_folder_, failure);
       const auto copy = CreateFreeFile(received_folder_, file.filename().string(), error);
       std::string line;
       if (!copy) {
         line = file.filename().string() + "：" + error;
       } else {
         std::filesystem::copy_file(file, *copy, std::filesystem::copy_options::overwrite_existing, failure);
-        line = failure ? file.filename().string() + "：" + failure.message() : CorrectOne(*copy, "");
-        if (!failure) kept[file] = *copy;
+        line = failure ? file.filename().string() + "：" + failure.message() : CorrectOne(*copy, sender);
       }
       if (line.empty()) {
         report.lines.push_back(file.filename().string() + "：已批改");
@@ -155,14 +155,6 @@ void TfrmCorrectAnswers::ReceiveMail() {
   };
   const auto received = mail_->ReceivePapers(correct, this, std::to_string(kAnswerMailKind));
   if (!received) return;
-  // Each correction goes back to the address its answers came from.
-  for (std::size_t i = 0; i < received->saved.size() && i < received->savedFrom.size(); ++i) {
-    const auto copy = kept.find(received->saved[i]);
-    if (copy == kept.end()) continue;
-    for (TEntry& entry : entries_) {
-      if (entry.answerFile == copy->second) entry.address = received->savedFrom[i];
-    }
-  }
   ShowTable();
   if (!received->import.lines.empty()) dialogs_.Message(Join(received->import.lines, "\n"), kCaption);
 }

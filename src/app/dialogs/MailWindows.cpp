@@ -126,9 +126,9 @@ std::optional<TReceiveReport> TMailWindows::ReceivePapers(const TMailImport& imp
       parent, QString::fromUtf8(kReceiveWindowCaption),
       [&](TMailWork& work) {
         const auto transport = services_.transport();
-        const TMailImport on_window = [&](const std::vector<std::filesystem::path>& files) {
+        const TMailImport on_window = [&](const std::vector<std::filesystem::path>& files, const std::string& sender) {
           TImportReport imported;
-          work.OnWindowThread([&] { imported = import(files); });
+          work.OnWindowThread([&] { imported = import(files, sender); });
           return imported;
         };
         report = ReceiveMails(*transport, account, *store, choice.Chosen(), choice.EveryChosen(),

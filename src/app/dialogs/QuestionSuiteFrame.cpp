@@ -446,7 +446,8 @@ TfrmCorrectAnswers* TFmeQuestionSuite::OpenCorrections() {
 
 void TFmeQuestionSuite::ReceiveMail() {
   if (mail_ == nullptr) return;
-  const auto report = mail_->ReceivePapers([this](const std::vector<std::filesystem::path>& files) { return ImportQuietly(files); }, this);
+  const auto report = mail_->ReceivePapers(
+      [this](const std::vector<std::filesystem::path>& files, const std::string& /*sender*/) { return ImportQuietly(files); }, this);
   // Whatever was imported shows, also when the mailbox failed halfway.
   if (report && !report->import.lines.empty()) ShowImport(report->import);
 }

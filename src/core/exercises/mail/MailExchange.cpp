@@ -383,8 +383,7 @@ TReceiveReport ReceiveMails(IMailTransport& transport, const TMailAccount& accou
         continue;
       }
       report.saved.insert(report.saved.end(), files.begin(), files.end());
-      report.savedFrom.insert(report.savedFrom.end(), files.size(), offered.sender);
-      TImportReport imported = import ? import(files) : TImportReport{};
+      TImportReport imported = import ? import(files, offered.sender) : TImportReport{};
       report.import.lines.insert(report.import.lines.end(), imported.lines.begin(), imported.lines.end());
       if (imported.lastPaper != 0) report.import.lastPaper = imported.lastPaper;
       report.import.failed += imported.failed;

@@ -122,12 +122,12 @@ std::unique_ptr<TMailStore> OpenReceiveStore(const std::filesystem::path& file, 
 TScanResult ScanMailbox(IMailTransport& transport, const TMailAccount& account, TMailStore* store,
                         const TReceiveRequest& request, std::string_view tagKey, const TMailProgress& progress);
 
-// Imports received files; the caller binds it to ImportFiles with its bank and context.
-using TMailImport = std::function<TImportReport(const std::vector<std::filesystem::path>& files)>;
+// Imports the files of one received mail; the caller binds it to ImportFiles with its bank and
+// context. sender is the mail's sender, so that an answer can be sent back.
+using TMailImport = std::function<TImportReport(const std::vector<std::filesystem::path>& files, const std::string& sender)>;
 
 struct TReceiveReport {
   std::vector<std::filesystem::path> saved;
-  std::vector<std::string> savedFrom;  // the sender of each saved file, so that an answer can be sent back
   TImportReport import;
   bool cancelled = false;
   std::string error;
