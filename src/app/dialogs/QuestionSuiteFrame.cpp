@@ -378,8 +378,6 @@ std::optional<std::string> TFmeQuestionSuite::PackSelectedPaper(std::string& tit
   {
     const TBusyCursor busy;
     const std::filesystem::path temp = import_temp_.empty() ? std::filesystem::temp_directory_path() : import_temp_;
-    std::error_code ignored;
-    std::filesystem::create_directories(temp, ignored);
     bytes = PackPaperFile(bank_.FileName(), paper, *keys == 1, temp, error);
   }
   if (!bytes) dialogs_.Message("试卷没有打包：" + error, kCaption);
