@@ -93,7 +93,8 @@ TEST_F(CompositionTest, AddingToAPaperSaysWhichQuestionsWereLeftOutAndWhy) {
   ASSERT_EQ(store.AddQuestionToPaper(kLearner, *paper, true, true, 3), TAddResult::Added);
   std::string error;
   std::vector<TLeftOut> left_out;
-  const std::vector<TChosenQuestion> chosen = {{1, true}, {3, true}, {2, true}, {40, false}, {77, true}};
+  // A heading row (no stored question) is no question left out.
+  const std::vector<TChosenQuestion> chosen = {{1, true}, {3, true}, {0, false}, {2, true}, {40, false}, {77, true}};
   const auto added = AddQuestionsToPaper(bank, kLearner, *paper, chosen, error, &left_out);
   ASSERT_TRUE(added) << error;
   EXPECT_EQ(*added, 2);

@@ -16,19 +16,6 @@ constexpr const char* kPaperKey = "CurrentPaper";
 constexpr const char* kPaperTitleKey = "CurrentPaperTitle";
 constexpr const char* kRecentList = "Exercise";
 
-// Why adding a question put nothing on the paper: it is not stored, it is a material without
-// answerable questions, or it (or every question it brings) is there already.
-std::string WhyNothingAdded(TAdoChannel& bank, int question_id) {
-  auto row = bank.Query("select QuestionSuiteFlag, QuestionType from Question where QuestionID = ?", {Int(question_id)});
-  if (!row || row->IsEmpty()) return kNotInBank;
-  if (row->AsInt("QuestionSuiteFlag") == 0 &&
-      bank.QueryInteger("select count(*) from Question where MaterialID = ? and QuestionSuiteFlag <> 0", {Int(question_id)})
-              .value_or(0) == 0) {
-    return kNothingToAnswer;
-  }
-  return kAlreadyOnPaper;
-}
-
 }  // namespace
 
 std::optional<std::string> AskPaperTitle(IEngineDialogs& dialogs, TAdoChannel& bank, const std::string& proposal) {
@@ -74,12 +61,13 @@ std::optional<int> AddQuestionsToPaper(TAdoChannel& bank, int learner, int paper
   std::vector<TLeftOut> left;
   const bool stored = bank.InTransaction([&] {
     for (const TChosenQuestion& question : questions) {
-      const TAddResult result = store.AddQuestionToPaper(learner, paper, true, question.answerable, question.id);
+      std::string why;
+      const TAddResult result = store.AddQuestionToPaper(learner, paper, true, question.answerable, question.id, &why);
       if (result == TAddResult::Failed) return false;
       if (result == TAddResult::Added) {
         ++added;
-      } else if (left_out != nullptr) {
-        left.push_back({question.id, WhyNothingAdded(bank, question.id)});
+      } else if (left_out != nullptr && !why.empty()) {
+        left.push_back({question.id, why});
       }
     }
     return true;

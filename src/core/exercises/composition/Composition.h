@@ -34,9 +34,6 @@ struct TLeftOut {
   int id = 0;
   std::string reason;
 };
-inline constexpr const char* kAlreadyOnPaper = "已在试卷中";
-inline constexpr const char* kNotInBank = "不在题库中";
-inline constexpr const char* kNothingToAnswer = "没有可作答的小题";
 
 // Adds the questions to the learner's own paper in one transaction; the number of questions that
 // added rows (0 when all were there already), or nullopt with nothing written. left_out, when
