@@ -213,10 +213,7 @@ int Send(const Arguments& arguments) {
         return 1;
       }
     }
-    const std::string title = arguments.Option("title", files.front().stem().string());
-    job.kind = *kind;
-    job.body = arguments.Option("body");
-    for (const std::string& address : *addresses) job.recipients.push_back({"None", address, title, files});
+    job = FilesJob(*kind, *addresses, arguments.Option("title", files.front().stem().string()), files, arguments.Option("body"));
   }
   if (const std::string missing = CheckSmtpSettings(account); !missing.empty()) {
     std::cerr << missing << "\n";
@@ -301,7 +298,7 @@ int Receive(const Arguments& arguments) {
   const TRunFolder runFolder(paths, "receive");
   const std::filesystem::path folder = saveOnly ? std::filesystem::path(arguments.Option("save-to")) : runFolder.Path();
   const TImportContext importContext{context.learner->Number(), context.key, DayOf(Now()), paths.Temp()};
-  const TMailImport import = [&](const std::vector<std::filesystem::path>& files) {
+  const TMailImport import = [&](const std::vector<std::filesystem::path>& files, const std::string& /*sender*/) {
     if (!saveOnly) return ImportFiles(context.bank, importContext, files);
     TImportReport report;
     for (const auto& file : files) report.lines.push_back("已保存：" + file.string());

@@ -19,6 +19,7 @@
 #include "exercises/files/FileNames.h"
 #include "exercises/files/ImportFiles.h"
 #include "exercises/files/PaperFile.h"
+#include "exercises/files/ScoreTable.h"
 #include "learners/DataCenter.h"
 
 namespace zidezo::admin {
@@ -162,43 +163,74 @@ bool ReadMarks(const std::string& file, std::map<std::string, bool>& marks) {
   return true;
 }
 
-constexpr const char* kCorrectUsage = "paper correct FILE.ans --bank FILE --out FILE.Key [--marks FILE] [--remark TEXT]";
+constexpr const char* kCorrectUsage =
+    "paper correct FILE.ans... --bank FILE --out FILE.Key|DIR [--marks FILE] [--remark TEXT] [--table FILE.csv]";
+
+// Where the correction of an answer file goes: the --out file for one answer file; for several,
+// the --out folder with each answer file's name and the extension of corrections.
+std::filesystem::path CorrectionPath(const Arguments& arguments, const std::string& answer_file) {
+  if (arguments.positional.size() == 1) return arguments.Option("out");
+  return std::filesystem::path(arguments.Option("out")) /
+         (std::filesystem::path(answer_file).stem().string() + kCorrectionFileExtension);
+}
 
 int Correct(const Arguments& arguments) {
-  if (arguments.positional.size() != 1 || arguments.Option("bank").empty() || arguments.Option("out").empty()) {
+  if (arguments.positional.empty() || arguments.Option("bank").empty() || arguments.Option("out").empty()) {
     return Usage(kCorrectUsage);
   }
-  std::string error;
-  std::string bytes;
-  try {
-    bytes = ReadWholeFile(arguments.positional[0], kSmallTextFileBytes);
-  } catch (const std::exception& failure) {
-    std::cerr << failure.what() << "\n";
-    return 1;
-  }
-  const auto answers = ParseAnswerFile(bytes, error);
-  if (!answers) {
-    std::cerr << arguments.positional[0] << "：" << error << "\n";
-    return 1;
+  // Every file is read before anything is written: one that cannot be read stops the run.
+  std::vector<std::string> contents;
+  for (const std::string& file : arguments.positional) {
+    try {
+      contents.push_back(ReadWholeFile(file, kSmallTextFileBytes));
+    } catch (const std::exception& failure) {
+      std::cerr << failure.what() << "\n";
+      return 1;
+    }
   }
   std::map<std::string, bool> marks;
   if (!arguments.Option("marks").empty() && !ReadMarks(arguments.Option("marks"), marks)) return 1;
+  std::string error;
   TAdoChannel bank;
   if (!OpenBank(bank, arguments.Option("bank"), error)) {
     std::cerr << arguments.Option("bank") << "：" << error << "\n";
     return 1;
   }
-  std::vector<std::string> warnings;
-  const auto correction = MarkAnswerFile(bank, *answers, marks, arguments.Option("remark"), warnings, error);
-  if (!correction) {
-    std::cerr << error << "\n";
-    return 1;
+  if (arguments.positional.size() > 1) {
+    std::error_code failure;
+    std::filesystem::create_directories(arguments.Option("out"), failure);
+    if (failure) {
+      std::cerr << "无法建立文件夹 " << arguments.Option("out") << "：" << failure.message() << "\n";
+      return 1;
+    }
   }
-  for (const std::string& warning : warnings) std::cerr << arguments.positional[0] << "：" << warning << "\n";
-  if (!Write(arguments.Option("out"), WriteCorrectionFile(*correction))) return 1;
-  std::cout << answers->studentName << "（" << answers->studentNumber << "）《" << answers->paperTitle << "》：评分 "
-            << correction->marks.size() << " 题，答对 " << correction->correctCount << " 题：" << arguments.Option("out") << "\n";
-  return 0;
+  TScoreTable table;
+  int failed = 0;
+  for (std::size_t i = 0; i < arguments.positional.size(); ++i) {
+    const std::string& file = arguments.positional[i];
+    const auto corrected = CorrectAnswerFile(bank, contents[i], marks, arguments.Option("remark"), error);
+    if (!corrected) {
+      std::cerr << file << "：" << error << "\n";
+      ++failed;
+      continue;
+    }
+    for (const std::string& warning : corrected->warnings) std::cerr << file << "：" << warning << "\n";
+    const std::filesystem::path out = CorrectionPath(arguments, file);
+    if (!Write(out.string(), WriteCorrectionFile(corrected->correction))) {
+      ++failed;
+      continue;
+    }
+    const TScoreRow& row = corrected->row;
+    std::cout << row.studentName << "（" << row.studentNumber << "）《" << corrected->answers.paperTitle << "》：评分 "
+              << corrected->correction.marks.size() << " 题，答对 " << corrected->correction.correctCount << " 题，得分 "
+              << row.Score() << "：" << out.string() << "\n";
+    table.rows.push_back(row);
+  }
+  if (!arguments.Option("table").empty()) {
+    if (!Write(arguments.Option("table"), ScoreTableCsv(table))) return 1;
+    std::cout << "成绩表（" << table.rows.size() << " 人）：" << arguments.Option("table") << "\n";
+  }
+  return failed == 0 ? 0 : 1;
 }
 
 const AdminCommand export_command("paper export", std::string(kExportUsage) + "  把试卷打包成试卷文件", {"home", "bank", "out"}, Export);
@@ -206,7 +238,7 @@ const AdminCommand import_command("paper import", std::string(kImportUsage) + " 
 const AdminCommand answers_command("paper answers", std::string(kAnswersUsage) + "  把一份答卷输出为答题信息文件",
                                    {"home", "bank", "out"}, Answers);
 const AdminCommand correct_command("paper correct", std::string(kCorrectUsage) + "  按习题库的答案批改答题信息文件",
-                                   {"home", "bank", "out", "marks", "remark"}, Correct);
+                                   {"home", "bank", "out", "marks", "remark", "table"}, Correct);
 
 }  // namespace
 }  // namespace zidezo::admin

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
 #include <QThread>
 #include <QTreeWidget>
 #include <atomic>
@@ -24,6 +26,7 @@
 #include "controls/DayDates.h"
 #include "crypto/CipherKeys.h"
 #include "data/AdoChannel.h"
+#include "dialogs/CorrectAnswersDialog.h"
 #include "dialogs/MailProgress.h"
 #include "dialogs/MailWindows.h"
 #include "dialogs/NewTestDialog.h"
@@ -466,6 +469,82 @@ TEST_F(MailWindowsTest, TheUserDialogStoresPortsAndProtectionsAndTestsTheConnect
   EXPECT_EQ(config.QueryInteger("select SmtpPort from UserMail where User_ID = ?", user), 465);
   EXPECT_EQ(config.QueryInteger("select Pop3Port from UserMail where User_ID = ?", user), 1995);
   EXPECT_EQ(config.QueryInteger("select Pop3Security from UserMail where User_ID = ?", user), static_cast<int>(TMailSecurity::Plain));
+}
+
+}  // namespace
+}  // namespace zidezo::app
+
+namespace zidezo::app {
+namespace {
+
+// The teacher's round: a paper mailed from its context menu to two learners; answer mails received
+// at the correction window are corrected, one row per sheet, and the correction goes back to the
+// address the answers came from.
+TEST_F(MailWindowsTest, TheTeacherMailsAPaperAndSendsTheCorrectionBackToTheSender) {
+  TFmeQuestionSuite& papers = *dialog->PaperManager();
+  ASSERT_TRUE(papers.Select(TFmeQuestionSuite::kPaper, 1));
+  QAction* send_paper = papers.Tree()->findChild<QAction*>("actSendPaper");
+  ASSERT_NE(send_paper, nullptr);
+  ASSERT_TRUE(send_paper->isVisible() && send_paper->isEnabled());
+  answers.texts = {"a@school.example, b@school.example"};
+  answers.choices = {0};  // with keys
+  steps.push_back([](QDialog& shown) {
+    auto& window = dynamic_cast<TfrmSendMail&>(shown);
+    EXPECT_EQ(window.Recipients()->count(), 2);
+    EXPECT_EQ(window.Title()->text(), "示例试卷一：听力、词汇和阅读");
+    EXPECT_EQ(window.Attachments()->count(), 1);
+    if (window.Attachments()->count() == 1) { EXPECT_EQ(window.Attachments()->item(0)->text(), "示例试卷一：听力、词汇和阅读.crs"); }
+    window.SendAllButton()->click();
+    return window.result();
+  });
+  send_paper->trigger();
+  ASSERT_EQ(fake.sent.size(), 2u);
+  EXPECT_EQ(fake.sent[0].recipient, "a@school.example");
+  EXPECT_EQ(fake.sent[1].recipient, "b@school.example");
+  EXPECT_TRUE(NoAttachments());
+
+  // The learner's answer sheet reaches the mailbox twice (once per teacher address).
+  const int sheet = HandedInSheet();
+  fake.deliverSent = true;
+  steps.push_back([](QDialog& shown) {
+    auto& window = dynamic_cast<TfrmSendMail&>(shown);
+    window.SendAllButton()->click();
+    return window.result();
+  });
+  mail->SendAnswerSheet(dialog->Bank(), sheet, nullptr);
+  fake.deliverSent = false;
+
+  steps.push_back([](QDialog&) { return static_cast<int>(QDialog::Accepted); });  // the range
+  steps.push_back([](QDialog& shown) {
+    auto& choice = dynamic_cast<TfrmReceiveChoice&>(shown);
+    EXPECT_EQ(choice.List()->topLevelItemCount(), 2) << "the answer mails, not the papers";
+    choice.ReceiveAllButton()->click();
+    return choice.result();
+  });
+  TfrmCorrectAnswers* desk = papers.OpenCorrections();
+  desk->ReceiveMail();
+  ASSERT_EQ(desk->Grid()->rowCount(), 1) << "one sheet, one row";
+  EXPECT_EQ(desk->Grid()->item(0, 0)->text(), "王小明");
+  const std::filesystem::path kept = link.Center().Paths().UserFolder(learner->Number()) / "Answers";
+  ASSERT_TRUE(std::filesystem::exists(kept));
+  int keys = 0;
+  for (const auto& file : std::filesystem::directory_iterator(kept)) keys += file.path().extension() == ".Key" ? 1 : 0;
+  EXPECT_EQ(keys, 2);
+
+  const std::size_t before = fake.sent.size();
+  steps.push_back([](QDialog& shown) {
+    auto& window = dynamic_cast<TfrmSendMail&>(shown);
+    EXPECT_EQ(window.Recipients()->count(), 1);
+    if (window.Recipients()->count() == 1) { EXPECT_EQ(window.Recipients()->item(0)->text(), QString("王小明(") + kLearnerAddress + ")"); }
+    EXPECT_EQ(window.Attachments()->count(), 1);
+    if (window.Attachments()->count() == 1) { EXPECT_TRUE(window.Attachments()->item(0)->text().endsWith(".Key")); }
+    window.SendAllButton()->click();
+    return window.result();
+  });
+  QTest::mouseClick(desk->findChild<QPushButton*>("btnSendCorrections"), Qt::LeftButton);
+  ASSERT_EQ(fake.sent.size(), before + 1);
+  EXPECT_EQ(fake.sent.back().recipient, kLearnerAddress);
+  EXPECT_TRUE(std::filesystem::exists(kept)) << "the corrections stay where the teacher keeps them";
 }
 
 }  // namespace

@@ -22,6 +22,12 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <set>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTableWidget>
+#include <QStackedWidget>
+#include <gmock/gmock.h>
 
 #include "ExerciseButton.h"
 #include "ReadyLearner.h"
@@ -31,6 +37,7 @@
 #include "controls/KorvanaStringGrid.h"
 #include "data/AdoChannel.h"
 #include "dialogs/AdjustQuestionOrderDialog.h"
+#include "dialogs/CorrectAnswersDialog.h"
 #include "dialogs/NewTestDialog.h"
 #include "dialogs/QuestionFilterDialog.h"
 #include "dialogs/QuestionListModel.h"
@@ -38,6 +45,7 @@
 #include "exercises/bank/ExerciseBank.h"
 #include "exercises/bank/Vocabulary.h"
 #include "exercises/composition/PaperTree.h"
+#include "exercises/files/AnswerFile.h"
 #include "exercises/files/ImportFiles.h"
 #include "exercises/files/PaperFile.h"
 #include "exercises/mail/MailAccount.h"
@@ -860,6 +868,163 @@ TEST_F(ExerciseButtonTest, TheSampleGrammarBankLeadsFromAQuestionToItsArticleAnd
   ASSERT_NE(paper, nullptr);
   EXPECT_EQ(paper->Session().Title(), "冠词练习");
   EXPECT_EQ(world->Engine().ModeCount(), below + 1);
+}
+
+}  // namespace
+}  // namespace zidezo::app
+
+namespace zidezo::app {
+namespace {
+
+// Reads a CSV file with Python's csv module (an independent reader, as spreadsheet programs read
+// it) and gives its rows, or nothing when Python refuses it.
+std::optional<std::vector<std::vector<std::string>>> ReadCsvWithPython(const std::string& file) {
+  QProcess python;
+  python.start("python3", {"-c",
+                           "import csv, json, sys\n"
+                           "raw = open(sys.argv[1], 'rb').read()\n"
+                           "assert raw.startswith(b'\\xef\\xbb\\xbf'), 'no byte-order mark'\n"
+                           "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8-sig'), strict=True))\n"
+                           "print(json.dumps(rows))\n",
+                           QString::fromStdString(file)});
+  if (!python.waitForFinished(30000) || python.exitCode() != 0) {
+    ADD_FAILURE() << python.readAllStandardError().toStdString();
+    return std::nullopt;
+  }
+  std::vector<std::vector<std::string>> rows;
+  for (const QJsonValue& row : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+    rows.emplace_back();
+    for (const QJsonValue& field : row.toArray()) rows.back().push_back(field.toString().toStdString());
+  }
+  return rows;
+}
+
+void ClickAction(QToolBar& bar, QAction* action) {
+  ASSERT_NE(action, nullptr);
+  QWidget* button = bar.widgetForAction(action);
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->isVisible()) << action->text().toStdString();
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The teacher corrects two learners' answer files of the sample paper from the paper manager and
+// exports the score table: one learner answered every objective question right, the other none;
+// the first one's name holds a quote and a comma.
+TEST_F(NewTestDialogTest, TheTeacherCorrectsTwoAnswerFilesAndExportsTheScoreTable) {
+  TAdoChannel& bank = dialog->Bank();
+  auto paper = bank.Query("select SuiteID, Title, HashCode from Suite where SuiteID > 0 order by SuiteID limit 1");
+  ASSERT_TRUE(paper && !paper->IsEmpty());
+  const std::string title = paper->AsText("Title");
+  auto questions = bank.Query("select QuestionGUID, QuestionType, SubType, KeyIndex from Question, SuiteQuestion "
+                              "where Question.QuestionID = SuiteQuestion.QuestionID and SuiteID = ? order by Question.QuestionID",
+                              {Int(paper->AsInt("SuiteID"))});
+  ASSERT_TRUE(questions);
+  TAnswerDocument right{"2026001", "王\"小\",明", title, paper->AsText("HashCode"), std::string(32, 'A'), {}};
+  TAnswerDocument wrong{"2026002", "李四", title, paper->AsText("HashCode"), std::string(32, 'B'), {}};
+  int objective = 0, count = 0;
+  for (questions->First(); !questions->Eof(); questions->Next(), ++count) {
+    const bool is_objective = IsObjective(questions->AsInt("QuestionType"), questions->AsInt("SubType"));
+    objective += is_objective ? 1 : 0;
+    const std::string guid = questions->AsText("QuestionGUID");
+    right.answers.push_back({guid, is_objective, is_objective ? std::to_string(questions->AsInt("KeyIndex")) : "答案"});
+    wrong.answers.push_back({guid, is_objective, is_objective ? "0" : ""});
+  }
+  ASSERT_GT(objective, 0);
+  testing::WriteFile(folder.File("right.ans"), WriteAnswerFile(right));
+  testing::WriteFile(folder.File("wrong.ans"), WriteAnswerFile(wrong));
+
+  dialog->show();
+  QAction* paper_mode = dialog->findChild<QAction*>("actPapers");
+  for (QToolBar* bar : dialog->findChildren<QToolBar*>()) {
+    if (bar->widgetForAction(paper_mode) != nullptr) ClickAction(*bar, paper_mode);
+  }
+  QApplication::processEvents();
+  ASSERT_EQ(dialog->findChild<QStackedWidget*>()->currentWidget(), dialog->PaperManager()) << "“已有试题” shows the paper manager";
+  TFmeQuestionSuite& papers = *dialog->PaperManager();
+  auto* teacher = papers.findChild<QToolBar*>("tbTeacher");
+  ASSERT_NE(teacher, nullptr);
+  ClickAction(*teacher, papers.findChild<QAction*>(QStringLiteral("批改答题信息")));
+  TfrmCorrectAnswers* desk = papers.Corrections();
+  ASSERT_NE(desk, nullptr);
+  ASSERT_TRUE(desk->isVisible());
+  desk->ChooseFiles = [&] { return std::vector<std::filesystem::path>{folder.File("right.ans"), folder.File("wrong.ans")}; };
+  QTest::mouseClick(desk->findChild<QPushButton*>("btnAddAnswers"), Qt::LeftButton);
+
+  EXPECT_TRUE(std::filesystem::exists(folder.File("right.Key")));
+  EXPECT_TRUE(std::filesystem::exists(folder.File("wrong.Key")));
+  QTableWidget* grid = desk->Grid();
+  ASSERT_EQ(grid->rowCount(), 2);
+  EXPECT_EQ(grid->item(0, 0)->text().toStdString(), "王\"小\",明");
+  EXPECT_EQ(grid->item(1, 3)->text().toStdString(), "0");
+
+  const std::string csv = folder.File("成绩.csv");
+  answers.save_paths.push_back(csv);
+  QTest::mouseClick(desk->findChild<QPushButton*>("btnExportScores"), Qt::LeftButton);
+  ASSERT_FALSE(answers.messages.empty());
+  EXPECT_EQ(answers.messages.back(), "导出成功！");
+  const auto rows = ReadCsvWithPython(csv);
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 3u);
+  const std::vector<std::string>& header = rows->at(0);
+  ASSERT_EQ(header.size(), 6u + count);
+  EXPECT_EQ(std::vector<std::string>(header.begin(), header.begin() + 7),
+            (std::vector<std::string>{"姓名", "学号", "试卷", "得分", "答对", "题数", "第1题"}));
+  const std::vector<std::string>& first = rows->at(1);
+  EXPECT_EQ(first[0], "王\"小\",明");
+  EXPECT_EQ(first[1], "2026001");
+  EXPECT_EQ(first[2], title);
+  EXPECT_EQ(first[3], std::to_string(SheetScore(objective, count)));
+  EXPECT_EQ(first[4], std::to_string(objective));
+  EXPECT_EQ(first[5], std::to_string(count));
+  const std::vector<std::string>& second = rows->at(2);
+  EXPECT_EQ(second[0], "李四");
+  EXPECT_EQ(second[1], "2026002");
+  EXPECT_EQ(second[3], "0");
+  EXPECT_EQ(second[4], "0");
+  for (std::size_t column = 6; column < header.size(); ++column) {
+    EXPECT_THAT(first[column], ::testing::AnyOf(::testing::EndsWith("（对）"), ::testing::Not(::testing::HasSubstr("（"))))
+        << header[column];
+    EXPECT_THAT(second[column], ::testing::AnyOf(::testing::EndsWith("（错）"), ::testing::Eq("（未答）"))) << header[column];
+  }
+
+  // The same sheet corrected again keeps one row.
+  desk->ChooseFiles = [&] { return std::vector<std::filesystem::path>{folder.File("wrong.ans")}; };
+  QTest::mouseClick(desk->findChild<QPushButton*>("btnAddAnswers"), Qt::LeftButton);
+  EXPECT_EQ(grid->rowCount(), 2);
+}
+
+// A paper leaves the paper manager as a paper file, here without its keys; Python's zlib and
+// sqlite3 read it back.
+TEST_F(NewTestDialogTest, APaperIsExportedWithoutKeysFromItsContextMenu) {
+  TFmeQuestionSuite& papers = *dialog->PaperManager();
+  const int paper = BankCount("select SuiteID from Suite where SuiteID > 0 order by SuiteID limit 1");
+  ASSERT_TRUE(papers.Select(TFmeQuestionSuite::kPaper, paper));
+  QAction* export_paper = papers.Tree()->findChild<QAction*>("actExportPaper");
+  ASSERT_NE(export_paper, nullptr);
+  ASSERT_TRUE(papers.Tree()->actions().contains(export_paper)) << "in the paper's context menu";
+  answers.choices = {1};  // without keys
+  answers.save_paths.push_back(folder.File("卷.crs"));
+  export_paper->trigger();
+  ASSERT_FALSE(answers.messages.empty());
+  EXPECT_EQ(answers.messages.back(), "导出成功！");
+  QProcess python;
+  python.start("python3", {"-c",
+                           "import sqlite3, sys, tempfile, zlib\n"
+                           "raw = open(sys.argv[1], 'rb').read()\n"
+                           "db = tempfile.NamedTemporaryFile(suffix='.db')\n"
+                           "db.write(zlib.decompress(raw[4:])); db.flush()\n"
+                           "c = sqlite3.connect(db.name)\n"
+                           "print(c.execute('select HaveAnswer from Suite').fetchone()[0], c.execute('select max(KeyIndex) from Question').fetchone()[0])\n",
+                           QString::fromStdString(folder.File("卷.crs"))});
+  ASSERT_TRUE(python.waitForFinished(30000));
+  EXPECT_EQ(python.readAllStandardOutput().trimmed().toStdString(), "0 0") << python.readAllStandardError().toStdString();
+
+  answers.choices = {};  // Cancel at the question of keys asks no file and writes nothing
+  const std::size_t asked = answers.proposed_names.size();
+  answers.save_paths.push_back(folder.File("不要.crs"));
+  export_paper->trigger();
+  EXPECT_EQ(answers.proposed_names.size(), asked);
+  EXPECT_FALSE(std::filesystem::exists(folder.File("不要.crs")));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -73,6 +75,30 @@ TEST_F(PaperCommand, ASamplePaperTravelsAsFilesFromTeacherToLearnerAndBack) {
   const TRun corrected = Admin({"paper", "correct", File("answers.ans"), "--bank", paths.ExerciseDatabase().string(), "--marks",
                                 File("marks.txt"), "--remark", "继续努力", "--out", File("answers.Key")});
   ASSERT_EQ(corrected.exit, 0) << corrected.err;
+  // Several answer files at once: a correction each in the --out folder, and the score table.
+  std::filesystem::copy_file(File("answers.ans"), File("again.ans"));
+  const TRun tabled = Admin({"paper", "correct", File("answers.ans"), File("again.ans"), "--bank", paths.ExerciseDatabase().string(),
+                             "--out", File("keys"), "--table", File("scores.csv")});
+  ASSERT_EQ(tabled.exit, 0) << tabled.err;
+  EXPECT_TRUE(std::filesystem::exists(File("keys/answers.Key")));
+  EXPECT_TRUE(std::filesystem::exists(File("keys/again.Key")));
+  const std::string table = ReadFile(File("scores.csv"));
+  EXPECT_THAT(table, ::testing::StartsWith("\xEF\xBB\xBF姓名,学号,试卷,得分,答对,题数,第1题,"));
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 3) << table;
+  // Each row holds the score and right count the run printed, and as many questions as the header.
+  const std::smatch printed = [&] {
+    std::smatch found;
+    EXPECT_TRUE(std::regex_search(tabled.out, found, std::regex("答对 (\\d+) 题，得分 (\\d+)"))) << tabled.out;
+    return found;
+  }();
+  ASSERT_EQ(printed.size(), 3u);
+  const std::string header = table.substr(0, table.find("\r\n"));
+  const long count = std::count(header.begin(), header.end(), ',') + 1 - 6;
+  ASSERT_GT(count, 0) << header;
+  const std::string row = ",2026001,示例试卷一：听力、词汇和阅读," + printed[2].str() + "," + printed[1].str() + "," + std::to_string(count) + ",";
+  const std::size_t first = table.find(row);
+  EXPECT_NE(first, std::string::npos) << row << "\n" << table;
+  EXPECT_NE(table.find(row, first + 1), std::string::npos) << "both files have the same row: " << table;
 
   const TRun received = Admin({"paper", "import", "学生", File("answers.Key")});
   ASSERT_EQ(received.exit, 0) << received.err;

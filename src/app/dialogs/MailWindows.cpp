@@ -39,8 +39,6 @@ void TMailWindows::ClearAttachments() const {
 }
 
 void TMailWindows::SendAnswerSheet(TAdoChannel& bank, int sheet, QWidget* parent) {
-  const auto key = TagKey();
-  if (!key) return;
   std::string error;
   const auto job = AnswerSheetJob(bank, learner_.Number(), learner_.Fields(), sheet, services_.paths.Attachment(), error);
   if (!job) {
@@ -49,12 +47,27 @@ void TMailWindows::SendAnswerSheet(TAdoChannel& bank, int sheet, QWidget* parent
     if (error == kMissingSendSettingsMessage && services_.editLearner) services_.editLearner();
     return;
   }
-  TfrmSendMail window(*job, *services_.dialogs, parent);
+  SendJob(std::move(*job), parent);
+}
+
+void TMailWindows::SendJob(TSendJob job, QWidget* parent) {
+  const TMailAccount account = MailAccountOf(learner_.Fields());
+  if (const std::string missing = CheckSmtpSettings(account); !missing.empty()) {
+    ClearAttachments();
+    Tell(missing);
+    if (services_.editLearner) services_.editLearner();
+    return;
+  }
+  const auto key = TagKey();
+  if (!key) {
+    ClearAttachments();
+    return;
+  }
+  TfrmSendMail window(std::move(job), *services_.dialogs, parent);
   if (Run(window) != QDialog::Accepted) {
     ClearAttachments();
     return;
   }
-  const TMailAccount account = MailAccountOf(learner_.Fields());
   TSendReport report;
   const std::string failure = RunMailWork(
       parent, QString::fromUtf8(kSendWindowCaption),
@@ -67,7 +80,8 @@ void TMailWindows::SendAnswerSheet(TAdoChannel& bank, int sheet, QWidget* parent
   Tell(failure.empty() ? report.Message() : failure);
 }
 
-std::optional<TReceiveReport> TMailWindows::ReceivePapers(const TMailImport& import, QWidget* parent) {
+std::optional<TReceiveReport> TMailWindows::ReceivePapers(const TMailImport& import, QWidget* parent,
+                                                          const std::string& accepted_kinds) {
   const TMailAccount account = MailAccountOf(learner_.Fields());
   if (const std::string missing = CheckPop3Settings(account); !missing.empty()) {
     Tell(missing);
@@ -79,6 +93,7 @@ std::optional<TReceiveReport> TMailWindows::ReceivePapers(const TMailImport& imp
   TfrmReceiveRange range(DayOf(Now()), parent);
   if (Run(range) != QDialog::Accepted) return std::nullopt;
   TReceiveRequest request = range.Request();
+  request.acceptedKinds = accepted_kinds;
 
   std::string error;
   const auto store = OpenReceiveStore(services_.paths.MailDatabase(), request, error);
@@ -111,9 +126,9 @@ std::optional<TReceiveReport> TMailWindows::ReceivePapers(const TMailImport& imp
       parent, QString::fromUtf8(kReceiveWindowCaption),
       [&](TMailWork& work) {
         const auto transport = services_.transport();
-        const TMailImport on_window = [&](const std::vector<std::filesystem::path>& files) {
+        const TMailImport on_window = [&](const std::vector<std::filesystem::path>& files, const std::string& sender) {
           TImportReport imported;
-          work.OnWindowThread([&] { imported = import(files); });
+          work.OnWindowThread([&] { imported = import(files, sender); });
           return imported;
         };
         report = ReceiveMails(*transport, account, *store, choice.Chosen(), choice.EveryChosen(),

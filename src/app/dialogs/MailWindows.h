@@ -49,10 +49,17 @@ class TMailWindows {
   // learner dialog; undelivered recipients are listed at the end.
   void SendAnswerSheet(TAdoChannel& bank, int sheet, QWidget* parent);
 
+  // Any send job through the send window ("发送邮件"): the recipients, titles and body as the window
+  // leaves them; undelivered recipients are listed at the end. The attachment folder is emptied
+  // afterwards. Missing SMTP settings show their message and open the learner dialog.
+  void SendJob(exercises::TSendJob job, QWidget* parent);
+
   // "接收试卷和批改信息": the range, the scan of the mailbox, the choice of mails, their retrieval
   // and import (import runs on the window's thread). Nothing when it stopped before anything was
   // received (missing settings, Cancel, a failed scan: each says so); else what was received.
-  std::optional<exercises::TReceiveReport> ReceivePapers(const exercises::TMailImport& import, QWidget* parent);
+  // accepted_kinds: the file kinds offered ("1,3" papers and corrections; "2" answer files for the teacher).
+  std::optional<exercises::TReceiveReport> ReceivePapers(const exercises::TMailImport& import, QWidget* parent,
+                                                         const std::string& accepted_kinds = "1,3");
 
   // The user dialog's "测试连接": tries both servers of the account; the text to show.
   static std::string TestConnection(const exercises::TMailAccount& account, const TMailTransportFactory& transport,

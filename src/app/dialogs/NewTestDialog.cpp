@@ -423,15 +423,16 @@ void TfrmNewTest::AddQuestions(const std::vector<TChosenQuestion>& chosen) {
   if (current.id <= 0 || chosen.empty()) return;
   std::string error;
   std::optional<int> added;
+  std::vector<TLeftOut> left_out;
   {
     TBusyCursor busy;
-    added = AddQuestionsToPaper(*bank_, learner_.Number(), current.id, chosen, error);
+    added = AddQuestionsToPaper(*bank_, learner_.Number(), current.id, chosen, error, &left_out);
   }
   if (!added) {
     dialogs_.Message(error, kCaption);
     return;
   }
-  count_->setText(QStringLiteral("共 %1 道题；%2 道加入了试卷“%3”").arg(model_->Count()).arg(*added).arg(ToQt(current.title)));
+  count_->setText(ToQt(AdditionSummary(model_->Count(), *added, left_out)));
 }
 
 void TfrmNewTest::SetGrade(int grade) {

@@ -19,12 +19,17 @@
 #include "controls/BusyCursor.h"
 #include "data/AdoChannel.h"
 #include "data/SampleBank.h"
+#include "dialogs/CorrectAnswersDialog.h"
 #include "dialogs/MailWindows.h"
 #include "dialogs/QuestionListModel.h"
 #include "exercises/bank/SuiteStore.h"
 #include "exercises/bank/Vocabulary.h"
 #include "exercises/composition/PaperTree.h"
+#include "exercises/files/FileNames.h"
 #include "exercises/files/ImportFiles.h"
+#include "exercises/files/PaperFile.h"
+#include "exercises/mail/MailOptions.h"
+#include "exercises/mail/MailTag.h"
 #include "reciting/engine/EngineServices.h"
 
 namespace zidezo::app {
@@ -128,6 +133,13 @@ TFmeQuestionSuite::TFmeQuestionSuite(TAdoChannel& bank, int learner, std::vector
   receive_->setVisible(false);
   connect(receive_, &QAction::triggered, this, [this] { ReceiveMail(); });
   left->addWidget(arrivals);
+  // The teacher's desk has a row of its own too: the learner's two commands stay in view.
+  auto* teacher = new QToolBar(this);
+  teacher->setObjectName("tbTeacher");
+  QAction* correct = teacher->addAction(QStringLiteral("批改答题信息…"));
+  correct->setObjectName(QStringLiteral("批改答题信息"));
+  connect(correct, &QAction::triggered, this, [this] { OpenCorrections(); });
+  left->addWidget(teacher);
   auto* commands = new QToolBar(this);
   commands->setObjectName("tbSuite");
   const std::pair<const char*, std::function<void()>> actions[] = {
@@ -147,6 +159,15 @@ TFmeQuestionSuite::TFmeQuestionSuite(TAdoChannel& bank, int learner, std::vector
   tree_->OnDrop = [this](QTreeWidgetItem* paper, QTreeWidgetItem* target) {
     MovePaper(paper->data(0, kIdRole).toInt(), target->data(0, kIdRole).toInt());
   };
+  tree_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  export_paper_ = new QAction(QStringLiteral("导出试卷…"), tree_);
+  export_paper_->setObjectName("actExportPaper");
+  connect(export_paper_, &QAction::triggered, this, [this] { ExportPaper(); });
+  send_paper_ = new QAction(QStringLiteral("发送试卷…"), tree_);
+  send_paper_->setObjectName("actSendPaper");
+  send_paper_->setVisible(false);
+  connect(send_paper_, &QAction::triggered, this, [this] { SendPaper(); });
+  tree_->addActions({export_paper_, send_paper_});
   left->addWidget(tree_);
   layout->addLayout(left, 2);
 
@@ -176,6 +197,10 @@ TFmeQuestionSuite::TFmeQuestionSuite(TAdoChannel& bank, int learner, std::vector
   layout->addWidget(tabs_, 3);
 
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this] {
+    // The browse paper is every learner's own scratch paper: it is not handed out.
+    const bool paper = SelectedPaper() > 0;
+    export_paper_->setEnabled(paper);
+    send_paper_->setEnabled(paper);
     LoadSheets();
     emit selectionChanged();
   });
@@ -339,11 +364,88 @@ void TFmeQuestionSuite::ImportPaperFiles(const std::vector<std::filesystem::path
 void TFmeQuestionSuite::SetMail(TMailWindows* mail) {
   mail_ = mail;
   receive_->setVisible(mail_ != nullptr);
+  send_paper_->setVisible(mail_ != nullptr);
+}
+
+std::optional<std::string> TFmeQuestionSuite::PackSelectedPaper(std::string& title) {
+  const int paper = SelectedPaper();
+  if (paper <= 0) return std::nullopt;
+  title = bank_.QueryText("select Title from Suite where SuiteID = ?", {Int(paper)}).value_or("试卷");
+  const auto keys = dialogs_.Choice("试卷的答案", {"包含答案和解析", "不含答案（收卷批改后再发批改信息）"}, 0);
+  if (!keys) return std::nullopt;
+  std::string error;
+  std::optional<std::string> bytes;
+  {
+    const TBusyCursor busy;
+    const std::filesystem::path temp = import_temp_.empty() ? std::filesystem::temp_directory_path() : import_temp_;
+    bytes = PackPaperFile(bank_.FileName(), paper, *keys == 1, temp, error);
+  }
+  if (!bytes) dialogs_.Message("试卷没有打包：" + error, kCaption);
+  return bytes;
+}
+
+void TFmeQuestionSuite::ExportPaper() {
+  std::string title;
+  const auto bytes = PackSelectedPaper(title);
+  if (!bytes) return;
+  auto path = dialogs_.SaveFileName("导出试卷", CleanFileName(title) + kPaperFileExtension, "试卷文件(*.crs)");
+  if (!path) return;
+  if (!path->has_extension()) path->replace_extension(kPaperFileExtension);
+  std::string error;
+  if (!WriteFileWhole(*path, *bytes, error)) {
+    dialogs_.Message("试卷没有导出：" + error, kCaption);
+    return;
+  }
+  dialogs_.Message("导出成功！", kCaption);
+}
+
+void TFmeQuestionSuite::SendPaper() {
+  if (mail_ == nullptr || SelectedPaper() <= 0) return;
+  std::vector<std::string> addresses;
+  while (addresses.empty()) {
+    const auto typed = dialogs_.InputText("发送试卷", "请输入学生的邮箱地址（多个地址用逗号分开）：", paper_addresses_);
+    if (!typed || Trim(*typed).empty()) return;
+    std::string error;
+    const auto parsed = ParseAddressList(*typed, error);
+    if (!parsed || parsed->empty()) {
+      dialogs_.Message(parsed ? "请输入至少一个邮箱地址。" : error, kCaption);
+      paper_addresses_ = *typed;
+      continue;
+    }
+    addresses = *parsed;
+    paper_addresses_ = Join(addresses, ", ");
+  }
+  std::string title;
+  const auto bytes = PackSelectedPaper(title);
+  if (!bytes) return;
+  std::string error;
+  const std::filesystem::path folder = mail_->Services().paths.Attachment();
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  const auto file = CreateFreeFile(folder, CleanFileName(title) + kPaperFileExtension, error);
+  if (!file || !WriteFileWhole(*file, *bytes, error)) {
+    dialogs_.Message("试卷没有发送：" + error, kCaption);
+    return;
+  }
+  mail_->SendJob(FilesJob(kPaperMailKind, addresses, title, {*file}), this);
+}
+
+TfrmCorrectAnswers* TFmeQuestionSuite::OpenCorrections() {
+  if (corrections_ == nullptr) {
+    const std::filesystem::path received =
+        mail_ != nullptr ? mail_->Services().paths.UserFolder(learner_) / "Answers" : import_temp_ / "Answers";
+    corrections_ = new TfrmCorrectAnswers(bank_, dialogs_, mail_, received, this);
+  }
+  corrections_->show();
+  corrections_->raise();
+  corrections_->activateWindow();
+  return corrections_;
 }
 
 void TFmeQuestionSuite::ReceiveMail() {
   if (mail_ == nullptr) return;
-  const auto report = mail_->ReceivePapers([this](const std::vector<std::filesystem::path>& files) { return ImportQuietly(files); }, this);
+  const auto report = mail_->ReceivePapers(
+      [this](const std::vector<std::filesystem::path>& files, const std::string& /*sender*/) { return ImportQuietly(files); }, this);
   // Whatever was imported shows, also when the mailbox failed halfway.
   if (report && !report->import.lines.empty()) ShowImport(report->import);
 }

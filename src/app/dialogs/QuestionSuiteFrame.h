@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@ namespace zidezo::app {
 
 class TMailWindows;
 class TQuestionListModel;
+class TfrmCorrectAnswers;
 
 // The paper tree: a drop of a paper onto a class is handed to the frame, which moves the paper in
 // the bank first and then shows the tree as the bank has it. Drops onto anything else are refused.
@@ -104,6 +106,15 @@ class TFmeQuestionSuite final : public QWidget {
   void SetMail(TMailWindows* mail);
   // "接收试卷和批改信息": papers and corrections from the learner's mailbox, imported as files are.
   void ReceiveMail();
+  // "导出试卷…" (the selected paper's context menu): with or without keys, as the teacher answers,
+  // packed into a paper file where he saves it.
+  void ExportPaper();
+  // "发送试卷…": the paper packed as for export and mailed to the addresses the teacher gives,
+  // through the send window.
+  void SendPaper();
+  // "批改答题信息…": opens the teacher's correction window (one per frame, kept while it lives).
+  TfrmCorrectAnswers* OpenCorrections();
+  TfrmCorrectAnswers* Corrections() const { return corrections_; }
   // The selected detail rows as questions to add to a paper.
   std::vector<exercises::TChosenQuestion> SelectedDetails() const;
   // "重点复习": per sheet among the selected detail rows, their questions.
@@ -129,6 +140,9 @@ class TFmeQuestionSuite final : public QWidget {
   exercises::TImportReport ImportQuietly(const std::vector<std::filesystem::path>& files);
   // Shows the tree as the bank has it with the last added paper selected, and the report.
   void ShowImport(const exercises::TImportReport& report);
+  // The selected paper packed after asking whether its keys go with it; nothing when cancelled or
+  // failed (said). title receives the paper's title.
+  std::optional<std::string> PackSelectedPaper(std::string& title);
 
   TAdoChannel& bank_;
   int learner_;
@@ -141,6 +155,10 @@ class TFmeQuestionSuite final : public QWidget {
   QLabel* score_ = nullptr;
   QAction* key_review_ = nullptr;
   QAction* receive_ = nullptr;
+  QAction* export_paper_ = nullptr;
+  QAction* send_paper_ = nullptr;
+  TfrmCorrectAnswers* corrections_ = nullptr;
+  std::string paper_addresses_;  // the addresses a paper was last sent to
   TMailWindows* mail_ = nullptr;
   bool switching_ = false;  // "答卷详情" turns to its own tab
   std::string import_key_;

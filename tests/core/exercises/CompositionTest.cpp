@@ -85,6 +85,24 @@ TEST_F(CompositionTest, AnOrderingTaskIsAddedOnceWithoutItsGivenItems) {
   EXPECT_EQ(store.AddQuestionToPaper(kOther, *paper, true, true, 41), TAddResult::Failed) << "only the learner's own paper";
 }
 
+TEST_F(CompositionTest, AddingToAPaperSaysWhichQuestionsWereLeftOutAndWhy) {
+  for (int id : {1, 2, 3}) AddQuestion({.id = id});
+  AddQuestion({.id = 40, .type = kReading, .flag = 0});  // a material without questions
+  const auto paper = store.CreatePaper(kLearner, "试卷");
+  ASSERT_TRUE(paper);
+  ASSERT_EQ(store.AddQuestionToPaper(kLearner, *paper, true, true, 3), TAddResult::Added);
+  std::string error;
+  std::vector<TLeftOut> left_out;
+  // A heading row (no stored question) is no question left out.
+  const std::vector<TChosenQuestion> chosen = {{1, true}, {3, true}, {0, false}, {2, true}, {40, false}, {77, true}};
+  const auto added = AddQuestionsToPaper(bank, kLearner, *paper, chosen, error, &left_out);
+  ASSERT_TRUE(added) << error;
+  EXPECT_EQ(*added, 2);
+  EXPECT_EQ(AdditionSummary(7, *added, left_out),
+            "共 7 道题；2 道加入了试卷：第 3 题已在试卷中；第 40 题没有可作答的小题；第 77 题不在题库中");
+  EXPECT_EQ(AdditionSummary(7, 6, {}), "共 7 道题；6 道加入了试卷");
+}
+
 // A statement that failed while a paper was composed once left a paper with questions missing.
 TEST_F(CompositionTest, AFailedStatementWhileComposingLeavesNoPaper) {
   for (int id : {1, 2, 3}) AddQuestion({.id = id});

@@ -22,6 +22,7 @@
 #include "exercises/files/ImportFiles.h"
 #include "exercises/files/PaperFile.h"
 #include "exercises/files/PaperXml.h"
+#include "exercises/files/ScoreTable.h"
 #include "learners/User.h"
 
 namespace zidezo::testing {
@@ -592,6 +593,62 @@ TEST_F(CorrectionTest, TheTeachersMarksOfAnAnswerFileApplyBackToTheSheet) {
   EXPECT_EQ(Count("select KeyIndex from Question where QuestionID = 2"), 3);
   EXPECT_EQ(bank.QueryText("select group_concat(AnswerScore) from Answer where UserID = ? order by QuestionID", {Int(kLearner)}), "1,1,1");
   EXPECT_EQ(bank.QueryText("select CorrectCount || Remark from AnswerSuite where ID = 10"), "3好");
+}
+
+// The teacher's table: the learner's file of paper 1 marked by the bank's keys (question 1 right,
+// question 2 wrong, question 3 written and not marked by the teacher).
+TEST_F(CorrectionTest, ACorrectedAnswerFileGivesTheLearnersRowOfTheScoreTable) {
+  TUserFields fields{.real_name = "王\"小\",明", .learner_number = "2026001"};
+  std::string error;
+  const auto document = ReadAnswerSheet(bank, kLearner, fields, 10, error);
+  ASSERT_TRUE(document) << error;
+  const auto corrected = CorrectAnswerFile(bank, WriteAnswerFile(*document), {}, "", error);
+  ASSERT_TRUE(corrected) << error;
+  const TScoreRow& row = corrected->row;
+  EXPECT_EQ(row.studentName, "王\"小\",明");
+  EXPECT_EQ(row.studentNumber, "2026001");
+  EXPECT_EQ(row.paperTitle, bank.QueryText("select Title from Suite where SuiteID = 1"));
+  EXPECT_EQ(row.questionCount, 3);
+  EXPECT_EQ(row.correctCount, 1);
+  EXPECT_EQ(row.Score(), 33);
+  ASSERT_EQ(row.cells.size(), 3u);
+  EXPECT_EQ(row.cells[0].Text(), "A（对）");
+  EXPECT_EQ(row.cells[1].Text(), "C（错）");
+  EXPECT_EQ(row.cells[2].Text(), "my text") << "a written answer without the teacher's mark";
+  EXPECT_EQ(corrected->correction.correctCount, "1");
+
+  TAnswerDocument foreign = *document;
+  foreign.paperHash = kSheetHash;
+  EXPECT_FALSE(CorrectAnswerFile(bank, WriteAnswerFile(foreign), {}, "", error));
+  EXPECT_THAT(error, HasSubstr("习题库中没有这份试卷"));
+  EXPECT_FALSE(CorrectAnswerFile(bank, "<r/>", {}, "", error)) << "no answer file";
+}
+
+struct CsvFieldCase {
+  const char* name;
+  const char* field;
+  const char* written;
+};
+class CsvFieldTest : public ::testing::TestWithParam<CsvFieldCase> {};
+
+TEST_P(CsvFieldTest, QuotesOnlyWhatNeedsIt) { EXPECT_EQ(CsvField(GetParam().field), GetParam().written); }
+
+INSTANTIATE_TEST_SUITE_P(Fields, CsvFieldTest,
+                         ::testing::Values(CsvFieldCase{"Plain", "王明", "王明"}, CsvFieldCase{"Empty", "", ""},
+                                           CsvFieldCase{"Comma", "王,明", "\"王,明\""},
+                                           CsvFieldCase{"Quote", "王\"明\"", "\"王\"\"明\"\"\""},
+                                           CsvFieldCase{"LineBreak", "a\r\nb", "\"a\r\nb\""},
+                                           CsvFieldCase{"OuterSpace", " a", "\" a\""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScoreTableTest, TheCsvHasTheMarkCrLfAQuestionColumnPerQuestionAndNoFormulas) {
+  TScoreTable table;
+  table.rows.push_back({"王,明", "001", "卷", 3, 2, {{"A", true}, {"B", false}, {"=1+1", std::nullopt}}});
+  table.rows.push_back({"@李", "002", "卷", 1, 0, {{"（未答）", false}}});
+  EXPECT_EQ(ScoreTableCsv(table),
+            "\xEF\xBB\xBF姓名,学号,试卷,得分,答对,题数,第1题,第2题,第3题\r\n"
+            "\"王,明\",001,卷,67,2,3,A（对）,B（错）,'=1+1\r\n"
+            "'@李,002,卷,0,0,1,（未答）（错）,,\r\n");
 }
 
 TEST_F(PaperFilesTest, ImportingManyFilesGoesOnAfterABadOneAndSaysSo) {

@@ -99,17 +99,25 @@ TAddResult TSuiteStore::AddAnswerable(int learner, int suite_id, int question_id
              : TAddResult::Failed;
 }
 
-TAddResult TSuiteStore::AddQuestionToPaper(int learner, int suite_id, bool expand_ordering, bool answerable, int question_id) {
+TAddResult TSuiteStore::AddQuestionToPaper(int learner, int suite_id, bool expand_ordering, bool answerable, int question_id,
+                                           std::string* why) {
+  std::string reason;
+  const auto told = [&](TAddResult result) {
+    if (why != nullptr) *why = result == TAddResult::AlreadyThere ? reason : std::string();
+    return result;
+  };
   // Headings and the remark row carry no stored question.
-  if (question_id <= 0) return TAddResult::AlreadyThere;
+  if (question_id <= 0) return told(TAddResult::AlreadyThere);
   if (!OwnsPaper(learner, suite_id)) return TAddResult::Failed;
   auto row = bank_.Query("select QuestionType, QuestionSuiteFlag, MaterialID from Question where QuestionID = ?", {Int(question_id)});
   if (!row) return TAddResult::Failed;
-  if (row->IsEmpty()) return TAddResult::AlreadyThere;  // nothing stored to add
+  reason = kNotInBank;
+  if (row->IsEmpty()) return told(TAddResult::AlreadyThere);  // nothing stored to add
   const int type = row->AsInt("QuestionType");
   const bool stored_answerable = row->AsInt("QuestionSuiteFlag") != 0;
   const int material = row->AsInt("MaterialID");
   TAddResult result = TAddResult::AlreadyThere;
+  reason = kAlreadyOnPaper;
   bank_.InTransaction([&] {
     int expand = 0;
     if (expand_ordering && type == kOrdering) {
@@ -129,6 +137,8 @@ TAddResult TSuiteStore::AddQuestionToPaper(int learner, int suite_id, bool expan
       result = TAddResult::Failed;
       return false;
     }
+    // A material without answerable questions has nothing to put on a paper.
+    if (!stored_answerable && items->IsEmpty()) reason = kNothingToAnswer;
     for (items->First(); !items->Eof(); items->Next()) {
       const TAddResult item = AddAnswerable(learner, suite_id, items->AsInt("QuestionID"));
       if (item == TAddResult::Failed) {
@@ -139,7 +149,7 @@ TAddResult TSuiteStore::AddQuestionToPaper(int learner, int suite_id, bool expan
     }
     return true;
   });
-  return result;
+  return told(result);
 }
 
 bool TSuiteStore::DeletePaper(int learner, int suite_id) {

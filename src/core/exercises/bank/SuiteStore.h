@@ -13,6 +13,11 @@ class TAdoChannel;
 
 namespace zidezo::exercises {
 
+// Why adding a question put nothing on a paper.
+inline constexpr const char* kAlreadyOnPaper = "已在试卷中";
+inline constexpr const char* kNotInBank = "不在题库中";
+inline constexpr const char* kNothingToAnswer = "没有可作答的小题";
+
 class TQuestion;
 
 // What adding a question to a paper did: a failed statement is told apart from a question that is
@@ -42,8 +47,10 @@ class TSuiteStore {
   std::optional<int> CreatePaper(int learner, const std::string& title);
   // Adds a question (or every answerable question of a stored material, or every item an
   // ordering task asks for) to the learner's own paper. Failed (nothing added) on a database error
-  // or a paper that is not his.
-  TAddResult AddQuestionToPaper(int learner, int suite_id, bool expand_ordering, bool answerable, int question_id);
+  // or a paper that is not his. When nothing was added to a stored question, why (if given) says
+  // why: kNotInBank, kNothingToAnswer or kAlreadyOnPaper; a heading (no stored question) leaves it empty.
+  TAddResult AddQuestionToPaper(int learner, int suite_id, bool expand_ordering, bool answerable, int question_id,
+                                std::string* why = nullptr);
   // Deletes the learner's own paper with its questions, sheets and answers; false for another's.
   bool DeletePaper(int learner, int suite_id);
   // Deletes one of the learner's answer sheets with its answers; false for another's or on failure.

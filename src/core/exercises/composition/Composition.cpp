@@ -51,26 +51,41 @@ std::optional<int> ComposePaper(TAdoChannel& bank, int learner, const std::strin
 }
 
 std::optional<int> AddQuestionsToPaper(TAdoChannel& bank, int learner, int paper, const std::vector<TChosenQuestion>& questions,
-                                       std::string& error) {
+                                       std::string& error, std::vector<TLeftOut>* left_out) {
   TSuiteStore store(bank);
   if (!store.OwnsPaper(learner, paper)) {
     error = "当前试卷不是您自己的试卷，或者已经删除了。";
     return std::nullopt;
   }
   int added = 0;
+  std::vector<TLeftOut> left;
   const bool stored = bank.InTransaction([&] {
     for (const TChosenQuestion& question : questions) {
-      const TAddResult result = store.AddQuestionToPaper(learner, paper, true, question.answerable, question.id);
+      std::string why;
+      const TAddResult result = store.AddQuestionToPaper(learner, paper, true, question.answerable, question.id, &why);
       if (result == TAddResult::Failed) return false;
-      if (result == TAddResult::Added) ++added;
+      if (result == TAddResult::Added) {
+        ++added;
+      } else if (left_out != nullptr && !why.empty()) {
+        left.push_back({question.id, why});
+      }
     }
     return true;
   });
+  if (left_out != nullptr) *left_out = stored ? std::move(left) : std::vector<TLeftOut>{};
   if (!stored) {
     error = "题目没有加入试卷：" + bank.LastError();
     return std::nullopt;
   }
   return added;
+}
+
+std::string AdditionSummary(int listed, int added, const std::vector<TLeftOut>& left_out) {
+  std::string text = "共 " + std::to_string(listed) + " 道题；" + std::to_string(added) + " 道加入了试卷";
+  for (std::size_t i = 0; i < left_out.size(); ++i) {
+    text += (i == 0 ? "：" : "；") + std::string("第 ") + std::to_string(left_out[i].id) + " 题" + left_out[i].reason;
+  }
+  return text;
 }
 
 TExerciseSettings::TExerciseSettings(std::string settings_file, int learner) : file_(std::move(settings_file)), learner_(learner) {}

@@ -29,10 +29,20 @@ inline constexpr const char* kBlankPaperTitle = "试卷名称不能是空白，�
 // ordering task's items once) in one transaction: the paper's ID, or nullopt with nothing written.
 std::optional<int> ComposePaper(TAdoChannel& bank, int learner, const std::string& title,
                                 const std::vector<TChosenQuestion>& questions, std::string& error);
+// A chosen question that added nothing to a paper, and why ("已在试卷中" ...).
+struct TLeftOut {
+  int id = 0;
+  std::string reason;
+};
+
 // Adds the questions to the learner's own paper in one transaction; the number of questions that
-// added rows (0 when all were there already), or nullopt with nothing written.
+// added rows (0 when all were there already), or nullopt with nothing written. left_out, when
+// given, receives each chosen question that added nothing, with the reason, in the chosen order.
 std::optional<int> AddQuestionsToPaper(TAdoChannel& bank, int learner, int paper, const std::vector<TChosenQuestion>& questions,
-                                       std::string& error);
+                                       std::string& error, std::vector<TLeftOut>* left_out = nullptr);
+// What an addition did, for the count line of the list: "共 7 道题；6 道加入了试卷", followed by
+// "：第 3 题已在试卷中" and "；第 9 题…" for the questions left out (numbered by their ID).
+std::string AdditionSummary(int listed, int added, const std::vector<TLeftOut>& left_out);
 
 // What the settings file remembers of a learner's exercises: the bank he opened last and the
 // paper the add commands add to ("当前试卷"), under a section named after his number.

@@ -13,7 +13,6 @@
 #include "exercises/session/Scoring.h"
 
 namespace zidezo::exercises {
-namespace {
 
 std::optional<int> WholeNumber(std::string_view text) {
   const std::string trimmed = Trim(text);
@@ -22,6 +21,8 @@ std::optional<int> WholeNumber(std::string_view text) {
   if (trimmed.empty() || status != std::errc() || end != trimmed.data() + trimmed.size() || value < 0) return std::nullopt;
   return value;
 }
+
+namespace {
 
 // A question of the learner's paper, as far as its key is concerned.
 struct TPaperQuestion {
@@ -272,33 +273,53 @@ TFileOutcome ApplyCorrection(TAdoChannel& bank, int learner, const TCorrection& 
   return outcome;
 }
 
-std::optional<TCorrection> MarkAnswerFile(TAdoChannel& bank, const TAnswerDocument& answers,
-                                          const std::map<std::string, bool>& written_marks, const std::string& remark,
-                                          std::vector<std::string>& warnings, std::string& error) {
-  const auto paper = bank.QueryInteger("select SuiteID from Suite where HashCode = ? order by SuiteID limit 1", {Text(answers.paperHash)});
-  if (!paper) {
+std::optional<TAnsweredPaper> AnsweredPaperOf(TAdoChannel& bank, const TAnswerDocument& answers, std::string& error) {
+  auto paper = bank.Query("select SuiteID, Title from Suite where HashCode = ? order by SuiteID limit 1", {Text(answers.paperHash)});
+  if (!paper || paper->IsEmpty()) {
     error = "习题库中没有这份试卷：《" + answers.paperTitle + "》（" + answers.paperHash + "）";
     return std::nullopt;
   }
+  TAnsweredPaper found;
+  found.suiteID = paper->AsInt("SuiteID");
+  found.title = paper->AsText("Title");
   auto rows = bank.Query(
       "select distinct Question.QuestionID, QuestionGUID, QuestionType, SubType, KeyIndex, QuestionKey, QuestionExplain "
       "from Question, SuiteQuestion where Question.QuestionID = SuiteQuestion.QuestionID and SuiteQuestion.SuiteID = ? "
       "order by Question.QuestionID",
-      {Int(*paper)});
+      {Int(found.suiteID)});
   if (!rows) {
     error = "无法读取试卷的题目：" + bank.LastError();
     return std::nullopt;
   }
+  for (rows->First(); !rows->Eof(); rows->Next()) {
+    found.questions.push_back({rows->AsInt("QuestionID"), rows->AsText("QuestionGUID"), rows->AsInt("QuestionType"),
+                               rows->AsInt("SubType"), rows->AsInt("KeyIndex"), rows->AsText("QuestionKey"),
+                               rows->AsText("QuestionExplain")});
+  }
+  return found;
+}
+
+std::optional<TCorrection> MarkAnswerFile(TAdoChannel& bank, const TAnswerDocument& answers,
+                                          const std::map<std::string, bool>& written_marks, const std::string& remark,
+                                          std::vector<std::string>& warnings, std::string& error) {
+  const auto paper = AnsweredPaperOf(bank, answers, error);
+  if (!paper) return std::nullopt;
+  return MarkAnswerFile(*paper, answers, written_marks, remark, warnings);
+}
+
+TCorrection MarkAnswerFile(const TAnsweredPaper& paper, const TAnswerDocument& answers,
+                           const std::map<std::string, bool>& written_marks, const std::string& remark,
+                           std::vector<std::string>& warnings) {
   TCorrection correction;
   correction.paperHash = answers.paperHash;
   std::map<std::string, int, NoCaseLess> key_of;  // objective questions by GUID
-  for (rows->First(); !rows->Eof(); rows->Next()) {
+  for (const TBankQuestion& question : paper.questions) {
     TQuestionKey key;
-    key.questionGuid = rows->AsText("QuestionGUID");
-    key.choice = IsObjective(rows->AsInt("QuestionType"), rows->AsInt("SubType"));
-    key.key = key.choice ? std::to_string(rows->AsInt("KeyIndex")) : rows->AsText("QuestionKey");
-    key.explain = rows->AsText("QuestionExplain");
-    if (key.choice) key_of[key.questionGuid] = rows->AsInt("KeyIndex");
+    key.questionGuid = question.guid;
+    key.choice = IsObjective(question.type, question.subType);
+    key.key = key.choice ? std::to_string(question.keyIndex) : question.key;
+    key.explain = question.explain;
+    if (key.choice) key_of[key.questionGuid] = question.keyIndex;
     correction.keys.push_back(std::move(key));
   }
   correction.hasMarks = true;

@@ -60,6 +60,31 @@ std::optional<TCorrection> ParseCorrectionFile(std::string_view bytes, TFileOutc
 // without regard to case; a file none of whose questions is the paper's is refused.
 TFileOutcome ApplyCorrection(TAdoChannel& bank, int learner, const TCorrection& correction, const std::string& key, int today);
 
+// A whole number as the files write it: digits only, spaces around allowed; nothing otherwise.
+std::optional<int> WholeNumber(std::string_view text);
+
+// One question of a paper in the bank, with its stored key.
+struct TBankQuestion {
+  int id = 0;
+  std::string guid;
+  int type = 0;
+  int subType = 0;
+  int keyIndex = 0;
+  std::string key;
+  std::string explain;
+};
+
+// The paper an answer file was written on, as the bank holds it: its questions in question order.
+struct TAnsweredPaper {
+  int suiteID = 0;
+  std::string title;
+  std::vector<TBankQuestion> questions;
+};
+
+// Finds the paper of an answer file in the bank by its hash code; nothing with the reason when
+// the paper is not there or its questions cannot be read.
+std::optional<TAnsweredPaper> AnsweredPaperOf(TAdoChannel& bank, const TAnswerDocument& answers, std::string& error);
+
 // The teacher's side: marks the answers of an answer file against the paper of the bank (the
 // paper found by its hash code). Objective answers are marked by the stored keys; written ones
 // take marks[guid] when given and are left out otherwise. A question answered more than once is
@@ -68,6 +93,10 @@ TFileOutcome ApplyCorrection(TAdoChannel& bank, int learner, const TCorrection& 
 std::optional<TCorrection> MarkAnswerFile(TAdoChannel& bank, const TAnswerDocument& answers,
                                           const std::map<std::string, bool>& written_marks, const std::string& remark,
                                           std::vector<std::string>& warnings, std::string& error);
+// The same against a paper already read from the bank.
+TCorrection MarkAnswerFile(const TAnsweredPaper& paper, const TAnswerDocument& answers,
+                           const std::map<std::string, bool>& written_marks, const std::string& remark,
+                           std::vector<std::string>& warnings);
 
 // The correction file: UTF-8, no indentation, the element names of the answer file's kind.
 std::string WriteCorrectionFile(const TCorrection& correction);

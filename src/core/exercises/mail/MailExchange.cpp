@@ -165,6 +165,15 @@ std::optional<TSendJob> AnswerSheetJob(TAdoChannel& bank, int learner, const TUs
   return job;
 }
 
+TSendJob FilesJob(int kind, const std::vector<std::string>& addresses, const std::string& title,
+                  const std::vector<std::filesystem::path>& files, const std::string& body) {
+  TSendJob job;
+  job.kind = kind;
+  job.body = body;
+  for (const std::string& address : addresses) job.recipients.push_back({"None", address, title, files});
+  return job;
+}
+
 TSendReport SendMails(IMailTransport& transport, const TMailAccount& account, const TSendJob& job,
                       const std::vector<int>& chosen, std::string_view tagKey, const TMailProgress& progress) {
   TSendReport report;
@@ -374,7 +383,7 @@ TReceiveReport ReceiveMails(IMailTransport& transport, const TMailAccount& accou
         continue;
       }
       report.saved.insert(report.saved.end(), files.begin(), files.end());
-      TImportReport imported = import ? import(files) : TImportReport{};
+      TImportReport imported = import ? import(files, offered.sender) : TImportReport{};
       report.import.lines.insert(report.import.lines.end(), imported.lines.begin(), imported.lines.end());
       if (imported.lastPaper != 0) report.import.lastPaper = imported.lastPaper;
       report.import.failed += imported.failed;

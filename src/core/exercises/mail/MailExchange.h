@@ -68,6 +68,11 @@ struct TSendReport {
 std::optional<TSendJob> AnswerSheetJob(TAdoChannel& bank, int learner, const TUserFields& fields, int sheetId,
                                        const std::filesystem::path& attachmentFolder, std::string& error);
 
+// A job that mails the same files to each address under one title: papers (kPaperMailKind) to
+// learners, or any files of a kind.
+TSendJob FilesJob(int kind, const std::vector<std::string>& addresses, const std::string& title,
+                  const std::vector<std::filesystem::path>& files, const std::string& body = "");
+
 // Sends one mail to each chosen recipient (indices into job.recipients, in list order) with
 // the tagged subject; a failure of one does not stop the others.
 TSendReport SendMails(IMailTransport& transport, const TMailAccount& account, const TSendJob& job,
@@ -117,8 +122,9 @@ std::unique_ptr<TMailStore> OpenReceiveStore(const std::filesystem::path& file, 
 TScanResult ScanMailbox(IMailTransport& transport, const TMailAccount& account, TMailStore* store,
                         const TReceiveRequest& request, std::string_view tagKey, const TMailProgress& progress);
 
-// Imports received files; the caller binds it to ImportFiles with its bank and context.
-using TMailImport = std::function<TImportReport(const std::vector<std::filesystem::path>& files)>;
+// Imports the files of one received mail; the caller binds it to ImportFiles with its bank and
+// context. sender is the mail's sender, so that an answer can be sent back.
+using TMailImport = std::function<TImportReport(const std::vector<std::filesystem::path>& files, const std::string& sender)>;
 
 struct TReceiveReport {
   std::vector<std::filesystem::path> saved;

@@ -85,8 +85,9 @@ class MailExchangeTest : public ::testing::Test {
 
   // Receives every offered mail; the import accepts all files unless told to fail.
   TReceiveReport ReceiveAll(const TScanResult& scan, bool importFails = false) {
-    const TMailImport import = [&](const std::vector<std::filesystem::path>& files) {
+    const TMailImport import = [&](const std::vector<std::filesystem::path>& files, const std::string& sender) {
       imported.insert(imported.end(), files.begin(), files.end());
+      senders.push_back(sender);
       TImportReport report;
       for (const auto& file : files) report.lines.push_back(file.filename().string());
       report.failed = importFails ? static_cast<int>(files.size()) : 0;
@@ -108,6 +109,7 @@ class MailExchangeTest : public ::testing::Test {
   std::unique_ptr<TMailStore> store;
   TFakeMailTransport server;
   std::vector<std::filesystem::path> imported;
+  std::vector<std::string> senders;  // one per imported mail
 };
 
 TEST_F(MailExchangeTest, ABuiltMessageCarriesItsHeadersBodyAndAttachmentsAndReadsBack) {
@@ -226,6 +228,7 @@ TEST_F(MailExchangeTest, AMailReceivedIsNotOfferedAgainAndTheLastReceiveDateMove
   EXPECT_EQ(report.error, "");
   EXPECT_EQ(SavedNames(report), std::vector<std::string>{"p.crs"});
   EXPECT_EQ(imported.size(), 1u);
+  EXPECT_EQ(senders, std::vector<std::string>{"teacher@school.example"}) << "an answer goes back to the sender";
   EXPECT_TRUE(Scan().offered.empty());
   EXPECT_EQ(Scan(TReceiveRange::All).offered.size(), 1u);
   EXPECT_EQ(store->LastReceiveDate(account.pop3.host, account.userName), DayNumberOfTime(1796637600));

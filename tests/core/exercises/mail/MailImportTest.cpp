@@ -41,7 +41,9 @@ class MailImportTest : public BankFixture {
     EXPECT_EQ(scan.offered.size(), expectedOffers);
     const TImportContext context{kLearner, kKey, 46000, temp.Path()};
     return ReceiveMails(server, account, *store, scan.offered, true, folder.Path() / "Attachment",
-                        [&](const std::vector<std::filesystem::path>& files) { return ImportFiles(bank, context, files); },
+                        [&](const std::vector<std::filesystem::path>& files, const std::string& /*sender*/) {
+                          return ImportFiles(bank, context, files);
+                        },
                         nullptr);
   }
 
