@@ -85,7 +85,10 @@ void OpenBookToFirstScreen(benchmark::State& state) {
     headless.reset();
     headless = std::make_unique<HeadlessWorld>(big);
     state.ResumeTiming();
-    if (!headless->World().OpenBook(big.Book())) state.SkipWithError("the book does not open");
+    if (!headless->World().OpenBook(big.Book())) {
+      state.SkipWithError("the book does not open");
+      break;  // a skipped run times nothing more
+    }
   }
   if (headless && headless->Rows() != kRowsPerScreen) state.SkipWithError("the first screen does not hold 14 rows");
   state.counters["rows"] = headless ? headless->Rows() : 0;
@@ -97,7 +100,10 @@ void ReopenBookToFirstScreen(benchmark::State& state) {
   BigBook& big = Fixture();
   HeadlessWorld headless(big);
   for (auto _ : state) {
-    if (!headless.World().OpenBook(big.Book())) state.SkipWithError("the book does not open");
+    if (!headless.World().OpenBook(big.Book())) {
+      state.SkipWithError("the book does not open");
+      break;
+    }
   }
 }
 BENCHMARK(ReopenBookToFirstScreen)->Unit(benchmark::kMillisecond);
@@ -117,8 +123,8 @@ void OneStateKey(benchmark::State& state) {
 }
 BENCHMARK(OneStateKey)->Unit(benchmark::kMicrosecond);
 
-// K on a screen of 14 rows without states: each is recorded (record and history, one transaction
-// each) with the default state and the next screen shows. Screens of fewer rows (a page's last)
+// K on a screen of 14 rows without states: each is recorded (record and history) with the default
+// state, all in one transaction, and the next screen shows. Screens of fewer rows (a page's last)
 // are passed untimed.
 void PassScreenOfFourteenRows(benchmark::State& state) {
   BigBook& big = Fixture();
@@ -134,6 +140,7 @@ void PassScreenOfFourteenRows(benchmark::State& state) {
     if (big.Book().LearnedToday() - before != kRowsPerScreen) {
       state.SkipWithError(headless.Dialogs().messages.empty() ? "the pass did not record 14 rows"
                                                               : headless.Dialogs().messages.back().c_str());
+      break;  // the timer stays paused: a skipped run must not resume it
     }
     state.ResumeTiming();
   }
