@@ -188,7 +188,7 @@ int RowsChanged(const std::vector<SqlParams>& before, const std::vector<SqlParam
 struct TTakeBackCase {
   const char* test;
   const char* keys;
-  int rowsChanged;  // records and history rows that differ from before the session
+  int rowsChanged;  // rows found on one side only: a changed row counts twice, a new one once
   const char* answers;
   friend void PrintTo(const TTakeBackCase& row, std::ostream* out) { *out << row.test; }
 };
@@ -209,11 +209,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TTakeBackCase{"two_answers_taken_back_one_by_one", "4 Enter 1 Enter Ctrl+Z Ctrl+Z", 0, "记录 0 个答案"},
         // One answer left: its record changed, and its word got a history row.
-        TTakeBackCase{"only_the_last_answer_taken_back", "4 Enter 1 Enter Ctrl+Z", 2, "记录 1 个答案"},
-        TTakeBackCase{"a_pass_of_k_taken_back_at_once", "2 K Ctrl+Z", 0, "记录 0 个答案"},
+        TTakeBackCase{"only_the_last_answer_taken_back", "4 Enter 1 Enter Ctrl+Z", 3, "记录 1 个答案"},
+        TTakeBackCase{"a_pass_of_k_taken_back_at_once", "K Ctrl+Z", 0, "记录 0 个答案"},
+        // The state given and left on the screen is recorded when the session ends.
+        TTakeBackCase{"a_pass_of_k_taken_back_the_given_state_stays", "2 K Ctrl+Z", 3, "记录 1 个答案"},
         TTakeBackCase{"a_backspace_taken_back_at_once", "Backspace Ctrl+Z", 0, "记录 0 个答案"},
         TTakeBackCase{"nothing_to_take_back", "Ctrl+Z Ctrl+Z", 0, "记录 0 个答案"},
-        TTakeBackCase{"taken_back_and_answered_again", "4 Enter Ctrl+Z 3 Enter", 2, "记录 1 个答案"}),
+        TTakeBackCase{"taken_back_and_answered_again", "4 Enter Ctrl+Z 3 Enter", 3, "记录 1 个答案"}),
     [](const auto& info) { return std::string(info.param.test); });
 
 TEST_F(ReciteCommand, AnAnswerTakenBackIsOnTheScreenAgainWithoutAState) {
@@ -255,8 +257,9 @@ TEST_F(ReciteCommand, APassOfKIsOneDurableCommitRegression) {
   EXPECT_THAT(ReadAll(folder.File("pass.out")), HasSubstr("记录 10 个答案"));
   // The pass's commit, and the count of the key's use.
   EXPECT_LE(*passing - *opening, 2) << "opening: " << *opening << ", K: " << *passing;
-  // Opening a book opened the same day stores nothing but what closing the database writes back.
-  EXPECT_LE(*opening, 1);
+  // Opening makes no durable commit: the syncs left are the log's header and its copy into the
+  // database at the end (it synced four times before).
+  EXPECT_LE(*opening, 2);
 }
 
 struct TRefusalCase {
