@@ -184,7 +184,10 @@ void ReopenBookToFirstScreen(benchmark::State& state) {
   BigBook& big = Fixture();
   HeadlessWorld headless(big);
   for (auto _ : state) {
-    if (!headless.World().OpenBook(big.Book())) state.SkipWithError("the book does not open");
+    if (!headless.World().OpenBook(big.Book())) {
+      state.SkipWithError("the book does not open");
+      break;
+    }
   }
 }
 BENCHMARK(ReopenBookToFirstScreen)->Unit(benchmark::kMillisecond);
@@ -204,8 +207,8 @@ void OneStateKey(benchmark::State& state) {
 }
 BENCHMARK(OneStateKey)->Unit(benchmark::kMicrosecond);
 
-// K on a screen of 14 rows without states: each is recorded (record and history, one transaction
-// each) with the default state and the next screen shows. Screens of fewer rows (a page's last)
+// K on a screen of 14 rows without states: each is recorded (record and history) with the default
+// state, all in one transaction, and the next screen shows. Screens of fewer rows (a page's last)
 // are passed untimed.
 void PassScreenOfFourteenRows(benchmark::State& state) {
   BigBook& big = Fixture();

@@ -342,6 +342,32 @@ TEST_F(ReciteWorldTest, LeavingTheScreenRecordsTheStatesGiven) {
   EXPECT_GT(rounds.value_or(0), 1);
 }
 
+TEST_F(ReciteWorldTest, CtrlZInTheWorldTakesBackTheAnswerAndPutsTheWordBackOnTheScreen) {
+  TUserBook* book = world->Engine().CurrentBook();
+  ASSERT_NE(book, nullptr);
+  TKorvanaStringGrid* grid = world->Renderer().Grid();
+  const std::string first = grid->Model().Cells(0, 0);
+  const std::string record_sql =
+      "select WORD_ROUND || ' ' || ABILITY || ' ' || State || ' ' || quote(UPDATE_DATE) || ' ' || quote(Real_Date) "
+      "from Zidezo where User_ID = ? and BOOK_ID = ? and WORD_NAME = ?";
+  const SqlParams key{Int(book->User().Number()), Int(book->Number()), Text(first)};
+  const auto before = link.Center().Channel().QueryText(record_sql, key);
+  const QString counts = StatusText(screen::kLearnedToday);
+  QTest::keyClick(grid, Qt::Key_3);
+  QTest::keyClick(grid, Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_NE(grid->Model().Cells(0, 0), first) << "Enter recorded the word and took it off the screen";
+  ASSERT_NE(link.Center().Channel().QueryText(record_sql, key), before);
+  ASSERT_NE(StatusText(screen::kLearnedToday), counts);
+  QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(link.Center().Channel().QueryText(record_sql, key), before);
+  EXPECT_EQ(grid->Model().Cells(0, 0), first);
+  EXPECT_EQ(grid->Model().Row(), 0);
+  EXPECT_EQ(world->Engine().CurrentItem()->grade, 0) << "the word is back without a state";
+  EXPECT_EQ(StatusText(screen::kLearnedToday), counts) << "today's counts as before";
+}
+
 }  // namespace
 }  // namespace zidezo::app
 

@@ -5,8 +5,12 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "AdminCommand.h"
 #include "data/AdoChannel.h"
@@ -151,6 +155,111 @@ TEST_F(ReciteCommand, OnAFullDiskTheCommandFailsWithAMessageRegression) {
   EXPECT_THAT(run.err, HasSubstr("磁盘已满，答案没有保存"));
   EXPECT_THAT(run.out, Not(HasSubstr("记录 1 个答案")));
   EXPECT_EQ(Stored(), "0 0.0");
+}
+
+// Every column of the learner's records and answer histories, as stored.
+std::vector<SqlParams> RecordsAndHistories(const DataPaths& paths) {
+  TAdoChannel channel;
+  EXPECT_TRUE(channel.OpenDatabase(paths.ConfigDatabase().string()));
+  std::vector<SqlParams> rows;
+  for (const char* sql : {"select * from Zidezo where User_ID = 117 order by BOOK_ID, REFERENCE_ID",
+                          "select * from UserWordInfo where User_ID = 117 order by Word_ID",
+                          "select * from UserSentenceInfo where User_ID = 117 order by Sentence_ID"}) {
+    auto result = channel.Query(sql);
+    EXPECT_NE(result, nullptr) << sql;
+    if (!result) continue;
+    for (result->First(); !result->Eof(); result->Next()) {
+      SqlParams row{Text(sql)};
+      for (int field = 0; field < result->FieldCount(); ++field) row.push_back(result->ValueAt(field));
+      rows.push_back(std::move(row));
+    }
+  }
+  return rows;
+}
+
+// Rows of one list that the other lacks.
+int RowsChanged(const std::vector<SqlParams>& before, const std::vector<SqlParams>& after) {
+  int changed = 0;
+  for (const SqlParams& row : after) changed += std::count(before.begin(), before.end(), row) == 0 ? 1 : 0;
+  for (const SqlParams& row : before) changed += std::count(after.begin(), after.end(), row) == 0 ? 1 : 0;
+  return changed;
+}
+
+struct TTakeBackCase {
+  const char* test;
+  const char* keys;
+  int rowsChanged;  // rows found on one side only: a changed row counts twice, a new one once
+  const char* answers;
+  friend void PrintTo(const TTakeBackCase& row, std::ostream* out) { *out << row.test; }
+};
+
+class ReciteTakeBack : public ReciteCommand, public ::testing::WithParamInterface<TTakeBackCase> {};
+
+TEST_P(ReciteTakeBack, CtrlZTakesBackTheAnswersOfThisSessionExactly) {
+  const std::vector<SqlParams> before = RecordsAndHistories(paths);
+  ASSERT_FALSE(before.empty());
+  const TRun run = Admin({"recite", "学生", "5", "--keys", GetParam().keys});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr(GetParam().answers));
+  EXPECT_EQ(RowsChanged(before, RecordsAndHistories(paths)), GetParam().rowsChanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ReciteTakeBack,
+    ::testing::Values(
+        TTakeBackCase{"two_answers_taken_back_one_by_one", "4 Enter 1 Enter Ctrl+Z Ctrl+Z", 0, "记录 0 个答案"},
+        // One answer left: its record changed, and its word got a history row.
+        TTakeBackCase{"only_the_last_answer_taken_back", "4 Enter 1 Enter Ctrl+Z", 3, "记录 1 个答案"},
+        TTakeBackCase{"a_pass_of_k_taken_back_at_once", "K Ctrl+Z", 0, "记录 0 个答案"},
+        // The state given and left on the screen is recorded when the session ends.
+        TTakeBackCase{"a_pass_of_k_taken_back_the_given_state_stays", "2 K Ctrl+Z", 3, "记录 1 个答案"},
+        TTakeBackCase{"a_backspace_taken_back_at_once", "Backspace Ctrl+Z", 0, "记录 0 个答案"},
+        TTakeBackCase{"nothing_to_take_back", "Ctrl+Z Ctrl+Z", 0, "记录 0 个答案"},
+        TTakeBackCase{"taken_back_and_answered_again", "4 Enter Ctrl+Z 3 Enter", 3, "记录 1 个答案"}),
+    [](const auto& info) { return std::string(info.param.test); });
+
+TEST_F(ReciteCommand, AnAnswerTakenBackIsOnTheScreenAgainWithoutAState) {
+  const TRun run = Admin({"recite", "学生", "5", "--at", "45000.5", "--keys", "4 Enter Ctrl+Z", "--dump"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("[列表]\n> 1. the | \n"));
+  EXPECT_THAT(run.out, HasSubstr("今天背记词数: 0(0)W\n"));
+}
+
+// The syncs of the database's log file a run of zidezo-admin makes, counted by strace; nullopt
+// (with the reason) where strace cannot run.
+std::optional<int> LogSyncs(const DataPaths& paths, const std::string& keys, const std::string& scratch,
+                            std::string& reason) {
+  const std::string trace = scratch + ".trace";
+  const std::string command = "strace -f -y -e trace=fsync,fdatasync -o " + Quoted(trace) + " " + Quoted(ZIDEZO_ADMIN) +
+                              " recite 学生 5 --keys " + Quoted(keys) + " --home " + Quoted(paths.root.string());
+  const TRun run = RunCaptured(command, scratch + ".out", scratch + ".err");
+  if (run.exit != 0) {
+    reason = "strace 不能运行：" + run.err;
+    return std::nullopt;
+  }
+  std::istringstream lines(ReadAll(trace));
+  int syncs = 0;
+  for (std::string line; std::getline(lines, line);) syncs += line.find("-wal>") != std::string::npos ? 1 : 0;
+  return syncs;
+}
+
+// K over a screen of ten rows synced the log once per row and once more, and opening a book
+// stored keys that had not changed.
+TEST_F(ReciteCommand, APassOfKIsOneDurableCommitRegression) {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  // A first session stores what a first opening must; the two measured ones start alike.
+  ASSERT_EQ(Admin({"recite", "学生", "5"}).exit, 0);
+  std::string reason;
+  const auto opening = LogSyncs(paths, "", folder.File("open"), reason);
+  if (!opening) GTEST_SKIP() << reason;
+  const auto passing = LogSyncs(paths, "K", folder.File("pass"), reason);
+  ASSERT_TRUE(passing) << reason;
+  EXPECT_THAT(ReadAll(folder.File("pass.out")), HasSubstr("记录 10 个答案"));
+  // The pass's commit, and the count of the key's use.
+  EXPECT_LE(*passing - *opening, 2) << "opening: " << *opening << ", K: " << *passing;
+  // Opening makes no durable commit: the syncs left are the log's header and its copy into the
+  // database at the end (it synced four times before).
+  EXPECT_LE(*opening, 2);
 }
 
 struct TRefusalCase {

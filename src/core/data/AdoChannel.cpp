@@ -243,6 +243,15 @@ std::optional<std::string> TAdoChannel::QueryText(const std::string& sql, const 
   return result->TextAt(0);
 }
 
+std::optional<SqlParams> TAdoChannel::QueryRow(const std::string& sql, const SqlParams& params) {
+  auto result = Query(sql, params);
+  if (!result) return std::nullopt;
+  SqlParams row;
+  if (result->Eof()) return row;
+  for (int field = 0; field < result->FieldCount(); ++field) row.push_back(result->ValueAt(field));
+  return row;
+}
+
 bool TAdoChannel::Execute(const std::string& sql, const SqlParams& params) {
   sqlite3_stmt* statement = Prepare(sql);
   if (statement == nullptr || !Bind(statement, params)) return false;

@@ -75,6 +75,9 @@ class TAdoChannel {
   std::optional<std::int64_t> QueryInteger(const std::string& sql, const SqlParams& params = {});
   std::optional<double> QueryFloat(const std::string& sql, const SqlParams& params = {});
   std::optional<std::string> QueryText(const std::string& sql, const SqlParams& params = {});
+  // Every cell of the first row as stored; an empty list when there is no row, nullopt when the
+  // query failed.
+  std::optional<SqlParams> QueryRow(const std::string& sql, const SqlParams& params = {});
 
   // Rows changed by the last statement, and the row id it inserted.
   int Changes() const;

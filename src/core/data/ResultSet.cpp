@@ -119,6 +119,18 @@ Bytes TResultSet::BlobAt(int field) const {
   return Bytes(view.begin(), view.end());
 }
 
+SqlValue TResultSet::ValueAt(int field) const {
+  const std::size_t cell = CellIndex(field);
+  if (cell == SIZE_MAX) return Null();
+  switch (KindAt(cell)) {
+    case Kind::Integer: return Int(IntegerAt(field));
+    case Kind::Float: return Real(FloatAt(field));
+    case Kind::Text: return Text(TextAt(field));
+    case Kind::Blob: return Blob(BlobAt(field));
+    default: return Null();
+  }
+}
+
 std::size_t TResultSet::MemoryUsage() const {
   return kinds_.capacity() + values_.capacity() * sizeof(std::uint64_t) + arena_.capacity();
 }

@@ -133,4 +133,49 @@ bool RecordHistoryEntry(TAdoChannel& channel, THistoryOwner owner, int user, int
   return stored;
 }
 
+std::optional<SqlParams> ReadHistoryRow(TAdoChannel& channel, THistoryOwner owner, int user, int item,
+                                        std::string& error) {
+  const TOwnerTable names = TableOf(owner);
+  auto row = channel.QueryRow(std::string("select ReciteCount, History from ") + names.table + " where User_ID = ? and " +
+                                  names.itemColumn + " = ?",
+                              {Int(user), Int(item)});
+  if (!row) error = channel.LastError();
+  return row;
+}
+
+bool RestoreHistoryRow(TAdoChannel& channel, THistoryOwner owner, int user, int item, const SqlParams& before,
+                       const SqlParams& now, std::string& error) {
+  const TOwnerTable names = TableOf(owner);
+  const std::string where = std::string(" where User_ID = ? and ") + names.itemColumn + " = ?";
+  constexpr const char* kChanged = "这个条目的记忆历史在这之后又有了变化。";
+  if (now.size() != 2 || (!before.empty() && before.size() != 2)) {
+    error = kChanged;
+    return false;
+  }
+  // The row must still hold what the answer left, or a later answer would be lost.
+  const SqlParams restored = before.empty() ? SqlParams{Int(0), Null()} : before;
+  if (!channel.RunSql(std::string("update ") + names.table + " set ReciteCount = ?, History = ?" + where +
+                          " and ReciteCount is ? and History is ?",
+                      {restored[0], restored[1], Int(user), Int(item), now[0], now[1]})) {
+    error = channel.LastError();
+    return false;
+  }
+  if (channel.Changes() == 0) {
+    error = kChanged;
+    return false;
+  }
+  if (!before.empty()) return true;
+  // The answer made the row: it goes again unless the learner has given the word categories or
+  // relations since.
+  const std::string untouched =
+      owner == THistoryOwner::Word ? " and coalesce(CategoryContent, '') = '' and coalesce(Relation_Count, 0) = 0" : "";
+  if (!channel.RunSql(std::string("delete from ") + names.table + where + " and ReciteCount = 0 and History is null" +
+                          untouched,
+                      {Int(user), Int(item)})) {
+    error = channel.LastError();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace zidezo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -57,5 +58,14 @@ SqlStatement ClearHistoriesStatement(THistoryOwner owner, int user, int book);
 // history or a failed statement changes nothing and returns false with the reason in error.
 bool RecordHistoryEntry(TAdoChannel& channel, THistoryOwner owner, int user, int item,
                         const THistoryEntry& entry, std::string& error);
+
+// The item's history row as stored (ReciteCount, History); empty when it has none, nullopt (with
+// the reason in error) when it cannot be read.
+std::optional<SqlParams> ReadHistoryRow(TAdoChannel& channel, THistoryOwner owner, int user, int item,
+                                        std::string& error);
+// Puts the item's history row back to before (no row when before is empty), provided it still
+// reads now; otherwise nothing changes and false is returned with the reason in error.
+bool RestoreHistoryRow(TAdoChannel& channel, THistoryOwner owner, int user, int item, const SqlParams& before,
+                       const SqlParams& now, std::string& error);
 
 }  // namespace zidezo

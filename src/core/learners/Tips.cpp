@@ -4,6 +4,7 @@
 
 #include "base/Text.h"
 #include "data/AdoChannel.h"
+#include "data/LightCommit.h"
 #include "learners/UserBook.h"
 
 namespace zidezo {
@@ -59,7 +60,9 @@ std::vector<TTip> ReadTipsOfLayer(TAdoChannel& channel, int user, int layer, con
 
 bool CountKeyUse(TAdoChannel& channel, int user, int layer, int key, int modifier) {
   const int stored_key = StoredTipKey(key, modifier);
-  return channel.InTransaction([&] {
+  // A key's use only orders the tips: its count need not survive a power cut, so it costs no sync
+  // of the log (every key would cost one otherwise).
+  return InTransactionWithoutSync(channel, [&] {
     if (!channel.RunSql("update PressCount set ClickCount = ClickCount + 1 where UserID = ? and LayerID = ? and LayerKey = ?",
                         {Int(user), Int(layer), Int(stored_key)})) {
       return false;

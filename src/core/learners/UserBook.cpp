@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "base/Clock.h"
 #include "base/Text.h"
@@ -98,20 +100,31 @@ bool TUserBook::AddBookContents(int kind, int book_number, int library_book) {
 bool TUserBook::OpenForReciting(std::string& error) {
   const int today = DayOf(Now());
   const int user = user_.Number();
+  // Only keys that change are stored, all in one transaction: opening a book on the day it was
+  // opened before writes nothing.
+  std::vector<std::pair<int, int>> changed;
   if (config_.Key(BookKey::kLastActivationDay) != today) {
     config_.Set(BookKey::kStudySecondsToday, 0);
-    config_.SetKey(user, number_, 0, BookKey::kStudySecondsToday);
+    changed.emplace_back(BookKey::kStudySecondsToday, 0);
   }
   if (!activated_) {
     int gap = today - config_.Key(BookKey::kLastActivationDay);
     if (gap > 0) gap -= 1;
     const int offset = config_.Key(BookKey::kDayOffset) - gap;
+    if (offset != config_.Key(BookKey::kDayOffset)) changed.emplace_back(BookKey::kDayOffset, offset);
+    if (today != config_.Key(BookKey::kLastActivationDay)) changed.emplace_back(BookKey::kLastActivationDay, today);
     config_.Set(BookKey::kDayOffset, offset);
     config_.Set(BookKey::kLastActivationDay, today);
+  }
+  if (!changed.empty()) {
     channel_.InTransaction([&] {
-      return config_.SetKey(user, number_, offset, BookKey::kDayOffset) &&
-             config_.SetKey(user, number_, today, BookKey::kLastActivationDay);
+      for (const auto& [key, value] : changed) {
+        if (!config_.SetKey(user, number_, value, key)) return false;
+      }
+      return true;
     });
+  }
+  if (!activated_) {
     try {
       ability_program_.SetText(AlgorithmText(config_.Key(BookKey::kAbilityAlgorithm)));
       ability_program_.Compile();

@@ -169,6 +169,11 @@ class TUserBook {
     ++learned_today_;
     if (new_item) ++new_today_;
   }
+  // An answer counted by CountAnswer was taken back.
+  void UncountAnswer(bool new_item) {
+    if (learned_today_ > 0) --learned_today_;
+    if (new_item && new_today_ > 0) --new_today_;
+  }
 
   bool ContainsItem(int item) const;
   std::unique_ptr<TWord> LoadItem(int item);

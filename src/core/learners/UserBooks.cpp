@@ -6,6 +6,7 @@
 #include "base/Clock.h"
 #include "base/Text.h"
 #include "data/AdoChannel.h"
+#include "data/LightCommit.h"
 #include "learners/User.h"
 #include "learners/UserBook.h"
 #include "learners/Word.h"
@@ -293,8 +294,11 @@ bool TUser::SetRelationBook(int book, int relation_book) {
 bool TUser::MarkBookActive(int book) {
   ++book_activity_;
   if (TUserBook* found = FindBook(book)) found->SetActiveSequence(book_activity_);
-  return channel_.ExecSql("update USERBOOKS set Active_Sequence = ? where USER_ID = ? and BOOK_ID = ?",
-                          {Int(book_activity_), Int(number_), Int(book)});
+  // Which book was opened last only chooses the book to start with: no sync of the log for it.
+  return InTransactionWithoutSync(channel_, [&] {
+    return channel_.RunSql("update USERBOOKS set Active_Sequence = ? where USER_ID = ? and BOOK_ID = ?",
+                           {Int(book_activity_), Int(number_), Int(book)});
+  });
 }
 
 std::unique_ptr<TUserBook> TUser::LoadHelpBook() {

@@ -462,37 +462,163 @@ std::optional<int> CountSelection(TUserBook& book, int mode, std::string* error)
   return static_cast<int>(*count);
 }
 
-bool RecordAnswer(TUserBook& book, TWord& item, std::string& error) {
+TItemProgress ProgressOf(const TWord& item) {
+  return {item.round,    item.ability, item.ability1,   item.state1,     item.ability2,        item.state2,
+          item.ability3, item.state3,  item.speed,      item.updateDate, item.realDate,        item.abilityPerRound,
+          item.presentations};
+}
+
+void RestoreProgress(TWord& item, const TItemProgress& progress) {
+  item.round = progress.round;
+  item.ability = progress.ability;
+  item.ability1 = progress.ability1;
+  item.state1 = progress.state1;
+  item.ability2 = progress.ability2;
+  item.state2 = progress.state2;
+  item.ability3 = progress.ability3;
+  item.state3 = progress.state3;
+  item.speed = progress.speed;
+  item.updateDate = progress.updateDate;
+  item.realDate = progress.realDate;
+  item.abilityPerRound = progress.abilityPerRound;
+  item.presentations = progress.presentations;
+}
+
+namespace {
+
+// The columns of a reciting record that an answer writes.
+constexpr const char* kAnswerColumns[] = {"UPDATE_DATE", "Real_Date", "WORD_ROUND", "Speed", "ABILITY",
+                                          "State",       "ABILITY2",  "State2",     "ABILITY3", "State3"};
+
+std::optional<SqlParams> ReadAnswerColumns(TAdoChannel& channel, const TUserBook& book, int item) {
+  std::string columns;
+  for (const char* column : kAnswerColumns) columns += (columns.empty() ? "" : ", ") + std::string(column);
+  return channel.QueryRow("select " + columns + " from Zidezo where USER_ID = ? and BOOK_ID = ? and REFERENCE_ID = ?",
+                          {Int(book.User().Number()), Int(book.Number()), Int(item)});
+}
+
+THistoryOwner HistoryOwnerOf(bool sentence) { return sentence ? THistoryOwner::Sentence : THistoryOwner::Word; }
+
+// The record and history of the item as stored now, into the record's before or after side.
+bool ReadStoredAnswer(TAdoChannel& channel, const TUserBook& book, TRecordedAnswer& answer, bool after,
+                      std::string& error) {
+  auto record = ReadAnswerColumns(channel, book, answer.item);
+  if (!record) {
+    error = "保存背记记录出错：" + channel.LastError();
+    return false;
+  }
+  auto history = ReadHistoryRow(channel, HistoryOwnerOf(answer.sentence), book.User().Number(), answer.item, error);
+  if (!history) return false;
+  (after ? answer.recordAfter : answer.recordBefore) = std::move(*record);
+  (after ? answer.historyAfter : answer.historyBefore) = std::move(*history);
+  return true;
+}
+
+bool RestoreRecord(TAdoChannel& channel, const TUserBook& book, const TRecordedAnswer& answer, std::string& error) {
+  constexpr std::size_t kColumns = std::size(kAnswerColumns);
+  if (answer.recordBefore.size() != kColumns || answer.recordAfter.size() != kColumns) {
+    error = "书本中已没有这个条目，答案不能撤销。";
+    return false;
+  }
+  std::string assignments, unchanged;
+  SqlParams params = answer.recordBefore;
+  for (const char* column : kAnswerColumns) {
+    assignments += (assignments.empty() ? "" : ", ") + std::string(column) + " = ?";
+    unchanged += std::string(" and ") + column + " is ?";
+  }
+  params.insert(params.end(), {Int(book.User().Number()), Int(book.Number()), Int(answer.item)});
+  params.insert(params.end(), answer.recordAfter.begin(), answer.recordAfter.end());
+  if (!channel.RunSql("update Zidezo set " + assignments + " where USER_ID = ? and BOOK_ID = ? and REFERENCE_ID = ?" +
+                          unchanged,
+                      params)) {
+    error = channel.LastError();
+    return false;
+  }
+  if (channel.Changes() == 0) {
+    // Another session answered the item since, or it left the book: its record is not ours to reset.
+    error = "这个条目的背记记录在这之后又有了变化。";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RecordAnswer(TUserBook& book, TWord& item, std::string& error, TRecordedAnswer* recorded) {
   if (!item.BelongsToBook()) return true;
   const int mode = book.BookMode();
   const int review = book.Config().Key(BookKey::kReviewAnswer);
   const bool new_item = item.round <= 0;
   const double now = Now();
+  const TItemProgress before = ProgressOf(item);
+  TRecordedAnswer answer;
+  answer.item = item.number;
+  answer.sentence = item.isSentence;
+  answer.newItem = new_item;
+  answer.before = before;
   bool stored = true;
   if (mode == kAllMode || (mode == kReviewMode && review == 0)) {
     stored = true;  // these modes only show the items
-  } else if (mode == kReviewMode && review == 1) {
-    stored = RecordDatesOnly(book, item, now, error);
-  } else if (mode == kRememberedMode) {
-    stored = RecordReset(book, item, error);
   } else {
-    stored = RecordRecomputed(book, item, now, error);
+    answer.stored = true;
+    TAdoChannel& channel = book.Channel();
+    stored = channel.InTransaction([&] {
+      if (recorded != nullptr && !ReadStoredAnswer(channel, book, answer, false, error)) return false;
+      bool written = false;
+      if (mode == kReviewMode && review == 1) {
+        written = RecordDatesOnly(book, item, now, error);
+      } else if (mode == kRememberedMode) {
+        written = RecordReset(book, item, error);
+      } else {
+        written = RecordRecomputed(book, item, now, error);
+      }
+      return written && (recorded == nullptr || ReadStoredAnswer(channel, book, answer, true, error));
+    });
   }
   if (stored) {
     book.CountAnswer(new_item);
+    if (recorded != nullptr) *recorded = std::move(answer);
     return true;
   }
-  ++failed_answers;
+  // The item in memory keeps what the database keeps.
+  RestoreProgress(item, before);
+  CountFailedAnswers(1);
+  error = DescribeAnswerFailure(book.Channel(), error);
+  return false;
+}
+
+std::string DescribeAnswerFailure(const TAdoChannel& channel, const std::string& error) {
   // A failed COMMIT (which leaves error empty) or a statement the full disk refused is named: the
   // learner must know that this answer was not kept. The engine's own words for a full disk mark
   // the channel's failure; a script error never carries them.
-  const std::string& cause = book.Channel().LastError();
-  if ((error.empty() || NamesFullDisk(error)) && NamesFullDisk(cause)) {
-    error = kDiskFullAnswerMessage;
-  } else if (error.empty()) {
-    error = std::string(kAnswerNotStoredMessage) + cause;
+  const std::string& cause = channel.LastError();
+  if ((error.empty() || NamesFullDisk(error)) && NamesFullDisk(cause)) return kDiskFullAnswerMessage;
+  if (error.empty()) return std::string(kAnswerNotStoredMessage) + cause;
+  return error;
+}
+
+void CountFailedAnswers(int count) { failed_answers += count; }
+
+bool TakeBackAnswers(TUserBook& book, const std::vector<const TRecordedAnswer*>& answers, std::string& error) {
+  TAdoChannel& channel = book.Channel();
+  const bool restored = channel.InTransaction([&] {
+    for (const TRecordedAnswer* answer : answers) {
+      if (!answer->stored) continue;
+      if (!RestoreRecord(channel, book, *answer, error)) return false;
+      if (answer->historyBefore != answer->historyAfter &&
+          !RestoreHistoryRow(channel, HistoryOwnerOf(answer->sentence), book.User().Number(), answer->item,
+                             answer->historyBefore, answer->historyAfter, error)) {
+        return false;
+      }
+    }
+    return true;
+  });
+  if (!restored) {
+    if (error.empty()) error = channel.LastError();
+    return false;
   }
-  return false;
+  for (const TRecordedAnswer* answer : answers) book.UncountAnswer(answer->newItem);
+  return true;
 }
 
 int FailedAnswers() { return failed_answers; }

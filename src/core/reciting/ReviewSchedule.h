@@ -90,13 +90,51 @@ class TDueSelection {
   std::string error_;
 };
 
+// The reciting values of an item in memory that recording an answer changes.
+struct TItemProgress {
+  int round = 0;
+  int ability = 0;
+  int ability1 = 0, state1 = 0, ability2 = 0, state2 = 0, ability3 = 0, state3 = 0;
+  int speed = 0;
+  double updateDate = 0;
+  double realDate = 0;
+  double abilityPerRound = 0;
+  int presentations = 0;
+};
+TItemProgress ProgressOf(const TWord& item);
+void RestoreProgress(TWord& item, const TItemProgress& progress);
+
+// What recording one answer changed, kept so that the answer can be taken back exactly: the
+// record's answer columns and the item's history row, before and after, as stored.
+struct TRecordedAnswer {
+  int item = 0;
+  bool sentence = false;
+  bool newItem = false;  // it counted as a new item of today
+  TItemProgress before;  // the item in memory
+  bool stored = false;   // false where the book mode only shows the items
+  SqlParams recordBefore, recordAfter;
+  SqlParams historyBefore, historyAfter;  // empty when there is no history row
+};
+
 // Stores the pending state (item.grade) of one answered item as the book's mode asks and raises
 // the book's counts of today. The record is read, recomputed, updated and its history entry
 // appended in one transaction: on any failure nothing is stored, the item and today's counts are
-// unchanged and error says why (kDiskFullAnswerMessage when the disk is full).
-bool RecordAnswer(TUserBook& book, TWord& item, std::string& error);
+// unchanged and error says why (kDiskFullAnswerMessage when the disk is full). With recorded,
+// what the answer changed is kept there for TakeBackAnswers. Inside the caller's transaction
+// the answer becomes durable with it.
+bool RecordAnswer(TUserBook& book, TWord& item, std::string& error, TRecordedAnswer* recorded = nullptr);
+
+// Puts the records and histories of the given answers (the latest first) back as they were
+// before them, in one transaction, and lowers today's counts; the items in memory are the
+// caller's. Refused (nothing changed, error says why) when a record or history has changed since.
+bool TakeBackAnswers(TUserBook& book, const std::vector<const TRecordedAnswer*>& answers, std::string& error);
 // The answers RecordAnswer could not store since the program started (a command reports them).
 int FailedAnswers();
+// Answers that seemed stored were lost after all (the transaction they were part of failed).
+void CountFailedAnswers(int count);
+// The message for an answer that was not stored: error, or the channel's reason when error is
+// empty, and kDiskFullAnswerMessage when the disk is full.
+std::string DescribeAnswerFailure(const TAdoChannel& channel, const std::string& error);
 
 // Score previews: the score an item would get for a state, computed on programs of their own
 // (one per book, compiled from the book's score algorithm), so that a preview never changes

@@ -3,6 +3,7 @@
 #include "DecimalCommaLocale.h"
 #include "TestSupport.h"
 #include "data/AdoChannel.h"
+#include "data/LightCommit.h"
 
 namespace zidezo {
 namespace {
@@ -122,6 +123,29 @@ TEST_F(AdoChannelTest, ValuesAreBoundNeverFormatted) {
   ASSERT_TRUE(row && !row->Eof());
   EXPECT_DOUBLE_EQ(row->AsFloat("Score"), 0.123456789);
   EXPECT_EQ(Count(), 4);
+}
+
+TEST_F(AdoChannelTest, ARowReadWholeBindsBackUnchanged) {
+  const auto row = channel.QueryRow("select ID, Name, Score, Data from Item where ID = 1");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(*row, (SqlParams{Int(1), Text("apple"), Real(1.5), Blob(Bytes{1, 2})}));
+  EXPECT_EQ(channel.QueryRow("select Score, Data from Item where ID = 2"), (SqlParams{Null(), Null()}));
+  EXPECT_EQ(channel.QueryRow("select * from Item where ID = 9"), SqlParams{}) << "no row";
+  EXPECT_FALSE(channel.QueryRow("select * from Missing"));
+  // Each value compares equal to the stored one in a statement ("is" also matches NULL).
+  EXPECT_EQ(channel.QueryInteger("select count(*) from Item where ID is ? and Name is ? and Score is ? and Data is ?", *row), 1);
+}
+
+TEST_F(AdoChannelTest, ACommitWithoutSyncStoresAndKeepsTheConnectionsSetting) {
+  const auto setting = channel.QueryInteger("PRAGMA synchronous");
+  ASSERT_TRUE(setting);
+  EXPECT_TRUE(InTransactionWithoutSync(channel, [&] { return channel.RunSql("insert into Item (ID) values (4)"); }));
+  EXPECT_FALSE(InTransactionWithoutSync(channel, [&] {
+    channel.RunSql("insert into Item (ID) values (5)");
+    return false;
+  }));
+  EXPECT_EQ(Count(), 4) << "committed, and rolled back, as any transaction";
+  EXPECT_EQ(channel.QueryInteger("PRAGMA synchronous"), setting);
 }
 
 TEST_F(AdoChannelTest, TextComparesWithoutCase) {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kEsc = 27, kDesign = 73, kHelp = 112;
 constexpr int kSpace = 32, kPass = 75, kNotebookDrop = 78, kCtrlS = 683;
-constexpr int kStoredTipsOfLayer4 = 34;
+constexpr int kStoredTipsOfLayer4 = 35;
 constexpr std::size_t kLookUpTips = 9;
 
 std::vector<int> Keys(const std::vector<TTip>& tips) {

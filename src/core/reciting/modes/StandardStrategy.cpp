@@ -138,6 +138,7 @@ void TStandardStrategy::Deactivate() {
 void TStandardStrategy::Reset() {
   RecordGivenStates();
   TTwoLineStrategy::Reset();
+  ++selection_;
   // A new selection reads the algorithm again, should it have changed.
   if (kept_preview_) world_.Schedule().Forget(book_ref_);
   show_state_ = book_ref_.Config().Key(BookKey::kTranslationOnOpen) == 1;
@@ -417,10 +418,15 @@ void TStandardStrategy::RowSelected(int row) {
   ShowMemoryStatus(SelectedShownItem());
 }
 
-bool TStandardStrategy::RecordRow(TShownItem& item) {
+bool TStandardStrategy::RecordRow(TShownItem& item, TRecordedAnswer* recorded) {
   std::string error;
-  if (!RecordAnswer(book_ref_, *item.word, error)) {
-    world_.Dialogs().Message(error, kStateMessageCaption);
+  if (!RecordAnswer(book_ref_, *item.word, error, recorded)) {
+    // Inside a pass the message waits until the pass has been rolled back.
+    if (pass_ != nullptr) {
+      pass_->error = error;
+    } else {
+      world_.Dialogs().Message(error, kStateMessageCaption);
+    }
     return false;
   }
   item.stateGiven = false;
@@ -430,16 +436,153 @@ bool TStandardStrategy::RecordRow(TShownItem& item) {
 
 bool TStandardStrategy::RemoveRow(int row) {
   if (screen_ == nullptr || row < 0 || row >= static_cast<int>(screen_->items.size())) return false;
+  // A row recorded on its own is a pass of its own.
+  if (pass_ == nullptr) return RemoveRows({row});
   TShownItem& item = *screen_->items[row];
+  TTakenRow taken;
+  taken.page = page_;
+  taken.screen = screen_;
+  taken.row = row;
+  taken.grade = item.word->grade;
+  taken.stateGiven = item.stateGiven;
   const bool defaulted = item.word->grade == 0;
   if (defaulted) item.word->grade = ScreenDefaultState();
-  if (!RecordRow(item)) {
+  if (!RecordRow(item, &taken.answer)) {
     if (defaulted) item.word->grade = 0;
     return false;
   }
   // The lock book keeps its rows: they can be recorded again.
-  if (book_ref_.Config().Flag(BookKey::kFixedBook)) return true;
-  return TTwoLineStrategy::RemoveRow(row);
+  if (book_ref_.Config().Flag(BookKey::kFixedBook)) {
+    taken.stayed = &item;
+  } else {
+    taken.item = TakeRow(row);
+  }
+  pass_->rows.push_back(std::move(taken));
+  return true;
+}
+
+bool TStandardStrategy::RemoveRows(const std::vector<int>& rows) {
+  if (pass_ != nullptr) return TTwoLineStrategy::RemoveRows(rows);
+  TAnswerPass pass;
+  pass.selection = selection_;
+  pass_ = &pass;
+  TAdoChannel& channel = book_ref_.Channel();
+  bool ran = false, all = false;
+  // One commit for the whole pass: one sync of the log however many rows it records.
+  const bool committed = channel.InTransaction([&] {
+    ran = true;
+    all = TTwoLineStrategy::RemoveRows(rows);
+    return all;
+  });
+  pass_ = nullptr;
+  if (committed) {
+    if (!pass.rows.empty()) passes_.push_back(std::move(pass));
+    return true;
+  }
+  // Nothing of the pass was kept: every row is back as it was, and so are today's counts. A row
+  // that failed has said why; else the transaction could not start or commit.
+  std::string error = pass.error;
+  if (error.empty()) {
+    CountFailedAnswers(static_cast<int>(ran ? pass.rows.size() : rows.size()));
+    error = DescribeAnswerFailure(channel, "");
+  }
+  for (const TTakenRow& taken : pass.rows) book_ref_.UncountAnswer(taken.answer.newItem);
+  PutBack(pass, true);
+  SetStatus(screen::kLearnedToday, book_ref_.TodayCountsText());
+  world_.Dialogs().Message(error, kStateMessageCaption);
+  return false;
+}
+
+TShownItem* TStandardStrategy::FindShown(const TShownItem* item, int& page, int& part) {
+  for (const auto& entry : pages_) {
+    const int number = entry.first;
+    const TCachedPage& cut = PageAt(number);
+    for (std::size_t screen = 0; screen < cut.screens.size(); ++screen) {
+      for (TShownItem* shown : cut.screens[screen]->items) {
+        if (shown != item) continue;
+        page = number;
+        part = static_cast<int>(screen);
+        return shown;
+      }
+    }
+  }
+  return nullptr;
+}
+
+TShownItem* TStandardStrategy::PlaceBack(TTakenRow& taken, int selection) {
+  const bool same_selection = selection == selection_;
+  if (taken.stayed != nullptr) {
+    // A row the lock book kept is still there unless the pages were read again.
+    int page = 0, part = 0;
+    return same_selection ? FindShown(taken.stayed, page, part) : nullptr;
+  }
+  if (taken.item == nullptr) return nullptr;
+  TShownItem* item = taken.item.get();
+  auto cached = pages_.find(taken.page);
+  if (same_selection && cached != pages_.end()) {
+    TCachedPage& page = cached->second;
+    auto screen = std::find_if(page.screens.begin(), page.screens.end(),
+                               [&](const std::unique_ptr<TItemScreen>& candidate) { return candidate.get() == taken.screen; });
+    page.items.push_back(std::move(taken.item));
+    if (screen != page.screens.end()) {
+      auto& rows = (*screen)->items;
+      rows.insert(rows.begin() + std::min<std::size_t>(static_cast<std::size_t>(taken.row), rows.size()), item);
+    } else {
+      // The page was cut anew since: it is cut again with the row in it.
+      if (page_items_ == &page) screen_ = nullptr;
+      page.screens.clear();
+    }
+    return item;
+  }
+  // A new selection since: the row joins the screen shown now.
+  if (page_items_ == nullptr || screen_ == nullptr) return nullptr;
+  page_items_->items.push_back(std::move(taken.item));
+  screen_->items.insert(screen_->items.begin(), item);
+  return item;
+}
+
+TShownItem* TStandardStrategy::PutBack(TAnswerPass& pass, bool keep_states) {
+  TShownItem* first = nullptr;
+  for (auto taken = pass.rows.rbegin(); taken != pass.rows.rend(); ++taken) {
+    TShownItem* item = PlaceBack(*taken, pass.selection);
+    if (item == nullptr) continue;
+    RestoreProgress(*item->word, taken->answer.before);
+    item->word->grade = keep_states ? taken->grade : 0;
+    item->stateGiven = keep_states && taken->stateGiven;
+    first = item;
+  }
+  for (auto& [number, page] : pages_) {
+    for (auto& screen : page.screens) {
+      for (int row = 0; row < static_cast<int>(screen->items.size()); ++row) screen->items[row]->row = row;
+    }
+  }
+  return first;
+}
+
+void TStandardStrategy::TakeBackLastPass() {
+  if (passes_.empty()) {
+    ShowHint(kNothingToTakeBackText);
+    return;
+  }
+  TAnswerPass& pass = passes_.back();
+  std::vector<const TRecordedAnswer*> answers;
+  for (auto taken = pass.rows.rbegin(); taken != pass.rows.rend(); ++taken) answers.push_back(&taken->answer);
+  std::string error;
+  if (!TakeBackAnswers(book_ref_, answers, error)) {
+    world_.Dialogs().Message("答案没有撤销：" + error, kStateMessageCaption);
+    return;
+  }
+  TShownItem* first = PutBack(pass, false);
+  passes_.pop_back();
+  SetStatus(screen::kLearnedToday, book_ref_.TodayCountsText());
+  int page = 0, part = 0;
+  if (first != nullptr && FindShown(first, page, part) != nullptr) {
+    TItemScreen& screen = *PageAt(page).screens[static_cast<std::size_t>(part)];
+    screen.cursorRow = first->row;
+    GoTo(page, part);
+    return;
+  }
+  ActivateAndShow();
 }
 
 bool TStandardStrategy::PassedByScreenKey(const TShownItem& item) const {
@@ -452,11 +595,12 @@ void TStandardStrategy::PassScreen() {
   // The lock book keeps its rows, and the cursor stays on the learner's row.
   if (book_ref_.Config().Flag(BookKey::kFixedBook)) RememberCursor();
   Screen().busy = true;
+  std::vector<int> rows;
   for (int row = static_cast<int>(screen_->items.size()) - 1; row >= 0; --row) {
     const TShownItem& item = *screen_->items[row];
-    if (!PassedByScreenKey(item) || !MayRecordByKey(item)) continue;
-    if (!RemoveRow(row)) break;  // the first failure stops the pass; its message was shown
+    if (PassedByScreenKey(item) && MayRecordByKey(item)) rows.push_back(row);
   }
+  RemoveRows(rows);  // a failure keeps every row; its message was shown
   Screen().busy = false;
   if (!screen_->items.empty()) {
     screen_->cursorRow = std::min(screen_->cursorRow, static_cast<int>(screen_->items.size()) - 1);
@@ -622,6 +766,12 @@ void TStandardStrategy::Command(int code) {
     case '0': SetState(10); return;
     case vk::kOemPlus: SetState(BookKey::kRememberedGrade); return;
     case 'H': ToggleGradedAnswers(); return;
+    case 'Z':
+      if (CtrlHeld()) {
+        TakeBackLastPass();
+        return;
+      }
+      break;
     case 'K': PassScreen(); return;
     case 'M': CycleBookMode(); return;
     case 'P': world_.Host().OpenPrinting(book_ref_); return;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "reciting/CellProperty.h"
+#include "reciting/ReviewSchedule.h"
 #include "reciting/modes/TwoLineStrategy.h"
 
 namespace zidezo {
@@ -37,6 +38,9 @@ class TStandardStrategy : public TTwoLineStrategy {
   void ShowRow(TShownItem& item, int row) override;
   std::string AnswerText(const TWord& item, bool full_example) const override;
   bool RemoveRow(int row) override;
+  // The rows of one key (Enter, Backspace, K) are recorded together: all of them are stored by one
+  // commit, or none is and every row stays as it was.
+  bool RemoveRows(const std::vector<int>& rows) override;
   void RowSelected(int row) override;
   int FirstColumnWidth() override;
 
@@ -51,7 +55,15 @@ class TStandardStrategy : public TTwoLineStrategy {
   TColour StateColour(int state) const;
   void ShowMemoryStatus(const TShownItem* item);
   // Stores the item's pending state; false (with the message shown) when it was not stored.
-  bool RecordRow(TShownItem& item);
+  // With recorded, what the answer changed is kept there.
+  bool RecordRow(TShownItem& item, TRecordedAnswer* recorded = nullptr);
+  // Ctrl+Z: takes back the answers of the last key that recorded any in this mode (the rows of
+  // one pass together): records, histories and today's counts are as before them, and the rows
+  // are on the screen again without a state. Pressed again, the pass before.
+  void TakeBackLastPass();
+  // How many passes Ctrl+Z can still take back.
+  int PassesToTakeBack() const { return static_cast<int>(passes_.size()); }
+  static constexpr const char* kNothingToTakeBackText = "没有可以撤销的答案";
   void Reload();
   // States given with the digit keys and not recorded yet are recorded (never under the lock book).
   void RecordGivenStates();
@@ -97,6 +109,33 @@ class TStandardStrategy : public TTwoLineStrategy {
  private:
   void RefreshStateColours();
   void PlacePicture(TShownItem& item, int row);
+
+  // A row recorded by a pass: its answer, and where it was.
+  struct TTakenRow {
+    TRecordedAnswer answer;
+    std::unique_ptr<TShownItem> item;  // the row left the screen
+    TShownItem* stayed = nullptr;      // the lock book kept it on the screen
+    int page = 0;
+    const TItemScreen* screen = nullptr;
+    int row = 0;
+    int grade = 0;  // the state and its origin before the row was recorded
+    bool stateGiven = false;
+  };
+  struct TAnswerPass {
+    std::vector<TTakenRow> rows;
+    int selection = 0;  // the selection the rows came from
+    std::string error;
+  };
+  // Puts the rows of a pass back where they were, the latest first, with their values before the
+  // pass; with keep_states their states as before, else none. The first row put back, if any.
+  TShownItem* PutBack(TAnswerPass& pass, bool keep_states);
+  TShownItem* PlaceBack(TTakenRow& taken, int selection);
+  TShownItem* FindShown(const TShownItem* item, int& page, int& part);
+
+  std::vector<TAnswerPass> passes_;
+  TAnswerPass* pass_ = nullptr;
+  // Raised by every new selection: rows of an older one have no page to go back to.
+  int selection_ = 0;
 
   int requested_format_ = 0;
   bool interim_ = false;

@@ -373,20 +373,39 @@ void TTwoLineStrategy::ToggleShowState() {
   AfterShowStateToggle();
 }
 
-bool TTwoLineStrategy::RemoveRow(int row) {
-  if (screen_ == nullptr || row < 0 || row >= static_cast<int>(screen_->items.size())) return false;
+std::unique_ptr<TShownItem> TTwoLineStrategy::TakeRow(int row) {
+  if (screen_ == nullptr || row < 0 || row >= static_cast<int>(screen_->items.size())) return nullptr;
   TShownItem* item = screen_->items[row];
   screen_->items.erase(screen_->items.begin() + row);
   if (pronounce_item_ == item) pronounce_item_ = nullptr;
+  std::unique_ptr<TShownItem> taken;
   if (page_items_ != nullptr) {
-    std::erase_if(page_items_->items, [item](const std::unique_ptr<TShownItem>& owned) { return owned.get() == item; });
+    auto owned = std::find_if(page_items_->items.begin(), page_items_->items.end(),
+                              [item](const std::unique_ptr<TShownItem>& candidate) { return candidate.get() == item; });
+    if (owned != page_items_->items.end()) {
+      taken = std::move(*owned);
+      page_items_->items.erase(owned);
+    }
   }
   for (int i = 0; i < static_cast<int>(screen_->items.size()); ++i) screen_->items[i]->row = i;
+  return taken;
+}
+
+bool TTwoLineStrategy::RemoveRow(int row) {
+  if (screen_ == nullptr || row < 0 || row >= static_cast<int>(screen_->items.size())) return false;
+  TakeRow(row);
+  return true;
+}
+
+bool TTwoLineStrategy::RemoveRows(const std::vector<int>& rows) {
+  for (int row : rows) {
+    if (!RemoveRow(row)) return false;  // a failure was reported once; the remaining rows stay
+  }
   return true;
 }
 
 void TTwoLineStrategy::RemoveRowAndRefresh(int row) {
-  if (!RemoveRow(row)) return;
+  if (!RemoveRows({row})) return;
   const int count = screen_ ? static_cast<int>(screen_->items.size()) : 0;
   if (count > 0) {
     screen_->cursorRow = std::min(row, count - 1);
@@ -402,10 +421,11 @@ void TTwoLineStrategy::RemoveAllRows() {
     return;
   }
   Screen().busy = true;
+  std::vector<int> rows;
   for (int row = static_cast<int>(screen_->items.size()) - 1; row >= 0; --row) {
-    if (!MayRecordByKey(*screen_->items[row])) continue;
-    if (!RemoveRow(row)) break;  // a failure was reported once; the remaining rows stay
+    if (MayRecordByKey(*screen_->items[row])) rows.push_back(row);
   }
+  RemoveRows(rows);
   Screen().busy = false;
   if (!screen_->items.empty()) {
     screen_->cursorRow = 0;

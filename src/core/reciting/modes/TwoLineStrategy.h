@@ -85,6 +85,9 @@ class TTwoLineStrategy : public TQueueStrategy {
   virtual std::string AnswerText(const TWord& item, bool full_example) const;
   // Takes the row off the screen and its page; false (and the row stays) when that failed.
   virtual bool RemoveRow(int row);
+  // Takes the rows off the screen in the order given (the highest first, so the others keep
+  // their numbers) as one pass of a key; stops at the first row that stays. True when all went.
+  virtual bool RemoveRows(const std::vector<int>& rows);
   virtual void RemoveRowAndRefresh(int row);
   virtual void RowSelected(int row);
   virtual void ItemChanged(TWord& /*item*/) {}
@@ -110,6 +113,8 @@ class TTwoLineStrategy : public TQueueStrategy {
   void RevealHiddenAnswers();
   void ToggleAllExamples();
   void RemoveAllRows();
+  // The row's item leaves the screen and its page and is handed over; nullptr for no such row.
+  std::unique_ptr<TShownItem> TakeRow(int row);
   void RememberCursor();
   // The item under the mouse in the answer column, as a word of letters.
   std::string WordAt(const TShownItem& item, int x, int y) const;

@@ -127,6 +127,78 @@ TEST_F(Standard, AFailedRecordShowsOneMessageAndTheRowsStay) {
   EXPECT_EQ(Status(screen::kLearnedToday), "0(0)W");
 }
 
+// Regression: a row that failed in the middle of K left the rows before it stored and gone.
+TEST_F(Standard, AFailureInAPassOfKStoredTheRowsBeforeItFaultStoresNoneAndKeepsTheStates) {
+  TUserBook& book = MakeBook("半途", 5);
+  Open(book);
+  const auto names = LibraryNames(5);
+  Press('2');  // the graded first row stays; K records the four others, the last first
+  ASSERT_TRUE(center->Channel().ExecSql("delete from Zidezo where User_ID = ? and BOOK_ID = ? and WORD_NAME = ?",
+                                        {Int(learner->Number()), Int(book.Number()), Text(names[2])}));
+  Press('K');
+  EXPECT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(Names(), names);
+  for (int i : {1, 3, 4}) EXPECT_EQ(Round(book, names[i]), 0) << names[i];
+  EXPECT_EQ(NameColour(0), kStateTwoColour) << "the given state stays";
+  EXPECT_EQ(book.LearnedToday(), 0);
+  EXPECT_EQ(Status(screen::kLearnedToday), "0(0)W");
+}
+
+TEST_F(Standard, CtrlZTakesBackAPassOfKAtOnceAndThenTheEnterBeforeIt) {
+  TUserBook& book = MakeBook("撤销", 5);
+  Open(book);
+  const auto names = LibraryNames(5);
+  Press('3');
+  Press(vk::kReturn);
+  Press('K');
+  ASSERT_TRUE(Names().empty());
+  ASSERT_EQ(book.LearnedToday(), 5);
+  Press('Z', vk::kModifierCtrl);
+  EXPECT_EQ(Names(), (std::vector<std::string>{names[1], names[2], names[3], names[4]}));
+  for (int i : {1, 2, 3, 4}) EXPECT_EQ(Round(book, names[i]), 0) << names[i];
+  EXPECT_EQ(Round(book, names[0]), 1);
+  EXPECT_EQ(book.LearnedToday(), 1);
+  Press('Z', vk::kModifierCtrl);
+  EXPECT_EQ(Names(), names);
+  EXPECT_EQ(Round(book, names[0]), 0);
+  EXPECT_EQ(SelectedRow(), 0);
+  EXPECT_EQ(world->CurrentItem()->grade, 0) << "back without a state";
+  EXPECT_EQ(NameColour(0), screen.Grid().Colour);
+  EXPECT_EQ(Status(screen::kLearnedToday), "0(0)W");
+  Press('Z', vk::kModifierCtrl);
+  EXPECT_TRUE(dialogs.messages.empty()) << "nothing more to take back is only a hint";
+}
+
+TEST_F(Standard, UnderTheLockBookCtrlZLeavesTheRowAndTakesBackItsRound) {
+  TUserBook& book = MakeBook("锁定撤销", 3);
+  book.Config().Set(BookKey::kFixedBook, 1);
+  Open(book);
+  const auto names = LibraryNames(3);
+  Press('2');
+  Press(vk::kReturn);
+  ASSERT_EQ(Round(book, names[0]), 1);
+  Press('Z', vk::kModifierCtrl);
+  EXPECT_EQ(Round(book, names[0]), 0);
+  EXPECT_EQ(Names(), names);
+  EXPECT_EQ(world->CurrentItem()->round, 0);
+}
+
+TEST_F(Standard, CtrlZKeepsAnAnswerAnotherSessionBuiltOn) {
+  TUserBook& book = MakeBook("另一会话", 3);
+  Open(book);
+  const auto names = LibraryNames(3);
+  Press(vk::kReturn);
+  ASSERT_TRUE(center->Channel().ExecSql(
+      "update Zidezo set WORD_ROUND = 2 where User_ID = ? and BOOK_ID = ? and WORD_NAME = ?",
+      {Int(learner->Number()), Int(book.Number()), Text(names[0])}));
+  Press('Z', vk::kModifierCtrl);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_NE(dialogs.messages[0].find("答案没有撤销"), std::string::npos) << dialogs.messages[0];
+  EXPECT_EQ(Round(book, names[0]), 2);
+  EXPECT_EQ(Names(), (std::vector<std::string>{names[1], names[2]}));
+  EXPECT_EQ(book.LearnedToday(), 1);
+}
+
 TEST_F(Standard, GivenStatesAreRecordedBeforeThePagesAreDropped) {
   struct TCase {
     const char* what;
