@@ -19,7 +19,14 @@ struct sqlite3_stmt;
 
 namespace zidezo {
 
-// The one way the program talks to a database: one channel per SQLite file.
+namespace internal {
+class TPgConnection;
+}
+struct TServerTarget;
+
+// The one way the program talks to a database: one channel per SQLite file, or per schema of a
+// PostgreSQL server when the installation's settings file names one (see ServerSettings.h).
+// The statements are the same for both; the server's channel translates what differs.
 // Numbered query slots and named queries hold snapshots (TResultSet) that the channel owns;
 // statements run in a transaction of their own unless a list or a transaction body is run.
 // The channel never shows a message: a failure returns false or nullptr, and LastError()
@@ -41,8 +48,12 @@ class TAdoChannel {
   bool CreateDatabase(const std::string& path);
   // Opens an existing file without writing to it (health checks must not change a damaged file).
   bool OpenReadOnly(const std::string& path);
+  // Opens a schema of a PostgreSQL server (OpenDatabase and OpenReadOnly do so by themselves for
+  // the files of an installation that names a server).
+  bool OpenServer(const TServerTarget& target, bool read_only = false);
+  bool IsServer() const { return server_ != nullptr; }
   void Close();
-  bool IsOpen() const { return database_ != nullptr; }
+  bool IsOpen() const { return database_ != nullptr || server_ != nullptr; }
   const std::string& FileName() const { return file_name_; }
 
   // Runs a row-returning statement in slot 1, 2, 3 ...; slot n+1 creates one new slot, any other
@@ -76,6 +87,11 @@ class TAdoChannel {
   std::optional<double> QueryFloat(const std::string& sql, const SqlParams& params = {});
   std::optional<std::string> QueryText(const std::string& sql, const SqlParams& params = {});
 
+  // Whether a table exists, and the names of its columns (empty when it does not exist or cannot
+  // be read), whichever engine holds it.
+  bool HasTable(const std::string& table);
+  std::optional<std::vector<std::string>> ColumnNames(const std::string& table);
+
   // Rows changed by the last statement, and the row id it inserted.
   int Changes() const;
   std::int64_t LastInsertRowId() const;
@@ -92,6 +108,7 @@ class TAdoChannel {
   bool Execute(const std::string& sql, const SqlParams& params);
   bool Begin();
   bool Finish(bool commit);
+  bool FinishOnServer(bool commit);
   void RememberError(const std::string& context);
   void FinalizeStatements();
 
@@ -102,6 +119,7 @@ class TAdoChannel {
   std::map<std::string, std::unique_ptr<TResultSet>, NoCaseLess> named_;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;  // prepared once, reused
   int transaction_depth_ = 0;
+  std::unique_ptr<internal::TPgConnection> server_;
 };
 
 // Why path is no file to open, naming it: missing, a folder, or below something that is a file.

@@ -2,29 +2,51 @@
 
 #include "DecimalCommaLocale.h"
 #include "TestSupport.h"
+#include "PgServer.h"
 #include "data/AdoChannel.h"
+#include "data/Catalogue.h"
 
 namespace zidezo {
 namespace {
 
-class AdoChannelTest : public ::testing::Test {
+// Every channel test runs on the embedded engine and again on a PostgreSQL server, so that the
+// two stay equal.
+enum class Backend { Embedded, Server };
+
+class AdoChannelTest : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(channel.CreateDatabase(folder.File("test.db"))) << channel.LastError();
-    ASSERT_TRUE(channel.ExecScript(
-        "CREATE TABLE Item (ID INTEGER, Name TEXT COLLATE NOCASE, Score REAL, Data BLOB);"
-        "INSERT INTO Item VALUES (1, 'apple', 1.5, x'0102');"
-        "INSERT INTO Item VALUES (2, 'Banana', NULL, NULL);"
-        "INSERT INTO Item VALUES (3, 'cherry', 3.25, NULL);"));
+    if (GetParam() == Backend::Server) {
+      std::string reason;
+      server = testing::RunningPgServer(reason);
+      if (!server) GTEST_SKIP() << reason;
+      scratch = std::make_unique<testing::TPgScratchDatabase>(*server);
+      ASSERT_TRUE(scratch->Ready()) << scratch->Error();
+      ASSERT_TRUE(scratch->OpenSchema(channel, "t")) << channel.LastError();
+    } else {
+      ASSERT_TRUE(channel.CreateDatabase(folder.File("test.db"))) << channel.LastError();
+    }
+    const DatabaseDefinition items{"Test",
+                                   {{"Item",
+                                     {{"ID", ColumnType::Integer}, {"Name", ColumnType::Text}, {"Score", ColumnType::Float},
+                                      {"Data", ColumnType::Blob}},
+                                     {}}}};
+    ASSERT_TRUE(CreateTables(channel, items)) << channel.LastError();
+    ASSERT_TRUE(channel.ExecSqlList({{"INSERT INTO Item VALUES (1, 'apple', 1.5, ?)", {Blob(Bytes{1, 2})}},
+                                     {"INSERT INTO Item VALUES (2, 'Banana', NULL, NULL)", {}},
+                                     {"INSERT INTO Item VALUES (3, 'cherry', 3.25, NULL)", {}}}))
+        << channel.LastError();
   }
 
   int Count() { return static_cast<int>(channel.QueryInteger("select count(*) from Item").value_or(-1)); }
 
   testing::TemporaryFolder folder;
+  std::optional<testing::TPgTestServer> server;
+  std::unique_ptr<testing::TPgScratchDatabase> scratch;
   TAdoChannel channel;
 };
 
-TEST_F(AdoChannelTest, SlotsAreCreatedOnlyOneBeyondTheLast) {
+TEST_P(AdoChannelTest, SlotsAreCreatedOnlyOneBeyondTheLast) {
   EXPECT_EQ(channel.OpenQuery("select * from Item", 0), nullptr);
   EXPECT_EQ(channel.OpenQuery("select * from Item", 2), nullptr);
   EXPECT_EQ(channel.SlotCount(), 0);
@@ -35,7 +57,7 @@ TEST_F(AdoChannelTest, SlotsAreCreatedOnlyOneBeyondTheLast) {
   EXPECT_EQ(channel.SlotCount(), 2);
 }
 
-TEST_F(AdoChannelTest, ReusingASlotReplacesItsRowsButLeavesOtherSlots) {
+TEST_P(AdoChannelTest, ReusingASlotReplacesItsRowsButLeavesOtherSlots) {
   TResultSet* first = channel.OpenQuery("select * from Item order by ID", 1);
   TResultSet* second = channel.OpenQuery("select * from Item where ID = ?", 2, {Int(3)});
   ASSERT_NE(first, nullptr);
@@ -48,7 +70,7 @@ TEST_F(AdoChannelTest, ReusingASlotReplacesItsRowsButLeavesOtherSlots) {
 }
 
 // A number stored as text used to be read by the locale: under a decimal comma "2.75" read as 2.
-TEST_F(AdoChannelTest, ANumberStoredAsTextReadsTheSameUnderADecimalCommaLocale) {
+TEST_P(AdoChannelTest, ANumberStoredAsTextReadsTheSameUnderADecimalCommaLocale) {
   testing::DecimalCommaLocale locale;
   ASSERT_FALSE(locale.Name().empty()) << testing::DecimalCommaLocale::kMissing;
   struct Case {
@@ -63,7 +85,7 @@ TEST_F(AdoChannelTest, ANumberStoredAsTextReadsTheSameUnderADecimalCommaLocale) 
   }
 }
 
-TEST_F(AdoChannelTest, FieldsReadByNameWithoutCaseAndNullReadsAsZeroOrEmpty) {
+TEST_P(AdoChannelTest, FieldsReadByNameWithoutCaseAndNullReadsAsZeroOrEmpty) {
   TResultSet* rows = channel.OpenQuery("select * from Item order by ID", 1);
   ASSERT_NE(rows, nullptr);
   EXPECT_EQ(rows->AsInt("id"), 1);
@@ -76,7 +98,7 @@ TEST_F(AdoChannelTest, FieldsReadByNameWithoutCaseAndNullReadsAsZeroOrEmpty) {
 }
 
 // Misspelt column names used to read as 0 or empty without a trace.
-TEST_F(AdoChannelTest, ReadingAFieldTheResultDoesNotHaveIsASoftAssertion) {
+TEST_P(AdoChannelTest, ReadingAFieldTheResultDoesNotHaveIsASoftAssertion) {
   TResultSet* rows = channel.OpenQuery("select ID, Name from Item order by ID", 1);
   ASSERT_NE(rows, nullptr);
   testing::SoftAssertRecorder recorder;
@@ -89,7 +111,7 @@ TEST_F(AdoChannelTest, ReadingAFieldTheResultDoesNotHaveIsASoftAssertion) {
   EXPECT_EQ(recorder.Failures(), 3);
 }
 
-TEST_F(AdoChannelTest, NavigationStopsAtBothEnds) {
+TEST_P(AdoChannelTest, NavigationStopsAtBothEnds) {
   TResultSet* rows = channel.OpenQuery("select ID from Item order by ID", 1);
   ASSERT_NE(rows, nullptr);
   EXPECT_EQ(rows->RowCount(), 3);
@@ -104,7 +126,7 @@ TEST_F(AdoChannelTest, NavigationStopsAtBothEnds) {
   EXPECT_TRUE(rows->Bof());
 }
 
-TEST_F(AdoChannelTest, AResultIsASnapshot) {
+TEST_P(AdoChannelTest, AResultIsASnapshot) {
   TResultSet* rows = channel.OpenNamedQuery("Page", "select * from Item order by ID");
   ASSERT_NE(rows, nullptr);
   ASSERT_TRUE(channel.ExecSql("update Item set Name = ? where ID = 1", {Text("changed")}));
@@ -115,7 +137,7 @@ TEST_F(AdoChannelTest, AResultIsASnapshot) {
   EXPECT_EQ(channel.FindNamedQuery("Other"), nullptr);
 }
 
-TEST_F(AdoChannelTest, ValuesAreBoundNeverFormatted) {
+TEST_P(AdoChannelTest, ValuesAreBoundNeverFormatted) {
   const std::string hostile = "O'Brien'); drop table Item; --";
   ASSERT_TRUE(channel.ExecSql("insert into Item (ID, Name, Score) values (?, ?, ?)", {Int(4), Text(hostile), Real(0.123456789)}));
   auto row = channel.Query("select * from Item where Name = ?", {Text(hostile)});
@@ -124,12 +146,12 @@ TEST_F(AdoChannelTest, ValuesAreBoundNeverFormatted) {
   EXPECT_EQ(Count(), 4);
 }
 
-TEST_F(AdoChannelTest, TextComparesWithoutCase) {
+TEST_P(AdoChannelTest, TextComparesWithoutCase) {
   EXPECT_EQ(channel.QueryInteger("select ID from Item where Name = ?", {Text("BANANA")}), 2);
   EXPECT_EQ(channel.QueryInteger("select ID from ITEM where nAmE like ?", {Text("CHER%")}), 3);
 }
 
-TEST_F(AdoChannelTest, StatementListsAreAllOrNothing) {
+TEST_P(AdoChannelTest, StatementListsAreAllOrNothing) {
   EXPECT_TRUE(channel.ExecSqlList({}));
   const bool ok = channel.ExecSqlList({{"insert into Item (ID) values (?)", {Int(10)}},
                                        {"insert into Item (ID) values (?)", {Int(11)}},
@@ -141,7 +163,7 @@ TEST_F(AdoChannelTest, StatementListsAreAllOrNothing) {
   EXPECT_EQ(Count(), 1);
 }
 
-TEST_F(AdoChannelTest, FailuresReturnFalseOrNoneAndKeepTheEngineText) {
+TEST_P(AdoChannelTest, FailuresReturnFalseOrNoneAndKeepTheEngineText) {
   EXPECT_FALSE(channel.ExecSql("updte Item set ID = 1"));
   EXPECT_NE(channel.LastError().find("syntax error"), std::string::npos);
   EXPECT_EQ(channel.OpenQuery("select * from Missing", 1), nullptr);
@@ -151,7 +173,7 @@ TEST_F(AdoChannelTest, FailuresReturnFalseOrNoneAndKeepTheEngineText) {
   EXPECT_EQ(Count(), 3);
 }
 
-TEST_F(AdoChannelTest, TransactionsNestAndRollBackTogether) {
+TEST_P(AdoChannelTest, TransactionsNestAndRollBackTogether) {
   const bool ok = channel.InTransaction([&] {
     channel.RunSql("insert into Item (ID) values (20)");
     EXPECT_TRUE(channel.ExecSql("insert into Item (ID) values (21)"));  // inner, committed to the outer
@@ -172,7 +194,7 @@ TEST_F(AdoChannelTest, TransactionsNestAndRollBackTogether) {
 }
 
 // A body that ends the transaction itself, or closes the channel, unbalanced the channel silently.
-TEST_F(AdoChannelTest, UnbalancedTransactionsAreSoftAssertions) {
+TEST_P(AdoChannelTest, UnbalancedTransactionsAreSoftAssertions) {
   testing::SoftAssertRecorder recorder;
   EXPECT_FALSE(channel.InTransaction([&] {
     channel.RunSql("insert into Item (ID) values (30)");
@@ -188,6 +210,11 @@ TEST_F(AdoChannelTest, UnbalancedTransactionsAreSoftAssertions) {
   }));
   EXPECT_EQ(recorder.Failures(), 3);  // the close inside, then the finish without a transaction
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, AdoChannelTest, ::testing::Values(Backend::Embedded, Backend::Server),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                           return info.param == Backend::Embedded ? "Embedded" : "Server";
+                         });
 
 TEST(AdoChannelOpen, MissingOrDamagedFilesAreRefused) {
   testing::TemporaryFolder folder;
