@@ -22,6 +22,8 @@ bool TAdoChannel::OpenDatabase(const std::string& path, const std::string& /*pas
 
 bool TAdoChannel::OpenConnection(const std::string& path) { return Open(path, OpenMode::Existing); }
 
+bool TAdoChannel::OpenLocalFile(const std::string& path) { return Open(path, OpenMode::LocalFile); }
+
 bool TAdoChannel::CreateDatabase(const std::string& path) { return Open(path, OpenMode::Create); }
 
 bool TAdoChannel::OpenReadOnly(const std::string& path) { return Open(path, OpenMode::ReadOnly); }
@@ -39,7 +41,7 @@ bool TAdoChannel::OpenServer(const TServerTarget& target, bool read_only) {
 }
 
 bool TAdoChannel::Open(const std::string& path, OpenMode mode) {
-  if (const auto target = ServerTargetFor(path)) {
+  if (const auto target = mode == OpenMode::LocalFile ? std::nullopt : ServerTargetFor(path)) {
     if (!OpenServer(*target, mode == OpenMode::ReadOnly)) return false;
     file_name_ = path;
     return true;
@@ -436,7 +438,7 @@ bool TAdoChannel::HasTable(const std::string& table) {
 
 std::optional<std::vector<std::string>> TAdoChannel::ColumnNames(const std::string& table) {
   auto rows = server_ ? Query("select column_name from information_schema.columns where table_schema = "
-                              "current_schemas(false)[array_length(current_schemas(false), 1)] and "
+                              "current_schemas(false)[1] and "
                               "lower(table_name) = lower(?) order by ordinal_position",
                               {Text(table)})
                       : Query("SELECT name FROM pragma_table_info(?)", {Text(table)});

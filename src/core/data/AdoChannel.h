@@ -42,6 +42,9 @@ class TAdoChannel {
   // database, never on a file merely opened, and an empty file is refused rather than written.
   // Opens an existing database file. The password is accepted for the callers' sake and unused.
   bool OpenDatabase(const std::string& path, const std::string& password = "");
+  // Opens the SQLite file itself even where the installation names a server (copying between the
+  // two).
+  bool OpenLocalFile(const std::string& path);
   // Opens the SQLite file at path (which must exist and be a database).
   bool OpenConnection(const std::string& path);
   // Creates (or opens) a database file, for a new installation.
@@ -100,7 +103,7 @@ class TAdoChannel {
   sqlite3* Handle() const { return database_; }
 
  private:
-  enum class OpenMode { Existing, Create, ReadOnly };
+  enum class OpenMode { Existing, Create, ReadOnly, LocalFile };
   bool Open(const std::string& path, OpenMode mode);
   sqlite3_stmt* Prepare(const std::string& sql);
   bool Bind(sqlite3_stmt* statement, const SqlParams& params);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Bytes.h"
+#include "data/SqlValue.h"
 
 namespace zidezo {
 
@@ -73,6 +74,8 @@ class TResultSet {
   std::string TextAt(int field) const;
   std::string_view TextViewAt(int field) const;
   Bytes BlobAt(int field) const;
+  // The cell as the value it was read as, to bind it again (copying rows between databases).
+  SqlValue ValueAt(int field) const;
 
   // Memory held by the snapshot, in bytes (cells and texts).
   std::size_t MemoryUsage() const;

@@ -64,12 +64,13 @@ END $$;
 -- Which user number each login role stands for.
 CREATE TABLE IF NOT EXISTS zidezo_fn.ServerRoles (RoleName text PRIMARY KEY, User_ID bigint NOT NULL, Kind text NOT NULL);
 REVOKE ALL ON zidezo_fn.ServerRoles FROM PUBLIC;
+-- Both run as their owner (to read the role table), so they ask about the login role.
 CREATE OR REPLACE FUNCTION zidezo_fn.current_learner() RETURNS bigint
   LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog
-  AS $$ SELECT coalesce((SELECT User_ID FROM zidezo_fn.ServerRoles WHERE RoleName = current_user), -1) $$;
+  AS $$ SELECT coalesce((SELECT User_ID FROM zidezo_fn.ServerRoles WHERE RoleName = session_user), -1) $$;
 CREATE OR REPLACE FUNCTION zidezo_fn.is_teacher() RETURNS boolean
   LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog
-  AS $$ SELECT pg_has_role(current_user, 'zidezo_teacher', 'MEMBER') $$;
+  AS $$ SELECT pg_has_role(session_user, 'zidezo_teacher', 'MEMBER') $$;
 )SQL";
 }
 

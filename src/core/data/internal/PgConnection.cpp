@@ -108,9 +108,10 @@ bool TPgConnection::Open(const std::string& url, const std::string& password, co
     while (!last_error_.empty() && (last_error_.back() == '\n' || last_error_.back() == ' ')) last_error_.pop_back();
     return false;
   }
-  // Our functions come before the server's own, so that Round() rounds halves to even and
-  // random() gives an integer as the embedded engine does.
-  setup_ = "SET search_path TO zidezo_fn, pg_catalog, " + QuoteIdentifier(schema) + "; SET datestyle TO ISO; " +
+  // Tables are made in and found in the schema first; our functions come before the server's
+  // own, so that Round() rounds halves to even and random() gives an integer as the embedded
+  // engine does.
+  setup_ = "SET search_path TO " + QuoteIdentifier(schema) + ", zidezo_fn, pg_catalog; SET datestyle TO ISO; " +
            "SET extra_float_digits TO 3; SET client_min_messages TO warning;";
   if (read_only) setup_ += " SET default_transaction_read_only TO on;";
   if (!Script(setup_)) return false;
