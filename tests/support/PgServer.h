@@ -73,14 +73,18 @@ inline std::optional<TPgTestServer> RunningPgServer(std::string& reason) {
 // test's tables; dropped with the object.
 class TPgScratchDatabase {
  public:
-  explicit TPgScratchDatabase(const TPgTestServer& server) : server_(server) {
+  // A copy of template_name when given (the server copies a database much faster than it is
+  // filled), else an empty database.
+  explicit TPgScratchDatabase(const TPgTestServer& server, const std::string& template_name = "") : server_(server) {
     static std::atomic<int> counter{0};
     name_ = "zidezo_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
     TAdoChannel admin;
-    if (!admin.OpenServer({server_.Url("postgres"), "", "public"}) || !admin.RunSql("create database " + name_)) {
+    const std::string copy = template_name.empty() ? "" : " template " + template_name;
+    if (!admin.OpenServer({server_.Url("postgres"), "", "public"}) || !admin.RunSql("create database " + name_ + copy)) {
       error_ = admin.LastError();
       return;
     }
+    if (!template_name.empty()) return;
     TAdoChannel setup;
     if (!setup.OpenServer({Url(), "", "public"}) || !setup.ExecScript(ServerFunctionsScript())) {
       error_ = setup.LastError();

@@ -438,7 +438,7 @@ bool TAdoChannel::HasTable(const std::string& table) {
 
 std::optional<std::vector<std::string>> TAdoChannel::ColumnNames(const std::string& table) {
   auto rows = server_ ? Query("select column_name from information_schema.columns where table_schema = "
-                              "current_schemas(false)[1] and "
+                              "(current_schemas(false))[1] and "
                               "lower(table_name) = lower(?) order by ordinal_position",
                               {Text(table)})
                       : Query("SELECT name FROM pragma_table_info(?)", {Text(table)});

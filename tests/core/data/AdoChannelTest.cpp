@@ -211,6 +211,28 @@ TEST_P(AdoChannelTest, UnbalancedTransactionsAreSoftAssertions) {
   EXPECT_EQ(recorder.Failures(), 3);  // the close inside, then the finish without a transaction
 }
 
+TEST_P(AdoChannelTest, ALostConnectionIsReportedWithWhatWasNotStoredAndTheNextStatementConnectsAgain) {
+  if (GetParam() != Backend::Server) GTEST_SKIP() << "only a server connection can be lost";
+  TAdoChannel admin;
+  ASSERT_TRUE(scratch->OpenSchema(admin, "t"));
+  const auto backend = channel.QueryInteger("select pg_backend_pid()");
+  ASSERT_TRUE(backend);
+  const bool stored = channel.InTransaction([&] {
+    EXPECT_TRUE(channel.RunSql("insert into Item (ID) values (40)"));
+    EXPECT_EQ(admin.QueryInteger("select cast(pg_terminate_backend(cast(? as integer)) as integer)", {Int(*backend)}), 1)
+        << admin.LastError();
+    return channel.RunSql("insert into Item (ID) values (41)");
+  });
+  EXPECT_FALSE(stored);
+  EXPECT_NE(channel.LastError().find("与数据库服务器的连接已断开，没有保存：insert into Item (ID) values (41)"),
+            std::string::npos)
+      << channel.LastError();
+  EXPECT_FALSE(channel.InsideTransaction());
+  EXPECT_EQ(Count(), 3) << "neither row of the lost transaction is stored";
+  EXPECT_TRUE(channel.ExecSql("insert into Item (ID) values (42)")) << channel.LastError();
+  EXPECT_EQ(Count(), 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, AdoChannelTest, ::testing::Values(Backend::Embedded, Backend::Server),
                          [](const ::testing::TestParamInfo<Backend>& info) {
                            return info.param == Backend::Embedded ? "Embedded" : "Server";

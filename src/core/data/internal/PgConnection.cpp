@@ -58,6 +58,13 @@ std::string DoubleText(double value) {
   return std::string(buffer, written.ptr);
 }
 
+bool IsLimit(const TPgStatement& statement, std::size_t index) {
+  for (int number : statement.limit_parameters) {
+    if (static_cast<std::size_t>(number) == index + 1) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string StatementSummary(const std::string& sql) {
@@ -175,6 +182,7 @@ PGresult* TPgConnection::Run(const std::string& sql, const SqlParams& params) {
   for (std::size_t i = 0; i < params.size(); ++i) {
     const SqlValue& value = params[i];
     if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+      if (*integer < 0 && IsLimit(statement, i)) continue;  // NULL: no limit
       texts[i] = std::to_string(*integer);
       types[i] = kInt8;
     } else if (const auto* real = std::get_if<double>(&value)) {
@@ -230,6 +238,11 @@ bool TPgConnection::Check(PGresult* result, const std::string& sql) {
 bool TPgConnection::Fill(TResultSet& result, const std::string& sql, const SqlParams& params) {
   last_error_.clear();
   PGresult* rows = Run(sql, params);
+  // A read outside a transaction is safe to send again once the connection is back.
+  if (ConnectionLost() && !transaction_open_) {
+    if (rows != nullptr) PQclear(rows);
+    rows = Run(sql, params);
+  }
   if (!Check(rows, sql)) {
     if (rows != nullptr) PQclear(rows);
     result.Reset({});
@@ -319,6 +332,11 @@ bool TPgConnection::Script(const std::string& script) {
     return false;
   }
   PGresult* result = PQexec(connection_, script.c_str());
+  // A transaction that could not begin because the connection had broken begins on a new one.
+  if (ConnectionLost() && !transaction_open_ && script == "BEGIN" && Reconnect()) {
+    if (result != nullptr) PQclear(result);
+    result = PQexec(connection_, script.c_str());
+  }
   const bool ok = Check(result, script);
   if (result != nullptr) PQclear(result);
   return ok;

@@ -58,6 +58,7 @@ TPgStatement TranslateForServer(std::string_view statement) {
       continue;
     }
     if (c == '?') {
+      if (previous_word == "limit") result.limit_parameters.push_back(result.parameters + 1);
       out += "$" + std::to_string(++result.parameters);
       ++i;
       continue;
@@ -69,6 +70,14 @@ TPgStatement TranslateForServer(std::string_view statement) {
       const std::string lower = Lower(word);
       const std::size_t after = SkipBlanks(statement, end);
       const bool call = after < statement.size() && statement[after] == '(';
+      if (lower == "x" && end < statement.size() && statement[end] == '\'') {
+        // A blob literal X'0102' is a bytea literal on the server.
+        const std::size_t close = QuotedEnd(statement, end);
+        out += "'\\x" + std::string(statement.substr(end + 1, close - end - 2)) + "'::bytea";
+        i = close;
+        previous_word.clear();
+        continue;
+      }
       if (lower == "now" && call && SkipBlanks(statement, after + 1) < statement.size() &&
           statement[SkipBlanks(statement, after + 1)] == ')') {
         clock_marks.push_back(out.size());

@@ -14,6 +14,9 @@ struct TPgStatement {
   // The numbers of the extra placeholders that stand where the original called Now(): the
   // channel binds the program clock there, so both engines read the same time.
   std::vector<int> clock_parameters;
+  // The numbers of placeholders that stand right after limit: a negative count there means no
+  // limit in the embedded engine and is bound as NULL (no limit) on the server.
+  std::vector<int> limit_parameters;
 };
 
 // Rewrites the few things the two dialects spell differently, outside quoted text: "?" becomes
