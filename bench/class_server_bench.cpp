@@ -112,7 +112,7 @@ void BM_FortyLearnersReciting(benchmark::State& state) {
     state.counters["answers_per_second"] = static_cast<double>(total) / seconds;
     state.counters["median_ms"] = all.empty() ? 0 : all[all.size() / 2];
     state.counters["p99_ms"] = all.empty() ? 0 : all[std::min(all.size() - 1, all.size() * 99 / 100)];
-    state.counters["failures"] = failures;
+    state.counters["failures"] = failures.load();
   }
 }
 BENCHMARK(BM_FortyLearnersReciting)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
