@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "base/SoftAssert.h"
+#include "data/ServerSettings.h"
 #include "data/SqlFunctions.h"
+#include "data/internal/PgConnection.h"
 
 namespace zidezo {
 
@@ -20,11 +22,30 @@ bool TAdoChannel::OpenDatabase(const std::string& path, const std::string& /*pas
 
 bool TAdoChannel::OpenConnection(const std::string& path) { return Open(path, OpenMode::Existing); }
 
+bool TAdoChannel::OpenLocalFile(const std::string& path) { return Open(path, OpenMode::LocalFile); }
+
 bool TAdoChannel::CreateDatabase(const std::string& path) { return Open(path, OpenMode::Create); }
 
 bool TAdoChannel::OpenReadOnly(const std::string& path) { return Open(path, OpenMode::ReadOnly); }
 
+bool TAdoChannel::OpenServer(const TServerTarget& target, bool read_only) {
+  Close();
+  file_name_ = target.url + "#" + target.schema;
+  server_ = std::make_unique<internal::TPgConnection>();
+  if (!server_->Open(target.url, target.password, target.schema, read_only)) {
+    last_error_ = server_->LastError();
+    server_.reset();
+    return false;
+  }
+  return true;
+}
+
 bool TAdoChannel::Open(const std::string& path, OpenMode mode) {
+  if (const auto target = mode == OpenMode::LocalFile ? std::nullopt : ServerTargetFor(path)) {
+    if (!OpenServer(*target, mode == OpenMode::ReadOnly)) return false;
+    file_name_ = path;
+    return true;
+  }
   Close();
   file_name_ = path;
   std::error_code failure;
@@ -84,6 +105,7 @@ void TAdoChannel::Close() {
   slots_.clear();
   named_.clear();
   FinalizeStatements();
+  server_.reset();
   if (database_ != nullptr) {
     sqlite3_close_v2(database_);
     database_ = nullptr;
@@ -156,6 +178,11 @@ bool TAdoChannel::Bind(sqlite3_stmt* statement, const SqlParams& params) {
 }
 
 bool TAdoChannel::Fill(TResultSet& result, const std::string& sql, const SqlParams& params) {
+  if (server_) {
+    const bool ok = server_->Fill(result, sql, params);
+    if (!ok) last_error_ = server_->LastError();
+    return ok;
+  }
   sqlite3_stmt* statement = Prepare(sql);
   if (statement == nullptr || !Bind(statement, params)) return false;
   const int columns = sqlite3_column_count(statement);
@@ -253,6 +280,11 @@ std::optional<SqlParams> TAdoChannel::QueryRow(const std::string& sql, const Sql
 }
 
 bool TAdoChannel::Execute(const std::string& sql, const SqlParams& params) {
+  if (server_) {
+    const bool ok = server_->Execute(sql, params);
+    if (!ok) last_error_ = server_->LastError();
+    return ok;
+  }
   sqlite3_stmt* statement = Prepare(sql);
   if (statement == nullptr || !Bind(statement, params)) return false;
   int step = SQLITE_ROW;
@@ -268,9 +300,19 @@ bool TAdoChannel::Execute(const std::string& sql, const SqlParams& params) {
 bool TAdoChannel::RunSql(const std::string& sql, const SqlParams& params) { return Execute(sql, params); }
 
 bool TAdoChannel::Begin() {
-  if (database_ == nullptr) {
+  if (!IsOpen()) {
     last_error_ = "数据库没有打开";
     return false;
+  }
+  if (server_) {
+    const bool outermost = transaction_depth_ == 0;
+    if (!server_->Script(outermost ? "BEGIN" : "SAVEPOINT level" + std::to_string(transaction_depth_))) {
+      last_error_ = server_->LastError();
+      return false;
+    }
+    if (outermost) server_->SetTransactionOpen(true);
+    ++transaction_depth_;
+    return true;
   }
   const std::string sql = transaction_depth_ == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT level" + std::to_string(transaction_depth_);
   if (sqlite3_exec(database_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -283,6 +325,7 @@ bool TAdoChannel::Begin() {
 
 bool TAdoChannel::Finish(bool commit) {
   ZIDEZO_ASSERT(transaction_depth_ > 0, return false);
+  if (server_) return FinishOnServer(commit);
   if (sqlite3_get_autocommit(database_) != 0) {
     // The transaction has already ended: SQLite rolls back by itself after some failures, or a
     // raw COMMIT or ROLLBACK in a body ended it behind the channel's back. Committing what is no
@@ -311,6 +354,44 @@ bool TAdoChannel::Finish(bool commit) {
   return commit;
 }
 
+bool TAdoChannel::FinishOnServer(bool commit) {
+  const std::string failure = last_error_;
+  if (!server_->InsideTransaction()) {
+    // The connection broke: the server has dropped the whole transaction.
+    transaction_depth_ = 0;
+    server_->SetTransactionOpen(false);
+    if (server_->ConnectionLost()) {
+      last_error_ = server_->LastError();
+      return false;
+    }
+    // A raw COMMIT or ROLLBACK in a body ended it behind the channel's back.
+    ZIDEZO_ASSERT(!commit, (void)0);
+    if (commit) last_error_ = "事务已被语句提前结束: " + file_name_;
+    return false;
+  }
+  // A failed statement spoils the server's transaction: what the body wanted committed is
+  // rolled back, and the caller hears the statement's error.
+  const bool spoiled = server_->TransactionFailed();
+  const bool keep = commit && !spoiled;
+  --transaction_depth_;
+  std::string sql;
+  if (transaction_depth_ == 0) {
+    sql = keep ? "COMMIT" : "ROLLBACK";
+  } else {
+    const std::string name = "level" + std::to_string(transaction_depth_);
+    sql = keep ? "RELEASE " + name : "ROLLBACK TO " + name + "; RELEASE " + name;
+  }
+  const bool done = server_->Script(sql);
+  if (transaction_depth_ == 0) server_->SetTransactionOpen(false);
+  if (!done) {
+    last_error_ = server_->LastError();
+    if (transaction_depth_ == 0 && server_->InsideTransaction()) server_->Script("ROLLBACK");
+    return false;
+  }
+  if (!keep) last_error_ = spoiled && commit && failure.empty() ? "事务中的语句失败，已撤销: " + file_name_ : failure;
+  return keep;
+}
+
 bool TAdoChannel::ExecSql(const std::string& sql, const SqlParams& params) {
   if (!Begin()) return false;
   return Finish(Execute(sql, params));
@@ -330,6 +411,11 @@ bool TAdoChannel::ExecSqlList(const std::vector<SqlStatement>& statements) {
 
 bool TAdoChannel::ExecScript(const std::string& script) {
   if (!Begin()) return false;
+  if (server_) {
+    const bool ok = server_->Script(script);
+    if (!ok) last_error_ = server_->LastError();
+    return Finish(ok);
+  }
   const bool ok = sqlite3_exec(database_, script.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   if (!ok) RememberError("");
   return Finish(ok);
@@ -347,8 +433,28 @@ bool TAdoChannel::InTransaction(const std::function<bool()>& body) {
   return Finish(ok);
 }
 
-int TAdoChannel::Changes() const { return database_ ? sqlite3_changes(database_) : 0; }
+int TAdoChannel::Changes() const {
+  if (server_) return server_->Changes();
+  return database_ ? sqlite3_changes(database_) : 0;
+}
 
 std::int64_t TAdoChannel::LastInsertRowId() const { return database_ ? sqlite3_last_insert_rowid(database_) : 0; }
+
+bool TAdoChannel::HasTable(const std::string& table) {
+  const auto columns = ColumnNames(table);
+  return columns && !columns->empty();
+}
+
+std::optional<std::vector<std::string>> TAdoChannel::ColumnNames(const std::string& table) {
+  auto rows = server_ ? Query("select column_name from information_schema.columns where table_schema = "
+                              "(current_schemas(false))[1] and "
+                              "lower(table_name) = lower(?) order by ordinal_position",
+                              {Text(table)})
+                      : Query("SELECT name FROM pragma_table_info(?)", {Text(table)});
+  if (!rows) return std::nullopt;
+  std::vector<std::string> names;
+  for (rows->First(); !rows->Eof(); rows->Next()) names.push_back(rows->TextAt(0));
+  return names;
+}
 
 }  // namespace zidezo

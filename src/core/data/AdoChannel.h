@@ -19,7 +19,14 @@ struct sqlite3_stmt;
 
 namespace zidezo {
 
-// The one way the program talks to a database: one channel per SQLite file.
+namespace internal {
+class TPgConnection;
+}
+struct TServerTarget;
+
+// The one way the program talks to a database: one channel per SQLite file, or per schema of a
+// PostgreSQL server when the installation's settings file names one (see ServerSettings.h).
+// The statements are the same for both; the server's channel translates what differs.
 // Numbered query slots and named queries hold snapshots (TResultSet) that the channel owns;
 // statements run in a transaction of their own unless a list or a transaction body is run.
 // The channel never shows a message: a failure returns false or nullptr, and LastError()
@@ -35,14 +42,21 @@ class TAdoChannel {
   // database, never on a file merely opened, and an empty file is refused rather than written.
   // Opens an existing database file. The password is accepted for the callers' sake and unused.
   bool OpenDatabase(const std::string& path, const std::string& password = "");
+  // Opens the SQLite file itself even where the installation names a server (copying between the
+  // two).
+  bool OpenLocalFile(const std::string& path);
   // Opens the SQLite file at path (which must exist and be a database).
   bool OpenConnection(const std::string& path);
   // Creates (or opens) a database file, for a new installation.
   bool CreateDatabase(const std::string& path);
   // Opens an existing file without writing to it (health checks must not change a damaged file).
   bool OpenReadOnly(const std::string& path);
+  // Opens a schema of a PostgreSQL server (OpenDatabase and OpenReadOnly do so by themselves for
+  // the files of an installation that names a server).
+  bool OpenServer(const TServerTarget& target, bool read_only = false);
+  bool IsServer() const { return server_ != nullptr; }
   void Close();
-  bool IsOpen() const { return database_ != nullptr; }
+  bool IsOpen() const { return database_ != nullptr || server_ != nullptr; }
   const std::string& FileName() const { return file_name_; }
 
   // Runs a row-returning statement in slot 1, 2, 3 ...; slot n+1 creates one new slot, any other
@@ -79,6 +93,11 @@ class TAdoChannel {
   // query failed.
   std::optional<SqlParams> QueryRow(const std::string& sql, const SqlParams& params = {});
 
+  // Whether a table exists, and the names of its columns (empty when it does not exist or cannot
+  // be read), whichever engine holds it.
+  bool HasTable(const std::string& table);
+  std::optional<std::vector<std::string>> ColumnNames(const std::string& table);
+
   // Rows changed by the last statement, and the row id it inserted.
   int Changes() const;
   std::int64_t LastInsertRowId() const;
@@ -87,7 +106,7 @@ class TAdoChannel {
   sqlite3* Handle() const { return database_; }
 
  private:
-  enum class OpenMode { Existing, Create, ReadOnly };
+  enum class OpenMode { Existing, Create, ReadOnly, LocalFile };
   bool Open(const std::string& path, OpenMode mode);
   sqlite3_stmt* Prepare(const std::string& sql);
   bool Bind(sqlite3_stmt* statement, const SqlParams& params);
@@ -95,6 +114,7 @@ class TAdoChannel {
   bool Execute(const std::string& sql, const SqlParams& params);
   bool Begin();
   bool Finish(bool commit);
+  bool FinishOnServer(bool commit);
   void RememberError(const std::string& context);
   void FinalizeStatements();
 
@@ -105,6 +125,7 @@ class TAdoChannel {
   std::map<std::string, std::unique_ptr<TResultSet>, NoCaseLess> named_;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;  // prepared once, reused
   int transaction_depth_ = 0;
+  std::unique_ptr<internal::TPgConnection> server_;
 };
 
 // Why path is no file to open, naming it: missing, a folder, or below something that is a file.

@@ -128,6 +128,20 @@ DatabaseDefinition ExerciseDatabase(const char* base_name) {
           }};
 }
 
+// On the server, whole numbers are 64-bit as in the embedded engine, and citext compares text
+// without regard to case as COLLATE NOCASE does (also under like).
+std::string ServerType(ColumnType type) {
+  switch (type) {
+    case ColumnType::Integer: return "bigint";
+    case ColumnType::DateTime:
+    case ColumnType::Float: return "double precision";
+    case ColumnType::Text:
+    case ColumnType::Memo: return "citext";
+    case ColumnType::Blob: return "bytea";
+  }
+  return "bytea";
+}
+
 std::string SqlType(ColumnType type) {
   switch (type) {
     case ColumnType::Integer: return "INTEGER";
@@ -168,13 +182,13 @@ const TableDefinition* FindTable(const DatabaseDefinition& database, const std::
   return nullptr;
 }
 
-std::string SchemaScript(const DatabaseDefinition& database) {
+std::string SchemaScript(const DatabaseDefinition& database, bool server) {
   std::string script;
   for (const TableDefinition& table : database.tables) {
     script += "CREATE TABLE IF NOT EXISTS " + table.name + " (";
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
       if (i > 0) script += ", ";
-      script += table.columns[i].name + " " + SqlType(table.columns[i].type);
+      script += table.columns[i].name + " " + (server ? ServerType(table.columns[i].type) : SqlType(table.columns[i].type));
     }
     script += ");\n";
     for (const std::string& columns : table.indexes) {
@@ -185,25 +199,25 @@ std::string SchemaScript(const DatabaseDefinition& database) {
 }
 
 bool CreateTables(TAdoChannel& channel, const DatabaseDefinition& database) {
-  return channel.ExecScript(SchemaScript(database));
+  return channel.ExecScript(SchemaScript(database, channel.IsServer()));
 }
 
 std::vector<std::string> MissingSchema(TAdoChannel& channel, const DatabaseDefinition& database) {
   std::vector<std::string> missing;
   for (const TableDefinition& table : database.tables) {
-    auto columns = channel.Query("SELECT name FROM pragma_table_info(?)", {Text(table.name)});
+    const auto columns = channel.ColumnNames(table.name);
     if (!columns) {
       missing.push_back("无法读取表 " + table.name + "：" + channel.LastError());
       continue;
     }
-    if (columns->IsEmpty()) {
+    if (columns->empty()) {
       missing.push_back("缺少表 " + table.name);
       continue;
     }
     for (const ColumnDefinition& column : table.columns) {
       bool found = false;
-      for (columns->First(); !columns->Eof(); columns->Next()) {
-        if (EqualsNoCase(columns->TextAt(0), column.name)) found = true;
+      for (const std::string& name : *columns) {
+        if (EqualsNoCase(name, column.name)) found = true;
       }
       if (!found) missing.push_back("表 " + table.name + " 缺少列 " + column.name);
     }

@@ -32,8 +32,9 @@ const std::vector<DatabaseDefinition>& Catalogue();
 const DatabaseDefinition* FindDatabase(const std::string& base_name);
 const TableDefinition* FindTable(const DatabaseDefinition& database, const std::string& table);
 
-// The CREATE TABLE and CREATE INDEX statements of a database.
-std::string SchemaScript(const DatabaseDefinition& database);
+// The CREATE TABLE and CREATE INDEX statements of a database, for the embedded engine or for a
+// PostgreSQL server (into the schema first on the connection's search path).
+std::string SchemaScript(const DatabaseDefinition& database, bool server = false);
 // Creates the tables and indexes that are missing (an existing table is left as it is).
 bool CreateTables(TAdoChannel& channel, const DatabaseDefinition& database);
 

@@ -9,6 +9,7 @@
 #include "data/AdoChannel.h"
 #include "data/Catalogue.h"
 #include "data/ReferenceContent.h"
+#include "data/ServerSettings.h"
 
 namespace zidezo {
 namespace {
@@ -89,7 +90,7 @@ void Report(const ProgressCallback& progress, const std::string& caption, double
 
 }  // namespace
 
-bool IsInstalled(const DataPaths& paths) { return fs::exists(paths.ConfigDatabase()); }
+bool IsInstalled(const DataPaths& paths) { return DatabaseAvailable(paths.ConfigDatabase()); }
 
 bool CreateInstallation(const DataPaths& paths, std::string& error, bool& already_installed,
                         const ProgressCallback& progress, const PopulateCallback& populate) {
@@ -232,6 +233,11 @@ std::vector<std::string> OptionalDatabaseProblems(const DataPaths& paths) {
   std::vector<std::string> problems;
   for (const auto& file : {paths.ExampleDatabase(), paths.DictionaryDatabase()}) {
     const std::string name = file.filename().string();
+    if (ServerTargetFor(file)) {
+      TAdoChannel channel;
+      if (!channel.OpenReadOnly(file.string())) problems.push_back(name + "：无法读取（服务器）：" + channel.LastError());
+      continue;
+    }
     if (!std::filesystem::is_regular_file(file)) {
       problems.push_back(name + "：文件不存在（" + file.string() + "）");
       continue;

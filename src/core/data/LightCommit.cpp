@@ -9,6 +9,10 @@
 namespace zidezo {
 
 bool InTransactionWithoutSync(TAdoChannel& channel, const std::function<bool()>& body) {
+  if (channel.IsServer()) {
+    // The server's own form of the same: this transaction's commit does not wait for the disk.
+    return channel.InTransaction([&] { return channel.RunSql("set local synchronous_commit = off") && body(); });
+  }
   // The setting belongs to the connection and is read back, so an ordinary commit afterwards syncs
   // as the connection was set up to.
   std::optional<std::int64_t> synchronous;

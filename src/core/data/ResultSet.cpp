@@ -46,6 +46,19 @@ std::size_t TResultSet::CellIndex(int field) const {
   return static_cast<std::size_t>(row_) * columns_.size() + static_cast<std::size_t>(field);
 }
 
+SqlValue TResultSet::ValueAt(int field) const {
+  const std::size_t cell = CellIndex(field);
+  if (cell == SIZE_MAX) return Null();
+  switch (KindAt(cell)) {
+    case Kind::Null: return Null();
+    case Kind::Integer: return Int(IntegerAt(field));
+    case Kind::Float: return Real(FloatAt(field));
+    case Kind::Text: return Text(TextAt(field));
+    case Kind::Blob: return Blob(BlobAt(field));
+  }
+  return Null();
+}
+
 bool TResultSet::IsNullAt(int field) const {
   const std::size_t cell = CellIndex(field);
   return cell == SIZE_MAX || KindAt(cell) == Kind::Null;
@@ -117,18 +130,6 @@ std::string TResultSet::TextAt(int field) const {
 Bytes TResultSet::BlobAt(int field) const {
   std::string_view view = TextViewAt(field);
   return Bytes(view.begin(), view.end());
-}
-
-SqlValue TResultSet::ValueAt(int field) const {
-  const std::size_t cell = CellIndex(field);
-  if (cell == SIZE_MAX) return Null();
-  switch (KindAt(cell)) {
-    case Kind::Integer: return Int(IntegerAt(field));
-    case Kind::Float: return Real(FloatAt(field));
-    case Kind::Text: return Text(TextAt(field));
-    case Kind::Blob: return Blob(BlobAt(field));
-    default: return Null();
-  }
 }
 
 std::size_t TResultSet::MemoryUsage() const {

@@ -8,6 +8,7 @@
 #include "data/Installation.h"
 #include "learners/HelpManual.h"
 #include "learners/Library.h"
+#include "learners/MailPassword.h"
 #include "learners/UserBook.h"
 
 namespace zidezo {
@@ -16,6 +17,7 @@ namespace fs = std::filesystem;
 
 TDataCenter::TDataCenter(DataPaths paths) : paths_(std::move(paths)) {
   SetDefaultSettingsFile(paths_.SettingsFile().string());
+  UseStoredServerPasswords();
 }
 
 TDataCenter::~TDataCenter() = default;

@@ -238,7 +238,7 @@ constexpr const char* kCreatePendingExamples =
     "create table if not exists PendingExamples (WORD_ID INTEGER, Example_Index INTEGER, EXAMPLE_Content TEXT)";
 
 bool HasPendingTable(TAdoChannel& config) {
-  return config.QueryInteger("select count(*) from sqlite_master where type = 'table' and name = 'PendingExamples'").value_or(0) > 0;
+  return config.HasTable("PendingExamples");
 }
 
 }  // namespace

@@ -12,9 +12,12 @@
 #include <system_error>
 
 #include "base/Files.h"
+#include "data/ServerSettings.h"
 
 namespace zidezo {
 namespace {
+
+constexpr int kServerPasswordUser = -1;
 
 const SecretSchema& PasswordSchema() {
   static const SecretSchema schema = {"org.zidezo.MailPassword",
@@ -121,5 +124,28 @@ bool StoreMailPassword(const DataPaths& paths, int user, const std::string& pass
   }
   return FileStore(file, password, error);
 }
+
+// The server's password shares the store: the keyring entry of no learner (-1), else a file
+// beside the learners' folders.
+std::filesystem::path ServerPasswordFile(const DataPaths& paths) { return paths.Setting() / "ServerPassword"; }
+
+std::string LoadServerPassword(const DataPaths& paths) {
+  std::string password;
+  if (MailKeyringWanted() && KeyringLoad(paths, kServerPasswordUser, password)) return password;
+  std::error_code failure;
+  if (!std::filesystem::is_regular_file(ServerPasswordFile(paths), failure)) return {};
+  try {
+    return ReadWholeFile(ServerPasswordFile(paths));
+  } catch (const std::runtime_error&) {
+    return {};
+  }
+}
+
+bool StoreServerPassword(const DataPaths& paths, const std::string& password, std::string& error) {
+  if (MailKeyringWanted() && KeyringStore(paths, kServerPasswordUser, password)) return FileStore(ServerPasswordFile(paths), "", error);
+  return FileStore(ServerPasswordFile(paths), password, error);
+}
+
+void UseStoredServerPasswords() { SetServerPasswordSource(LoadServerPassword); }
 
 }  // namespace zidezo

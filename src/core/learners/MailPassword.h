@@ -25,4 +25,12 @@ bool StoreMailPassword(const DataPaths& paths, int user, const std::string& pass
 // ZIDEZO_NO_KEYRING is not set).
 bool MailKeyringWanted();
 
+// The password of the class server the installation's settings file names, kept the same way
+// (never in the settings file).
+std::filesystem::path ServerPasswordFile(const DataPaths& paths);
+std::string LoadServerPassword(const DataPaths& paths);
+bool StoreServerPassword(const DataPaths& paths, const std::string& password, std::string& error);
+// Lets the database channel find that password when it opens the installation's server.
+void UseStoredServerPasswords();
+
 }  // namespace zidezo

@@ -196,9 +196,10 @@ bool TUser::SaveQuestionOrder(const std::vector<std::string>& order) {
 }
 
 int TUser::AddStudyTime(int today_key, int total_key) {
-  for (int key : {today_key, total_key}) {
-    channel_.ExecSql("update Config set NUMBEREX = NUMBEREX + 1 where USER_ID = ? and SEQUENCE = ?", {Int(number_), Int(key)});
-  }
+  // Counted in place, both in one transaction: sessions of the same learner on other machines
+  // add their seconds to the same rows.
+  const std::string add = "update Config set NUMBEREX = NUMBEREX + 1 where USER_ID = ? and SEQUENCE = ?";
+  channel_.ExecSqlList({{add, {Int(number_), Int(today_key)}}, {add, {Int(number_), Int(total_key)}}});
   TResultSet* value = channel_.OpenNamedQuery("GetStudyTime", "select NUMBEREX from Config where USER_ID = ? and SEQUENCE = ?",
                                               {Int(number_), Int(today_key)});
   return value ? value->AsInt("NUMBEREX") : 0;

@@ -423,7 +423,7 @@ std::vector<std::unique_ptr<TWord>> TWordInformation::LoadWords(const std::vecto
                                  ", coalesce(UserWordInfo.Relation_Count, 0) as Relation_Count, "
                                  "coalesce(UserWordInfo.CategoryContent, ',') as CategoryContent from TotalWords "
                                  "left join UserWordInfo on UserWordInfo.Word_ID = TotalWords.WORD_ID and "
-                                 "UserWordInfo.User_ID = ? where TotalWords.WORD_ID in (select value from json_each(?))",
+                                 "UserWordInfo.User_ID = ? where TotalWords.WORD_ID in (select cast(value as integer) from json_each(?))",
                              {Int(user_), Text(list)});
   std::map<int, std::unique_ptr<TWord>> found;
   TWordLoad load;

@@ -4,6 +4,7 @@
 
 #include "base/Text.h"
 #include "data/AdoChannel.h"
+#include "data/ServerSettings.h"
 
 namespace zidezo {
 namespace {
@@ -103,8 +104,9 @@ std::vector<std::string> WordForms(TAdoChannel& channel, std::string_view text) 
 TWordLookup::TWordLookup(TAdoChannel& main, const DataPaths& paths)
     : main_(main), example_file_(paths.ExampleDatabase()), dictionary_file_(paths.DictionaryDatabase()) {
   std::error_code ignored;
-  has_examples_ = std::filesystem::is_regular_file(example_file_, ignored);
-  has_dictionary_ = std::filesystem::is_regular_file(dictionary_file_, ignored);
+  has_examples_ = std::filesystem::is_regular_file(example_file_, ignored) || ServerTargetFor(example_file_).has_value();
+  has_dictionary_ =
+      std::filesystem::is_regular_file(dictionary_file_, ignored) || ServerTargetFor(dictionary_file_).has_value();
 }
 
 TWordLookup::~TWordLookup() = default;

@@ -111,7 +111,7 @@ void AppendSpecificCondition(TSelection& selection, TUserBook& book) {
     list += ',';
     list += std::to_string(item);
   }
-  Append(selection, " and recite.REFERENCE_ID in (select value from json_each(?))", {Text(list + "]")});
+  Append(selection, " and recite.REFERENCE_ID in (select cast(value as integer) from json_each(?))", {Text(list + "]")});
 }
 
 // Book key 56: the n-th entry of the user's category list (own categories, then shared ones).
@@ -456,7 +456,7 @@ TResultSet* SelectDueItems(TUserBook& book, const std::string& result_name, std:
 
 std::optional<int> CountSelection(TUserBook& book, int mode, std::string* error) {
   const TSelection selection = BuildSelection(book, mode);
-  auto count = book.Channel().QueryInteger("select count(*) from (" + selection.sql + ")", selection.params);
+  auto count = book.Channel().QueryInteger("select count(*) from (" + selection.sql + ") as selection", selection.params);
   if (!count && error != nullptr) *error = "无法选出书本的条目：" + book.Channel().LastError();
   if (!count) return std::nullopt;
   return static_cast<int>(*count);

@@ -2,30 +2,52 @@
 
 #include "DecimalCommaLocale.h"
 #include "TestSupport.h"
+#include "PgServer.h"
 #include "data/AdoChannel.h"
 #include "data/LightCommit.h"
+#include "data/Catalogue.h"
 
 namespace zidezo {
 namespace {
 
-class AdoChannelTest : public ::testing::Test {
+// Every channel test runs on the embedded engine and again on a PostgreSQL server, so that the
+// two stay equal.
+enum class Backend { Embedded, Server };
+
+class AdoChannelTest : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(channel.CreateDatabase(folder.File("test.db"))) << channel.LastError();
-    ASSERT_TRUE(channel.ExecScript(
-        "CREATE TABLE Item (ID INTEGER, Name TEXT COLLATE NOCASE, Score REAL, Data BLOB);"
-        "INSERT INTO Item VALUES (1, 'apple', 1.5, x'0102');"
-        "INSERT INTO Item VALUES (2, 'Banana', NULL, NULL);"
-        "INSERT INTO Item VALUES (3, 'cherry', 3.25, NULL);"));
+    if (GetParam() == Backend::Server) {
+      std::string reason;
+      server = testing::RunningPgServer(reason);
+      if (!server) GTEST_SKIP() << reason;
+      scratch = std::make_unique<testing::TPgScratchDatabase>(*server);
+      ASSERT_TRUE(scratch->Ready()) << scratch->Error();
+      ASSERT_TRUE(scratch->OpenSchema(channel, "t")) << channel.LastError();
+    } else {
+      ASSERT_TRUE(channel.CreateDatabase(folder.File("test.db"))) << channel.LastError();
+    }
+    const DatabaseDefinition items{"Test",
+                                   {{"Item",
+                                     {{"ID", ColumnType::Integer}, {"Name", ColumnType::Text}, {"Score", ColumnType::Float},
+                                      {"Data", ColumnType::Blob}},
+                                     {}}}};
+    ASSERT_TRUE(CreateTables(channel, items)) << channel.LastError();
+    ASSERT_TRUE(channel.ExecSqlList({{"INSERT INTO Item VALUES (1, 'apple', 1.5, ?)", {Blob(Bytes{1, 2})}},
+                                     {"INSERT INTO Item VALUES (2, 'Banana', NULL, NULL)", {}},
+                                     {"INSERT INTO Item VALUES (3, 'cherry', 3.25, NULL)", {}}}))
+        << channel.LastError();
   }
 
   int Count() { return static_cast<int>(channel.QueryInteger("select count(*) from Item").value_or(-1)); }
 
   testing::TemporaryFolder folder;
+  std::optional<testing::TPgTestServer> server;
+  std::unique_ptr<testing::TPgScratchDatabase> scratch;
   TAdoChannel channel;
 };
 
-TEST_F(AdoChannelTest, SlotsAreCreatedOnlyOneBeyondTheLast) {
+TEST_P(AdoChannelTest, SlotsAreCreatedOnlyOneBeyondTheLast) {
   EXPECT_EQ(channel.OpenQuery("select * from Item", 0), nullptr);
   EXPECT_EQ(channel.OpenQuery("select * from Item", 2), nullptr);
   EXPECT_EQ(channel.SlotCount(), 0);
@@ -36,7 +58,7 @@ TEST_F(AdoChannelTest, SlotsAreCreatedOnlyOneBeyondTheLast) {
   EXPECT_EQ(channel.SlotCount(), 2);
 }
 
-TEST_F(AdoChannelTest, ReusingASlotReplacesItsRowsButLeavesOtherSlots) {
+TEST_P(AdoChannelTest, ReusingASlotReplacesItsRowsButLeavesOtherSlots) {
   TResultSet* first = channel.OpenQuery("select * from Item order by ID", 1);
   TResultSet* second = channel.OpenQuery("select * from Item where ID = ?", 2, {Int(3)});
   ASSERT_NE(first, nullptr);
@@ -49,7 +71,7 @@ TEST_F(AdoChannelTest, ReusingASlotReplacesItsRowsButLeavesOtherSlots) {
 }
 
 // A number stored as text used to be read by the locale: under a decimal comma "2.75" read as 2.
-TEST_F(AdoChannelTest, ANumberStoredAsTextReadsTheSameUnderADecimalCommaLocale) {
+TEST_P(AdoChannelTest, ANumberStoredAsTextReadsTheSameUnderADecimalCommaLocale) {
   testing::DecimalCommaLocale locale;
   ASSERT_FALSE(locale.Name().empty()) << testing::DecimalCommaLocale::kMissing;
   struct Case {
@@ -64,7 +86,7 @@ TEST_F(AdoChannelTest, ANumberStoredAsTextReadsTheSameUnderADecimalCommaLocale) 
   }
 }
 
-TEST_F(AdoChannelTest, FieldsReadByNameWithoutCaseAndNullReadsAsZeroOrEmpty) {
+TEST_P(AdoChannelTest, FieldsReadByNameWithoutCaseAndNullReadsAsZeroOrEmpty) {
   TResultSet* rows = channel.OpenQuery("select * from Item order by ID", 1);
   ASSERT_NE(rows, nullptr);
   EXPECT_EQ(rows->AsInt("id"), 1);
@@ -77,7 +99,7 @@ TEST_F(AdoChannelTest, FieldsReadByNameWithoutCaseAndNullReadsAsZeroOrEmpty) {
 }
 
 // Misspelt column names used to read as 0 or empty without a trace.
-TEST_F(AdoChannelTest, ReadingAFieldTheResultDoesNotHaveIsASoftAssertion) {
+TEST_P(AdoChannelTest, ReadingAFieldTheResultDoesNotHaveIsASoftAssertion) {
   TResultSet* rows = channel.OpenQuery("select ID, Name from Item order by ID", 1);
   ASSERT_NE(rows, nullptr);
   testing::SoftAssertRecorder recorder;
@@ -90,7 +112,7 @@ TEST_F(AdoChannelTest, ReadingAFieldTheResultDoesNotHaveIsASoftAssertion) {
   EXPECT_EQ(recorder.Failures(), 3);
 }
 
-TEST_F(AdoChannelTest, NavigationStopsAtBothEnds) {
+TEST_P(AdoChannelTest, NavigationStopsAtBothEnds) {
   TResultSet* rows = channel.OpenQuery("select ID from Item order by ID", 1);
   ASSERT_NE(rows, nullptr);
   EXPECT_EQ(rows->RowCount(), 3);
@@ -105,7 +127,7 @@ TEST_F(AdoChannelTest, NavigationStopsAtBothEnds) {
   EXPECT_TRUE(rows->Bof());
 }
 
-TEST_F(AdoChannelTest, AResultIsASnapshot) {
+TEST_P(AdoChannelTest, AResultIsASnapshot) {
   TResultSet* rows = channel.OpenNamedQuery("Page", "select * from Item order by ID");
   ASSERT_NE(rows, nullptr);
   ASSERT_TRUE(channel.ExecSql("update Item set Name = ? where ID = 1", {Text("changed")}));
@@ -116,7 +138,7 @@ TEST_F(AdoChannelTest, AResultIsASnapshot) {
   EXPECT_EQ(channel.FindNamedQuery("Other"), nullptr);
 }
 
-TEST_F(AdoChannelTest, ValuesAreBoundNeverFormatted) {
+TEST_P(AdoChannelTest, ValuesAreBoundNeverFormatted) {
   const std::string hostile = "O'Brien'); drop table Item; --";
   ASSERT_TRUE(channel.ExecSql("insert into Item (ID, Name, Score) values (?, ?, ?)", {Int(4), Text(hostile), Real(0.123456789)}));
   auto row = channel.Query("select * from Item where Name = ?", {Text(hostile)});
@@ -125,7 +147,7 @@ TEST_F(AdoChannelTest, ValuesAreBoundNeverFormatted) {
   EXPECT_EQ(Count(), 4);
 }
 
-TEST_F(AdoChannelTest, ARowReadWholeBindsBackUnchanged) {
+TEST_P(AdoChannelTest, ARowReadWholeBindsBackUnchanged) {
   const auto row = channel.QueryRow("select ID, Name, Score, Data from Item where ID = 1");
   ASSERT_TRUE(row);
   EXPECT_EQ(*row, (SqlParams{Int(1), Text("apple"), Real(1.5), Blob(Bytes{1, 2})}));
@@ -136,24 +158,25 @@ TEST_F(AdoChannelTest, ARowReadWholeBindsBackUnchanged) {
   EXPECT_EQ(channel.QueryInteger("select count(*) from Item where ID is ? and Name is ? and Score is ? and Data is ?", *row), 1);
 }
 
-TEST_F(AdoChannelTest, ACommitWithoutSyncStoresAndKeepsTheConnectionsSetting) {
-  const auto setting = channel.QueryInteger("PRAGMA synchronous");
-  ASSERT_TRUE(setting);
+TEST_P(AdoChannelTest, ACommitWithoutSyncStoresAndKeepsTheConnectionsSetting) {
+  const char* const setting_query = channel.IsServer() ? "show synchronous_commit" : "PRAGMA synchronous";
+  const auto setting = channel.QueryText(setting_query);
+  ASSERT_TRUE(setting) << channel.LastError();
   EXPECT_TRUE(InTransactionWithoutSync(channel, [&] { return channel.RunSql("insert into Item (ID) values (4)"); }));
   EXPECT_FALSE(InTransactionWithoutSync(channel, [&] {
     channel.RunSql("insert into Item (ID) values (5)");
     return false;
   }));
   EXPECT_EQ(Count(), 4) << "committed, and rolled back, as any transaction";
-  EXPECT_EQ(channel.QueryInteger("PRAGMA synchronous"), setting);
+  EXPECT_EQ(channel.QueryText(setting_query), setting);
 }
 
-TEST_F(AdoChannelTest, TextComparesWithoutCase) {
+TEST_P(AdoChannelTest, TextComparesWithoutCase) {
   EXPECT_EQ(channel.QueryInteger("select ID from Item where Name = ?", {Text("BANANA")}), 2);
   EXPECT_EQ(channel.QueryInteger("select ID from ITEM where nAmE like ?", {Text("CHER%")}), 3);
 }
 
-TEST_F(AdoChannelTest, StatementListsAreAllOrNothing) {
+TEST_P(AdoChannelTest, StatementListsAreAllOrNothing) {
   EXPECT_TRUE(channel.ExecSqlList({}));
   const bool ok = channel.ExecSqlList({{"insert into Item (ID) values (?)", {Int(10)}},
                                        {"insert into Item (ID) values (?)", {Int(11)}},
@@ -165,7 +188,7 @@ TEST_F(AdoChannelTest, StatementListsAreAllOrNothing) {
   EXPECT_EQ(Count(), 1);
 }
 
-TEST_F(AdoChannelTest, FailuresReturnFalseOrNoneAndKeepTheEngineText) {
+TEST_P(AdoChannelTest, FailuresReturnFalseOrNoneAndKeepTheEngineText) {
   EXPECT_FALSE(channel.ExecSql("updte Item set ID = 1"));
   EXPECT_NE(channel.LastError().find("syntax error"), std::string::npos);
   EXPECT_EQ(channel.OpenQuery("select * from Missing", 1), nullptr);
@@ -175,7 +198,7 @@ TEST_F(AdoChannelTest, FailuresReturnFalseOrNoneAndKeepTheEngineText) {
   EXPECT_EQ(Count(), 3);
 }
 
-TEST_F(AdoChannelTest, TransactionsNestAndRollBackTogether) {
+TEST_P(AdoChannelTest, TransactionsNestAndRollBackTogether) {
   const bool ok = channel.InTransaction([&] {
     channel.RunSql("insert into Item (ID) values (20)");
     EXPECT_TRUE(channel.ExecSql("insert into Item (ID) values (21)"));  // inner, committed to the outer
@@ -196,7 +219,7 @@ TEST_F(AdoChannelTest, TransactionsNestAndRollBackTogether) {
 }
 
 // A body that ends the transaction itself, or closes the channel, unbalanced the channel silently.
-TEST_F(AdoChannelTest, UnbalancedTransactionsAreSoftAssertions) {
+TEST_P(AdoChannelTest, UnbalancedTransactionsAreSoftAssertions) {
   testing::SoftAssertRecorder recorder;
   EXPECT_FALSE(channel.InTransaction([&] {
     channel.RunSql("insert into Item (ID) values (30)");
@@ -212,6 +235,33 @@ TEST_F(AdoChannelTest, UnbalancedTransactionsAreSoftAssertions) {
   }));
   EXPECT_EQ(recorder.Failures(), 3);  // the close inside, then the finish without a transaction
 }
+
+TEST_P(AdoChannelTest, ALostConnectionIsReportedWithWhatWasNotStoredAndTheNextStatementConnectsAgain) {
+  if (GetParam() != Backend::Server) GTEST_SKIP() << "only a server connection can be lost";
+  TAdoChannel admin;
+  ASSERT_TRUE(scratch->OpenSchema(admin, "t"));
+  const auto backend = channel.QueryInteger("select pg_backend_pid()");
+  ASSERT_TRUE(backend);
+  const bool stored = channel.InTransaction([&] {
+    EXPECT_TRUE(channel.RunSql("insert into Item (ID) values (40)"));
+    EXPECT_EQ(admin.QueryInteger("select cast(pg_terminate_backend(cast(? as integer)) as integer)", {Int(*backend)}), 1)
+        << admin.LastError();
+    return channel.RunSql("insert into Item (ID) values (41)");
+  });
+  EXPECT_FALSE(stored);
+  EXPECT_NE(channel.LastError().find("与数据库服务器的连接已断开，没有保存：insert into Item (ID) values (41)"),
+            std::string::npos)
+      << channel.LastError();
+  EXPECT_FALSE(channel.InsideTransaction());
+  EXPECT_EQ(Count(), 3) << "neither row of the lost transaction is stored";
+  EXPECT_TRUE(channel.ExecSql("insert into Item (ID) values (42)")) << channel.LastError();
+  EXPECT_EQ(Count(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AdoChannelTest, ::testing::Values(Backend::Embedded, Backend::Server),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                           return info.param == Backend::Embedded ? "Embedded" : "Server";
+                         });
 
 TEST(AdoChannelOpen, MissingOrDamagedFilesAreRefused) {
   testing::TemporaryFolder folder;

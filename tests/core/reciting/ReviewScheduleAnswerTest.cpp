@@ -49,7 +49,7 @@ class ReviewScheduleAnswerTest : public testing::ReviewScheduleFixture {
   }
 };
 
-TEST_F(ReviewScheduleAnswerTest, ANewItemIsDueAtOnceAndItsFirstAnswerStartsItsHistory) {
+TEST_P(ReviewScheduleAnswerTest, ANewItemIsDueAtOnceAndItsFirstAnswerStartsItsHistory) {
   auto item = Item(1);
   ASSERT_TRUE(Answer(*item, 1));
   // The shipped programs: score 1 after a first "remembered", the interval at least 24 hours.
@@ -70,7 +70,7 @@ TEST_F(ReviewScheduleAnswerTest, ANewItemIsDueAtOnceAndItsFirstAnswerStartsItsHi
   EXPECT_EQ(entries[1], (THistoryEntry{2, Now(), Now(), 1, 2, 1, 4}));
 }
 
-TEST_F(ReviewScheduleAnswerTest, TheInMemoryHistoryShiftsLikeTheStoredOne) {
+TEST_P(ReviewScheduleAnswerTest, TheInMemoryHistoryShiftsLikeTheStoredOne) {
   auto item = Item(4);  // scores 2, 1, 7 and states 2, 0, 3
   for (int grade : {1, 2, 1}) {
     ASSERT_TRUE(Answer(*item, grade));
@@ -85,7 +85,7 @@ TEST_F(ReviewScheduleAnswerTest, TheInMemoryHistoryShiftsLikeTheStoredOne) {
   EXPECT_EQ(ReciteCount(4), 3);
 }
 
-TEST_F(ReviewScheduleAnswerTest, TheSpeedIsAtLeastOne) {
+TEST_P(ReviewScheduleAnswerTest, TheSpeedIsAtLeastOne) {
   for (const char* result : {"0", "-5"}) {
     book->SpeedProgram().SetText(std::string("function Korvana: Integer; begin Result := ") + result + "; end;");
     book->SpeedProgram().Compile();
@@ -96,7 +96,7 @@ TEST_F(ReviewScheduleAnswerTest, TheSpeedIsAtLeastOne) {
   }
 }
 
-TEST_F(ReviewScheduleAnswerTest, WhatEachModeStores) {
+TEST_P(ReviewScheduleAnswerTest, WhatEachModeStores) {
   const std::string before = RecordText(5);
   const struct {
     const char* what;
@@ -136,7 +136,7 @@ TEST_F(ReviewScheduleAnswerTest, WhatEachModeStores) {
   }
 }
 
-TEST_F(ReviewScheduleAnswerTest, RememberedModeResetsTheItemSoThatItIsDueAgain) {
+TEST_P(ReviewScheduleAnswerTest, RememberedModeResetsTheItemSoThatItIsDueAgain) {
   SetMode(kRememberedMode);
   auto item = Item(3);
   ASSERT_TRUE(Answer(*item, 1));
@@ -149,7 +149,7 @@ TEST_F(ReviewScheduleAnswerTest, RememberedModeResetsTheItemSoThatItIsDueAgain) 
   EXPECT_THAT(Selected(), Contains(3));
 }
 
-TEST_F(ReviewScheduleAnswerTest, TheDayOffsetMovesTheStoredDate) {
+TEST_P(ReviewScheduleAnswerTest, TheDayOffsetMovesTheStoredDate) {
   book->Config().Set(BookKey::kUseDayOffset, 1);
   book->Config().Set(BookKey::kDayOffset, -2);
   auto item = Item(1);
@@ -164,7 +164,7 @@ TEST_F(ReviewScheduleAnswerTest, TheDayOffsetMovesTheStoredDate) {
   EXPECT_EQ(RecordValue(2, "UPDATE_DATE"), Now() - 2);
 }
 
-TEST_F(ReviewScheduleAnswerTest, AFailedStepStoresNothingAndLeavesTheItemAsItWas) {
+TEST_P(ReviewScheduleAnswerTest, AFailedStepStoresNothingAndLeavesTheItemAsItWas) {
   auto item = Item(4);
   const std::string record = RecordText(4);
   const std::string memory = MemoryText(*item);
@@ -207,7 +207,8 @@ TEST_F(ReviewScheduleAnswerTest, AFailedStepStoresNothingAndLeavesTheItemAsItWas
 // On a full disk the COMMIT failed after every statement had run, and the failure came back with
 // an empty message: the learner saw a blank box and a script saw success. The log file of the
 // database is made a node of /dev/full, which refuses every write as a full disk does.
-TEST_F(ReviewScheduleAnswerTest, AnAnswerTheFullDiskRefusedIsNamedAndChangesNothingRegression) {
+TEST_P(ReviewScheduleAnswerTest, AnAnswerTheFullDiskRefusedIsNamedAndChangesNothingRegression) {
+  if (GetParam() == testing::TBackend::Server) GTEST_SKIP() << "the disk of the server is the server's";
   auto item = Item(4);
   const std::string record = RecordText(4);
   const std::string memory = MemoryText(*item);
@@ -234,7 +235,7 @@ TEST_F(ReviewScheduleAnswerTest, AnAnswerTheFullDiskRefusedIsNamedAndChangesNoth
 
 // Another session recorded an answer for the item after this one loaded it: recording from the
 // loaded copy wrote round 2 over round 2, and one answer was lost.
-TEST_F(ReviewScheduleAnswerTest, AnAnswerCountsFromTheStoredRecordNotTheLoadedCopyRegression) {
+TEST_P(ReviewScheduleAnswerTest, AnAnswerCountsFromTheStoredRecordNotTheLoadedCopyRegression) {
   auto mine = Item(4);    // round 1, as loaded
   auto theirs = Item(4);  // the same item in another session
   ASSERT_TRUE(Answer(*theirs, 1));
@@ -245,7 +246,7 @@ TEST_F(ReviewScheduleAnswerTest, AnAnswerCountsFromTheStoredRecordNotTheLoadedCo
 }
 
 // A damaged round next to the largest integer overflowed when one was added.
-TEST_F(ReviewScheduleAnswerTest, ADamagedStoredRoundIsClampedRegression) {
+TEST_P(ReviewScheduleAnswerTest, ADamagedStoredRoundIsClampedRegression) {
   ASSERT_TRUE(Channel().ExecSql("update Zidezo set WORD_ROUND = 2147483647 where User_ID = ? and BOOK_ID = ? and "
                                 "REFERENCE_ID = 4",
                                 {Int(learner->Number()), Int(book->Number())}));
@@ -261,7 +262,7 @@ TEST_F(ReviewScheduleAnswerTest, ADamagedStoredRoundIsClampedRegression) {
   EXPECT_EQ(RecordValue(4, "WORD_ROUND"), 1);
 }
 
-TEST_F(ReviewScheduleAnswerTest, SentenceHistoriesHaveATableOfTheirOwn) {
+TEST_P(ReviewScheduleAnswerTest, SentenceHistoriesHaveATableOfTheirOwn) {
   std::string error;
   TUserBook* sentences = learner->AddBook(kSentenceBook, "句子复习", false, 1, kSentenceDefaultsBook, learner->Number(), error);
   ASSERT_NE(sentences, nullptr) << error;
@@ -283,7 +284,7 @@ TEST_F(ReviewScheduleAnswerTest, SentenceHistoriesHaveATableOfTheirOwn) {
   EXPECT_EQ(sentence.round, 1);
 }
 
-TEST_F(ReviewScheduleAnswerTest, TodaysCountsRiseWithEveryRecordedAnswer) {
+TEST_P(ReviewScheduleAnswerTest, TodaysCountsRiseWithEveryRecordedAnswer) {
   const int learned = book->LearnedToday(), fresh = book->NewToday();
   auto new_item = Item(1);
   auto old_item = Item(4);
@@ -298,7 +299,7 @@ TEST_F(ReviewScheduleAnswerTest, TodaysCountsRiseWithEveryRecordedAnswer) {
   EXPECT_EQ(book->TodayCountsText(), counted);
 }
 
-TEST_F(ReviewScheduleAnswerTest, PreviewsChangeNothing) {
+TEST_P(ReviewScheduleAnswerTest, PreviewsChangeNothing) {
   TReviewSchedule schedule;
   auto item = Item(1);
   const std::string record = RecordText(1);
@@ -311,7 +312,7 @@ TEST_F(ReviewScheduleAnswerTest, PreviewsChangeNothing) {
   EXPECT_EQ(ReciteCount(1), -1);
 }
 
-TEST_F(ReviewScheduleAnswerTest, APreviewRunsOnAProgramOfItsOwn) {
+TEST_P(ReviewScheduleAnswerTest, APreviewRunsOnAProgramOfItsOwn) {
   // A score program that counts its runs in a global variable.
   ASSERT_TRUE(Channel().ExecSql(
       "insert into Algorithm (ID, User_ID, AlgorithmType, Title, Content, UseShare) values (901, ?, 1, '计数', ?, 0)",
@@ -332,6 +333,9 @@ TEST_F(ReviewScheduleAnswerTest, APreviewRunsOnAProgramOfItsOwn) {
   EXPECT_EQ(schedule.PreviewScore(*book, *item, 1, &error), std::nullopt);
   EXPECT_FALSE(error.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReviewScheduleAnswerTest, ::testing::Values(testing::TBackend::Embedded, testing::TBackend::Server),
+                         testing::BackendName);
 
 }  // namespace
 }  // namespace zidezo

@@ -51,7 +51,7 @@ std::vector<int> ReviewScheduleEndToEndTest::ReplayHourly(int number, const std:
 
 // The ready learner's book with the default algorithms: answers take items out of the plan, and
 // they come back when their intervals have passed, in the book's order.
-TEST_F(ReviewScheduleEndToEndTest, AnswersLeaveThePlanAndComeBackWhenDue) {
+TEST_P(ReviewScheduleEndToEndTest, AnswersLeaveThePlanAndComeBackWhenDue) {
   TUserBook& library = LibraryBook();
   std::string error;
   ASSERT_TRUE(library.OpenForReciting(error)) << error;
@@ -92,7 +92,7 @@ TEST_F(ReviewScheduleEndToEndTest, AnswersLeaveThePlanAndComeBackWhenDue) {
 // Remembered each time: 24 h; then 25 × 2.6 / 2 = 32.5, which rounds to the even 32 (64 h);
 // then 65 × 2.6 / 3 → 56 (168 h); 169 × 2.6 / 4 → 110 (440 h); 441 × 2.6 / 5 → 229 (1145 h).
 // Forgotten once: 4 h, then growth 2.6 − 0.4 while the lapse is among the last three states.
-TEST_F(ReviewScheduleEndToEndTest, TheShippedAlgorithmsKeepTheirIntervals) {
+TEST_P(ReviewScheduleEndToEndTest, TheShippedAlgorithmsKeepTheirIntervals) {
   UseAlgorithms(1, 2);
   EXPECT_THAT(ReplayHourly(1, {1, 1, 1, 1, 1, 1}), ElementsAreArray({25, 65, 169, 441, 1146}));
   EXPECT_THAT(ReplayHourly(6, {1, 1, 2, 1, 1, 1, 1}), ElementsAreArray({25, 65, 5, 25, 55, 121}));
@@ -102,7 +102,7 @@ TEST_F(ReviewScheduleEndToEndTest, TheShippedAlgorithmsKeepTheirIntervals) {
 // The first success gives stability 3.7145 days and difficulty 5.1618 (score 5); the item comes
 // back when its recall falls to 1 − 0.1 × (S / 16)^−0.25 (0.856 here), after 5.78 days, stored as
 // 5 × 28 hours. A lapse brings the difficulty up a step (score 3) and the stability down.
-TEST_F(ReviewScheduleEndToEndTest, TheMemoryModelAlgorithmsKeepTheirIntervals) {
+TEST_P(ReviewScheduleEndToEndTest, TheMemoryModelAlgorithmsKeepTheirIntervals) {
   UseAlgorithms(3, 4);
   EXPECT_THAT(ReplayHourly(1, {1, 1, 1, 1, 1, 1}), ElementsAreArray({141, 446, 1016, 1896, 3111}));
   EXPECT_THAT(ReplayHourly(6, {1, 1, 2, 1, 1, 1, 1}), ElementsAreArray({141, 446, 136, 349, 700, 1204}));
@@ -112,6 +112,9 @@ TEST_F(ReviewScheduleEndToEndTest, TheMemoryModelAlgorithmsKeepTheirIntervals) {
   clock.Clock().Set(45000.5 + 3650);
   EXPECT_FALSE(Holds(Selected(), 4)) << "state 11 takes the item out of the plan for good";
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReviewScheduleEndToEndTest, ::testing::Values(testing::TBackend::Embedded, testing::TBackend::Server),
+                         testing::BackendName);
 
 }  // namespace
 }  // namespace zidezo

@@ -34,10 +34,14 @@ struct TRecordRow {
 //   4    date     40    5    30     2       1     2     2 days ago   yes (needs 1 day)
 //   5    Elder    50    3    30     1       3     0     0.1 day ago  no (needs 0.5 day)
 //   6    fig      60    7    50     0       0     0     never        yes (new)
-class ReviewScheduleFixture : public InstalledFixture {
+// Runs on the installation's own files and again on a class server, so that both stay equal.
+class ReviewScheduleFixture : public InstalledFixture, public ::testing::WithParamInterface<TBackend> {
  protected:
+  TBackend Backend() const override { return GetParam(); }
+
   void SetUp() override {
     InstalledFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     std::string error;
     book = learner->AddBook(kWordBook, "复习测试", false, 1, kWordDefaultsBook, learner->Number(), error);
     ASSERT_NE(book, nullptr) << error;

@@ -18,7 +18,7 @@ class ReviewScheduleSelectionTest : public testing::ReviewScheduleFixture {
   }
 };
 
-TEST_F(ReviewScheduleSelectionTest, EveryModeDrawsItsItems) {
+TEST_P(ReviewScheduleSelectionTest, EveryModeDrawsItsItems) {
   book->ChosenItems() = {5, 2};
   const struct {
     int mode;
@@ -37,7 +37,7 @@ TEST_F(ReviewScheduleSelectionTest, EveryModeDrawsItsItems) {
   }
 }
 
-TEST_F(ReviewScheduleSelectionTest, EveryOrderEndsWithTheItemNumber) {
+TEST_P(ReviewScheduleSelectionTest, EveryOrderEndsWithTheItemNumber) {
   book->Config().Set(BookKey::kBookMode, kAllMode);
   const struct {
     int order;
@@ -57,7 +57,7 @@ TEST_F(ReviewScheduleSelectionTest, EveryOrderEndsWithTheItemNumber) {
   }
 }
 
-TEST_F(ReviewScheduleSelectionTest, TheDueBoundaryIsExact) {
+TEST_P(ReviewScheduleSelectionTest, TheDueBoundaryIsExact) {
   // Remembered at 60: an item of score 5 and rate 12 is due 5 × 12 × 0.04167 days after its date.
   SetKeys({{BookKey::kAbilityLimit, 60}});
   ASSERT_TRUE(Channel().ExecSql("update Zidezo set ABILITY = 5, Speed = 12, UPDATE_DATE = ? where BOOK_ID = ? and REFERENCE_ID = 2",
@@ -79,7 +79,7 @@ TEST_F(ReviewScheduleSelectionTest, TheDueBoundaryIsExact) {
 
 // The due rule that simulations and tests apply in memory says what the plan selection says, for
 // every fixture record at every hour of three days.
-TEST_F(ReviewScheduleSelectionTest, TheInMemoryDueRuleAgreesWithThePlanSelection) {
+TEST_P(ReviewScheduleSelectionTest, TheInMemoryDueRuleAgreesWithThePlanSelection) {
   const double start = Now();
   const int limit = book->Config().Key(BookKey::kAbilityLimit);
   for (int hour = 0; hour <= 72; ++hour) {
@@ -93,7 +93,7 @@ TEST_F(ReviewScheduleSelectionTest, TheInMemoryDueRuleAgreesWithThePlanSelection
   }
 }
 
-TEST_F(ReviewScheduleSelectionTest, WithoutTheItemsRateTheBooksRateCounts) {
+TEST_P(ReviewScheduleSelectionTest, WithoutTheItemsRateTheBooksRateCounts) {
   SetKeys({{BookKey::kUseItemSpeed, 0}, {BookKey::kFixedPeriodHours, 6}});
   EXPECT_THAT(Selected(), ElementsAre(2, 1, 4, 6));
   SetKeys({{BookKey::kUseItemSpeed, 1}});
@@ -102,7 +102,7 @@ TEST_F(ReviewScheduleSelectionTest, WithoutTheItemsRateTheBooksRateCounts) {
   EXPECT_THAT(Selected(), ElementsAre(2, 3, 1, 4, 5, 6)) << "a locked book draws every item";
 }
 
-TEST_F(ReviewScheduleSelectionTest, TheDayOffsetShiftsTheClock) {
+TEST_P(ReviewScheduleSelectionTest, TheDayOffsetShiftsTheClock) {
   SetKeys({{BookKey::kUseDayOffset, 1}, {BookKey::kDayOffset, -2}});
   EXPECT_THAT(Selected(), ElementsAre(1, 6));
   SetKeys({{BookKey::kDayOffset, 2}});
@@ -111,7 +111,7 @@ TEST_F(ReviewScheduleSelectionTest, TheDayOffsetShiftsTheClock) {
   EXPECT_THAT(Selected(), ElementsAre(1, 4, 6)) << "the offset counts only when it is in use";
 }
 
-TEST_F(ReviewScheduleSelectionTest, TheReviewCondition) {
+TEST_P(ReviewScheduleSelectionTest, TheReviewCondition) {
   book->Config().Set(BookKey::kBookMode, kReviewMode);
   const struct {
     const char* what;
@@ -150,7 +150,7 @@ TEST_F(ReviewScheduleSelectionTest, TheReviewCondition) {
   }
 }
 
-TEST_F(ReviewScheduleSelectionTest, AnEmptySpecificListSelectsNothing) {
+TEST_P(ReviewScheduleSelectionTest, AnEmptySpecificListSelectsNothing) {
   book->Config().Set(BookKey::kBookMode, kSpecificMode);
   book->ChosenItems().clear();
   EXPECT_THAT(Selected(), IsEmpty());
@@ -159,7 +159,7 @@ TEST_F(ReviewScheduleSelectionTest, AnEmptySpecificListSelectsNothing) {
 }
 
 // A record whose library word is missing was never drawn (181 records, 180 drawn).
-TEST_F(ReviewScheduleSelectionTest, ARecordWhoseLibraryWordIsMissingIsDrawnWithEmptyTexts) {
+TEST_P(ReviewScheduleSelectionTest, ARecordWhoseLibraryWordIsMissingIsDrawnWithEmptyTexts) {
   AddRecord({99999, "ghost", 35, 1, 60, 0, 0, 0, 12, -1});
   ASSERT_EQ(Count("select count(*) from TotalWords where WORD_ID = 99999"), 0);
   for (int mode : {kPlanMode, kAllMode}) {
@@ -177,7 +177,7 @@ TEST_F(ReviewScheduleSelectionTest, ARecordWhoseLibraryWordIsMissingIsDrawnWithE
   EXPECT_EQ((*ghost)->phonetic, "");
 }
 
-TEST_F(ReviewScheduleSelectionTest, TheLetterRange) {
+TEST_P(ReviewScheduleSelectionTest, TheLetterRange) {
   book->Config().Set(BookKey::kBookMode, kAllMode);
   SetKeys({{BookKey::kFirstLetter, 'B'}, {BookKey::kLastLetter, 'D'}});
   EXPECT_THAT(Selected(), ElementsAre(2, 3, 4));
@@ -185,7 +185,7 @@ TEST_F(ReviewScheduleSelectionTest, TheLetterRange) {
   EXPECT_THAT(Selected(), ElementsAre(5));
 }
 
-TEST_F(ReviewScheduleSelectionTest, TheCategoryFilterTakesThePositionInTheCategoryList) {
+TEST_P(ReviewScheduleSelectionTest, TheCategoryFilterTakesThePositionInTheCategoryList) {
   const int user = learner->Number();
   ASSERT_TRUE(Channel().ExecSqlList({
       {"insert into Category (User_ID, Sequence, Class_Name) values (?, 7, '我的分类')", {Int(user)}},
@@ -217,7 +217,7 @@ TEST_F(ReviewScheduleSelectionTest, TheCategoryFilterTakesThePositionInTheCatego
   }
 }
 
-TEST_F(ReviewScheduleSelectionTest, PagesComeFromTheSnapshotTakenWhenTheModeOpenedIt) {
+TEST_P(ReviewScheduleSelectionTest, PagesComeFromTheSnapshotTakenWhenTheModeOpenedIt) {
   // The ready learner's first book: every one of its items is due.
   TUserBook& library = LibraryBook();
   std::string error;
@@ -240,7 +240,7 @@ TEST_F(ReviewScheduleSelectionTest, PagesComeFromTheSnapshotTakenWhenTheModeOpen
   EXPECT_EQ(CountSelection(library, kPlanMode), 131) << "a new selection sees the answers";
 }
 
-TEST_F(ReviewScheduleSelectionTest, SentenceBooksSelectByTheSameRules) {
+TEST_P(ReviewScheduleSelectionTest, SentenceBooksSelectByTheSameRules) {
   std::string error;
   TUserBook* sentences = learner->AddBook(kSentenceBook, "句子复习", false, 1, kSentenceDefaultsBook, learner->Number(), error);
   ASSERT_NE(sentences, nullptr) << error;
@@ -265,11 +265,14 @@ TEST_F(ReviewScheduleSelectionTest, SentenceBooksSelectByTheSameRules) {
   EXPECT_FALSE(item->sentenceText.empty());
 }
 
-TEST_F(ReviewScheduleSelectionTest, ModeNames) {
+TEST_P(ReviewScheduleSelectionTest, ModeNames) {
   const char* names[] = {"计划", "复习", "牢记", "全部", "特定"};
   for (int mode = 0; mode < kBookModeCount; ++mode) EXPECT_EQ(BookModeName(mode), names[mode]);
   EXPECT_EQ(BookModeName(5), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReviewScheduleSelectionTest, ::testing::Values(testing::TBackend::Embedded, testing::TBackend::Server),
+                         testing::BackendName);
 
 }  // namespace
 }  // namespace zidezo
