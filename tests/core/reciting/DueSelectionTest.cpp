@@ -31,11 +31,11 @@ constexpr int kOwnCategory = 7;
 
 // Random records (seeded by the case) with many equal and missing sort keys, read back through
 // the lazy selection in stretches of random length from a short first stretch.
-class DueSelectionTest : public testing::ReviewScheduleFixture,
+class DueSelectionTest : public testing::ReviewScheduleBook,
                          public ::testing::WithParamInterface<std::tuple<int, int, DueRule>> {
  protected:
   void SetUp() override {
-    ReviewScheduleFixture::SetUp();
+    ReviewScheduleBook::SetUp();
     const auto [mode, order, rule] = GetParam();
     random.seed(static_cast<unsigned>(1000 * mode + 100 * order + static_cast<int>(rule)));
     ASSERT_TRUE(Channel().ExecSql("delete from Zidezo where User_ID = ? and BOOK_ID = ?",
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(EveryModeOrderAndRule, DueSelectionTest,
                                                               DueRule::FixedBook, DueRule::FiltersAndWindow)),
                          CaseName);
 
-class DueSelectionSnapshotTest : public testing::ReviewScheduleFixture {};
+class DueSelectionSnapshotTest : public testing::ReviewScheduleBook {};
 
 // Answers make items no longer due; the items after them keep their places, as in a snapshot.
 TEST_F(DueSelectionSnapshotTest, AnswersRecordedMeanwhileDoNotMoveLaterItems) {

@@ -34,11 +34,9 @@ struct TRecordRow {
 //   4    date     40    5    30     2       1     2     2 days ago   yes (needs 1 day)
 //   5    Elder    50    3    30     1       3     0     0.1 day ago  no (needs 0.5 day)
 //   6    fig      60    7    50     0       0     0     never        yes (new)
-// Runs on the installation's own files and again on a class server, so that both stay equal.
-class ReviewScheduleFixture : public InstalledFixture, public ::testing::WithParamInterface<TBackend> {
+// On the installation's own files.
+class ReviewScheduleBook : public InstalledFixture {
  protected:
-  TBackend Backend() const override { return GetParam(); }
-
   void SetUp() override {
     InstalledFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
@@ -132,6 +130,12 @@ class ReviewScheduleFixture : public InstalledFixture, public ::testing::WithPar
   }
 
   TUserBook* book = nullptr;
+};
+
+// Runs on the installation's own files and again on a class server, so that both stay equal.
+class ReviewScheduleFixture : public ReviewScheduleBook, public ::testing::WithParamInterface<TBackend> {
+ protected:
+  TBackend Backend() const override { return GetParam(); }
 };
 
 }  // namespace zidezo::testing
