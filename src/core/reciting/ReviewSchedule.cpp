@@ -356,9 +356,7 @@ bool TDueSelection::ReadMore(int wanted) {
   const bool nulls_first = !key.descending;
   while (!complete_ && wanted > 0) {
     const bool in_null_part = second_part_ != nulls_first;
-    TSelection listing{"select recite.REFERENCE_ID, " + column + " as SortKey, typeof(" + column + ") as SortType " +
-                           rows_.sql,
-                       rows_.params};
+    TSelection listing{"select recite.REFERENCE_ID, " + column + " as SortKey " + rows_.sql, rows_.params};
     if (in_null_part) {
       Append(listing, " and " + column + " is null");
       if (!numbers_.empty() && last_in_part_) Append(listing, " and recite.REFERENCE_ID > ?", {Int(numbers_.back())});
@@ -385,19 +383,8 @@ bool TDueSelection::ReadMore(int wanted) {
     int read = 0;
     for (rows->First(); !rows->Eof(); rows->Next(), ++read) {
       numbers_.push_back(rows->AsInt("REFERENCE_ID"));
-      const std::string type = rows->AsText("SortType");
       // The key is bound back as the value it is, so that it compares as the order compared it.
-      if (type == "integer") {
-        last_key_ = rows->AsInteger("SortKey");
-      } else if (type == "real") {
-        last_key_ = rows->AsFloat("SortKey");
-      } else if (type == "text") {
-        last_key_ = rows->AsText("SortKey");
-      } else if (type == "blob") {
-        last_key_ = rows->AsBlob("SortKey");
-      } else {
-        last_key_ = std::monostate{};
-      }
+      last_key_ = rows->ValueAt(1);
     }
     last_in_part_ = last_in_part_ || read > 0;
     wanted -= read;
