@@ -59,6 +59,8 @@ int ImportAnki(const Arguments& arguments) {
   decks::TAnkiImport import;
   import.book_name = arguments.Option("book");
   import.without_examples = arguments.HasFlag("no-examples");
+  if (user != nullptr) import.user = std::to_string(user->Number());
+  center.reset();  // the import adds the learner's book through a data center of its own
   if (names) {
     for (const decks::TNoteType& type : deck->Collection().types) import.mapping[type.id] = decks::RolesByName(type, *names);
   }
@@ -70,13 +72,9 @@ int ImportAnki(const Arguments& arguments) {
     return 1;
   }
   std::cout << decks::SummaryText(summary, import.book_name) << "\n";
-  if (user != nullptr) {
-    TUserBook* book = user->AddLibraryBook(kWordBook, summary.counts.book, Trim(import.book_name), error);
-    if (book == nullptr) {
-      std::cerr << "词库书本已创建，但未能加入用户" << user->Name() << "的书本：" << error << "\n";
-      return 1;
-    }
-    std::cout << "已加入用户" << user->Name() << "的书本 " << book->Number() << "「" << book->Name() << "」。\n";
+  if (summary.counts.user_book != 0) {
+    std::cout << "已加入用户" << arguments.Option("user") << "的书本 " << summary.counts.user_book << "「"
+              << Trim(import.book_name) << "」。\n";
   }
   return 0;
 }

@@ -217,7 +217,9 @@ TAnkiImportSummary ImportAnkiDeck(const DataPaths& paths, TAnkiDeck& deck, const
   words.without_examples = import.without_examples;
   words.words.reserve(deck_words.words.size());
   for (const TDeckWord& word : deck_words.words) words.words.push_back(word.word);
-  summary.counts = ImportWordBook(paths, words);
+  TWordImportOptions options;
+  options.user = import.user;
+  summary.counts = ImportWordBook(paths, words, options);
   summary.words = static_cast<int>(words.words.size());
   if (import.progress) import.progress("写入词库", 1, 1);
   Place(placements, summary, import);

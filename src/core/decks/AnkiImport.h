@@ -16,6 +16,7 @@ struct TAnkiImport {
   bool without_examples = false;  // import even when Example.db is missing or damaged
   // Called as the work goes on: what is being done, how much of how much.
   std::function<void(const std::string& stage, int done, int total)> progress;
+  std::string user;  // the learner (name or number) whose books gain the book, in the same transaction
 };
 
 struct TAnkiImportSummary {

@@ -27,7 +27,7 @@ class AnkiExportTest : public testing::InstalledFixture {
     std::string error;
     auto deck = TAnkiDeck::Open(file, error);
     if (!deck) return nullptr;
-    const TAnkiImportSummary summary = ImportAnkiDeck(paths, *deck, {"水果", {}, false, {}});
+    const TAnkiImportSummary summary = ImportAnkiDeck(paths, *deck, {"水果", {}, false, {}, {}});
     return learner->AddLibraryBook(kWordBook, summary.counts.book, "水果", error);
   }
   std::string ReadBack(const std::filesystem::path& file) {
@@ -84,7 +84,7 @@ TEST_F(AnkiExportTest, ExportThenImportGivesTheSameWordsAndMeanings) {
     EXPECT_EQ(words.words[i].word.symbol, deck.items[i].phonetic);
     EXPECT_EQ(words.words[i].word.example, deck.items[i].example);
   }
-  const TAnkiImportSummary summary = ImportAnkiDeck(paths, *again, {"水果二", {}, false, {}});
+  const TAnkiImportSummary summary = ImportAnkiDeck(paths, *again, {"水果二", {}, false, {}, {}});
   EXPECT_EQ(summary.words, 3);
   EXPECT_EQ(summary.counts.reused, 3);
 }

@@ -118,7 +118,7 @@ TEST_F(AnkiImportTest, AnExistingRecordingIsKept) {
   std::string error;
   auto deck = TAnkiDeck::Open(file, error);
   ASSERT_TRUE(deck) << error;
-  const TAnkiImportSummary summary = ImportAnkiDeck(paths, *deck, {"卡组", {}, false, {}});
+  const TAnkiImportSummary summary = ImportAnkiDeck(paths, *deck, {"卡组", {}, false, {}, {}});
   EXPECT_EQ(summary.recordings_kept, 1);
   EXPECT_EQ(summary.recordings, 1);
   EXPECT_EQ(testing::ReadFile(paths.Wav() / "q" / "quokka.wav"), "mine");
@@ -144,7 +144,7 @@ TEST_P(HostileDeckTest, IsRefusedWithItsReasonAndChangesNothing) {
   auto deck = TAnkiDeck::Open(file, error, limits);
   if (deck) {
     try {
-      ImportAnkiDeck(paths, *deck, {"恶意", {}, false, {}});
+      ImportAnkiDeck(paths, *deck, {"恶意", {}, false, {}, {}});
       ADD_FAILURE() << "imported";
     } catch (const std::exception& refusal) {
       error = refusal.what();
@@ -179,10 +179,10 @@ TEST_F(AnkiImportTest, ABookNameInUseIsRefusedBeforeAnyMediaIsWritten) {
   std::string error;
   auto deck = TAnkiDeck::Open(file, error);
   ASSERT_TRUE(deck) << error;
-  ImportAnkiDeck(paths, *deck, {"卡组", {}, false, {}});
+  ImportAnkiDeck(paths, *deck, {"卡组", {}, false, {}, {}});
   fs::remove_all(paths.Wav());
   const std::string before = State();
-  EXPECT_THROW(ImportAnkiDeck(paths, *deck, {"卡组", {}, false, {}}), std::runtime_error);
+  EXPECT_THROW(ImportAnkiDeck(paths, *deck, {"卡组", {}, false, {}, {}}), std::runtime_error);
   EXPECT_EQ(State(), before);
 }
 
