@@ -58,7 +58,7 @@ void BM_ImportDeckOf10000NotesWith2000Sounds(benchmark::State& state) {
     EnsureInstallation(paths, error);
     state.ResumeTiming();
     auto opened = decks::TAnkiDeck::Open(deck.file, error);
-    const decks::TAnkiImportSummary summary = decks::ImportAnkiDeck(paths, *opened, {"bench", {}, false, {}});
+    const decks::TAnkiImportSummary summary = decks::ImportAnkiDeck(paths, *opened, {"bench", {}, false, {}, {}});
     if (summary.words != kNotes || summary.recordings != kSounds) state.SkipWithError("the import lost words or sounds");
     state.PauseTiming();
     fs::remove_all(paths.root);
