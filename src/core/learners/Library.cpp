@@ -12,6 +12,7 @@
 #include "learners/UserBook.h"
 #include "learners/WordListFile.h"
 #include "learners/DataCenter.h"
+#include "learners/Lookup.h"
 #include "data/AdoChannel.h"
 #include "data/Installation.h"
 #include "data/ReferenceContent.h"
@@ -283,18 +284,6 @@ void RefuseUsedBookName(TAdoChannel& config, const std::string& name) {
   }
 }
 
-namespace {
-
-// The learner a command names by name or number; throws when there is none.
-TUser& LearnerNamed(TDataCenter& center, const std::string& name) {
-  for (TUser* learner : center.Learners()) {
-    if (learner->Name() == name || std::to_string(learner->Number()) == name) return *learner;
-  }
-  throw std::runtime_error("没有用户：" + name);
-}
-
-}  // namespace
-
 TImportCounts ImportWordBook(const DataPaths& paths, const TWordImport& import, const TWordImportOptions& options) {
   const std::string name = Trim(import.book_name);
   TAdoChannel own;
@@ -308,7 +297,8 @@ TImportCounts ImportWordBook(const DataPaths& paths, const TWordImport& import, 
     own.Close();
     center = std::make_unique<TDataCenter>(paths);
     if (!center->Open(error)) throw std::runtime_error(error);
-    learner = &LearnerNamed(*center, Trim(options.user));
+    learner = FindLearnerByName(*center, Trim(options.user));
+    if (learner == nullptr) throw std::runtime_error("没有用户：" + Trim(options.user));
   }
   TAdoChannel& config = center ? center->Channel() : own;
   RefuseUsedBookName(config, name);
